@@ -1,0 +1,19 @@
+# kestrum_export_only(target map): the shared library exports its one function
+# and nothing else, binds its imports when it is loaded, and finds the
+# libraries it needs beside itself.
+function(kestrum_export_only target map)
+  if(WIN32)
+    # The export macro marks the one function; the compiler's runtime is linked
+    # in, so the DLL needs only the system's own DLLs.
+    set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "")
+    target_link_options(${target} PRIVATE -static-libgcc -static-libstdc++ -static)
+  else()
+    target_link_options(${target} PRIVATE "LINKER:--version-script=${map}" "LINKER:-z,now"
+                        "LINKER:--as-needed")
+    if(NOT KESTRUM_SANITIZE)
+      target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+    endif()
+    set_target_properties(${target} PROPERTIES LINK_DEPENDS ${map}
+                          BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+  endif()
+endfunction()

@@ -1,0 +1,26 @@
+// shadowband_factor: the correction factor for diffuse irradiance measured
+// under a shadowband,
+//   1 / (1 - 0.6366198 (width / radius) cos^3(decl)
+//            (cos(lat) cos(decl) sin(w) + w_rad sin(lat) sin(decl))) + sky factor,
+// with w the sunset hour angle. 1 - K is not tested: a wide band can make the
+// factor infinite or negative.
+#include <cmath>
+
+#include "position.h"
+#include "precision.h"
+
+void shadowband_factor(position_record* record, trig_cache* cache) {
+    fill_trig_cache(record, cache);
+    const trig_cache& t = *cache;
+    position_record& r = *record;
+    const float w = r.sunset_hour_angle;
+    const double s = sin_deg(w);
+    const float p = t.cos_declination * t.cos_latitude;
+    const float q = ((t.sin_latitude * t.sin_declination) * w) * DEG_TO_RAD;
+    const float g = single(s * static_cast<double>(p)) + q;
+    const float h = single(std::pow(static_cast<double>(t.cos_declination), 3.0) *
+                           ((static_cast<double>(r.shadowband_width) * 0.6366198) /
+                            static_cast<double>(r.shadowband_radius)));
+    const float k = g * h;
+    r.shadowband_correction = single(1.0 / (1.0 - static_cast<double>(k)) + static_cast<double>(r.shadowband_sky_factor));
+}

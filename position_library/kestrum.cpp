@@ -1,0 +1,53 @@
+// The kestrum export: the sun's refraction-corrected zenith angle, azimuth,
+// air masses and day of the year for one site and instant.
+//
+// The record starts with every result field at zero, so a failed call hands
+// back zeros in sun_angles and air_masses rather than whatever the stack held.
+// All inputs are read into the record before any output is written.
+#include "kestrum.h"
+
+#include "position.h"
+
+namespace {
+
+// geometry, zenith, azimuth, refraction, air mass
+constexpr int32_t kestrum_step_mask = FN_GEOMETRY | FN_ZENITH | FN_AZIMUTH | FN_REFRACTION | FN_AIR_MASS;
+static_assert(kestrum_step_mask == 902, "the kestrum step selection");
+
+}  // namespace
+
+extern "C" KESTRUM_API int32_t kestrum(const float location[3], const int32_t date_time[6],
+                                       const float weather[2], float sun_angles[2], float air_masses[2],
+                                       int32_t day_numbers[2], float surface[2], float shadowband[3]) {
+    position_record record{};
+    S_reset(&record);
+    record.latitude = location[0];
+    record.longitude = location[1];
+    record.time_zone = location[2];
+    record.year = date_time[0];
+    record.month = date_time[1];
+    record.day_of_month = date_time[2];
+    record.hour = date_time[3];
+    record.minute = date_time[4];
+    record.second = date_time[5];
+    record.pressure = weather[0];
+    record.temperature = weather[1];
+    record.step_mask = kestrum_step_mask;
+    record.tilt = 0.0f;
+    record.aspect = 180.0f;
+
+    const int32_t status = S_compute(&record);
+
+    sun_angles[0] = record.zenith_refracted;
+    sun_angles[1] = record.azimuth;
+    air_masses[0] = record.air_mass;
+    air_masses[1] = record.air_mass_pressure;
+    day_numbers[0] = record.day_of_year;
+    day_numbers[1] = record.interval;
+    surface[0] = record.tilt;
+    surface[1] = record.aspect;
+    shadowband[0] = record.shadowband_width;
+    shadowband[1] = record.shadowband_radius;
+    shadowband[2] = record.shadowband_sky_factor;
+    return status;
+}
