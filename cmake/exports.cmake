@@ -14,6 +14,6 @@ function(kestrum_export_only target map)
       target_link_options(${target} PRIVATE "LINKER:--no-undefined")
     endif()
     set_target_properties(${target} PROPERTIES LINK_DEPENDS ${map}
-                          BUILD_RPATH "$ORIGIN" INSTALL_RPATH "$ORIGIN")
+                          BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN")
   endif()
 endfunction()

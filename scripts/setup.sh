@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project's tools and checks need, when they
+# are missing. As root it runs apt-get itself; otherwise it prints the one
+# command to run and fails.
+#
+#   scripts/setup.sh            packages for the command-line tools
+#   scripts/setup.sh windows    also the MinGW-w64 cross compiler and Wine
+set -euo pipefail
+
+packages=(libcli11-dev libcairo2-dev nlohmann-json3-dev)
+if [[ "${1:-}" == "windows" ]]; then
+  packages+=(g++-mingw-w64-x86-64 wine64)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "Missing packages. Install them with:" >&2
+  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
