@@ -1,0 +1,106 @@
+#include "civil_time.h"
+
+#include <cctype>
+#include <cstdio>
+#include <utility>
+
+namespace tools {
+
+namespace {
+
+// Reads exactly `width` decimal digits at text[pos], advancing pos.
+bool read_digits(const std::string& text, std::size_t& pos, int width, int32_t& value) {
+    if (pos + width > text.size()) return false;
+    int32_t v = 0;
+    for (int i = 0; i < width; ++i) {
+        const char c = text[pos + i];
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        v = v * 10 + (c - '0');
+    }
+    value = v;
+    pos += width;
+    return true;
+}
+
+bool read_char(const std::string& text, std::size_t& pos, char a, char b = '\0') {
+    if (pos >= text.size() || (text[pos] != a && (b == '\0' || text[pos] != b))) return false;
+    ++pos;
+    return true;
+}
+
+}  // namespace
+
+std::optional<civil_time> parse_civil_time(const std::string& text, std::string& why) {
+    civil_time t;
+    std::size_t pos = 0;
+    const bool shaped = read_digits(text, pos, 4, t.year) && read_char(text, pos, '-') &&
+                        read_digits(text, pos, 2, t.month) && read_char(text, pos, '-') &&
+                        read_digits(text, pos, 2, t.day) && read_char(text, pos, 'T', ' ') &&
+                        read_digits(text, pos, 2, t.hour) && read_char(text, pos, ':') &&
+                        read_digits(text, pos, 2, t.minute) &&
+                        (pos == text.size() || (read_char(text, pos, ':') && read_digits(text, pos, 2, t.second)));
+    if (!shaped || pos != text.size()) {
+        why = "'" + text + "' is not a date and time of the form YYYY-MM-DDTHH:MM:SS (local standard time)";
+        return std::nullopt;
+    }
+    using namespace std::chrono;
+    const year_month_day date{year{t.year}, month{static_cast<unsigned>(t.month)},
+                              day{static_cast<unsigned>(t.day)}};
+    if (!date.ok()) {
+        why = "'" + text + "' names a day that does not exist";
+        return std::nullopt;
+    }
+    const bool end_of_day = t.hour == 24 && t.minute == 0 && t.second == 0;
+    if ((t.hour > 23 && !end_of_day) || t.minute > 59 || t.second > 59) {
+        why = "'" + text + "' names a time of day that does not exist (00:00:00 to 23:59:59, or 24:00:00)";
+        return std::nullopt;
+    }
+    return t;
+}
+
+std::string format_civil_time(const civil_time& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    return text;
+}
+
+std::chrono::sys_seconds to_time_point(const civil_time& t) {
+    using namespace std::chrono;
+    const sys_days date{year{t.year} / month{static_cast<unsigned>(t.month)} / day{static_cast<unsigned>(t.day)}};
+    return date + hours{t.hour} + minutes{t.minute} + seconds{t.second};
+}
+
+civil_time from_time_point(std::chrono::sys_seconds t) {
+    using namespace std::chrono;
+    const sys_days date = floor<days>(t);
+    const year_month_day ymd{date};
+    const hh_mm_ss<seconds> clock{t - date};
+    return civil_time{static_cast<int32_t>(int{ymd.year()}),      static_cast<int32_t>(unsigned{ymd.month()}),
+                      static_cast<int32_t>(unsigned{ymd.day()}),  static_cast<int32_t>(clock.hours().count()),
+                      static_cast<int32_t>(clock.minutes().count()), static_cast<int32_t>(clock.seconds().count())};
+}
+
+std::optional<std::int64_t> parse_step(const std::string& text, std::string& why) {
+    std::size_t pos = 0;
+    std::int64_t count = 0;
+    while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) {
+        if (count > 1'000'000'000) break;
+        count = count * 10 + (text[pos] - '0');
+        ++pos;
+    }
+    const std::string unit = text.substr(pos);
+    static const std::pair<const char*, std::int64_t> units[] = {
+        {"s", 1},        {"sec", 1},       {"second", 1},  {"seconds", 1}, {"min", 60},  {"minute", 60},
+        {"minutes", 60}, {"h", 3600},      {"hour", 3600}, {"hours", 3600}, {"d", 86400}, {"day", 86400},
+        {"days", 86400}};
+    if (pos > 0 && count > 0 && count <= 1'000'000'000) {
+        for (const auto& u : units) {
+            if (unit == u.first) return count * u.second;
+        }
+    }
+    why = "'" + text + "' is not a step: give a positive whole number and a unit, such as 30s, 10min, 1h or 1d";
+    return std::nullopt;
+}
+
+}  // namespace tools

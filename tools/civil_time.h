@@ -1,0 +1,42 @@
+// Local standard time as the tools read and write it: ISO-8601 date-times
+// without an offset (the site's time zone is a separate, fixed number of
+// hours, so there are no daylight-saving jumps), and series steps such as
+// "10min" or "1h".
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tools {
+
+// A civil date and time of day, as the libraries take it (hour 24 only as
+// 24:00:00, the end of the day).
+struct civil_time {
+    int32_t year = 0;
+    int32_t month = 0;
+    int32_t day = 0;
+    int32_t hour = 0;
+    int32_t minute = 0;
+    int32_t second = 0;
+};
+
+// Reads "YYYY-MM-DDTHH:MM[:SS]" (a space may replace the T). Returns nothing
+// for text of another shape and for a date or time that does not exist
+// (30 February, 25:00, 12:60). On failure `why` says what is wrong.
+std::optional<civil_time> parse_civil_time(const std::string& text, std::string& why);
+
+// "YYYY-MM-DDTHH:MM:SS".
+std::string format_civil_time(const civil_time& t);
+
+// Seconds on the local standard time line, and back.
+std::chrono::sys_seconds to_time_point(const civil_time& t);
+civil_time from_time_point(std::chrono::sys_seconds t);
+
+// Reads a positive step: an integer followed by s, min, h or d (also the
+// words second(s), minute(s), hour(s), day(s)). Returns the step in seconds,
+// or nothing with `why` filled in.
+std::optional<std::int64_t> parse_step(const std::string& text, std::string& why);
+
+}  // namespace tools

@@ -1,0 +1,26 @@
+// Where a tool's result goes and in what form: a summary for a person at a
+// terminal, CSV (the default when standard output is a file or a pipe), or
+// JSON.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+namespace tools {
+
+enum class output_format { automatic, summary, csv, json };
+
+// Adds --format summary|csv|json and the shortcuts --summary, --csv, --json.
+void add_format_options(CLI::App& app, output_format& format);
+
+// Resolves `automatic`: the summary on a terminal, CSV otherwise.
+output_format resolve_format(output_format format, std::FILE* stream);
+
+bool is_terminal(std::FILE* stream);
+
+// Writes all of `text` to `path`; false with `why` on failure.
+bool write_file(const std::string& path, const std::string& text, std::string& why);
+
+}  // namespace tools

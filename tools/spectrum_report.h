@@ -1,0 +1,36 @@
+// What the marlux command prints: the 122 bands as CSV or JSON, or a short
+// summary for a person at a terminal.
+#pragma once
+
+#include <string>
+
+#include "spectrum_request.h"
+
+namespace tools {
+
+// Broadband totals (W/m2) of the four spectra, from an energy-unit result.
+struct broadband_totals {
+    double extraterrestrial = 0.0;
+    double direct = 0.0;
+    double diffuse = 0.0;
+    double global = 0.0;
+};
+
+broadband_totals integrate_spectra(const spectrum_result& energy);
+
+// The sun is at or below the horizon: no direct, diffuse or global light.
+bool sun_below_horizon(const spectrum_result& result);
+
+// "horizontal surface", "surface tilted 30 deg facing 180 deg", "sun-following surface"
+std::string describe_surface(const spectrum_request& request);
+
+// "aerosol depth 0.08 at 0.5 um, Angstrom exponent 1.14, ..."
+std::string describe_atmosphere(const spectrum_request& request);
+
+std::string spectrum_csv(const spectrum_result& result, int32_t units);
+std::string spectrum_json(const spectrum_request& request, const spectrum_result& result, int32_t units,
+                          const broadband_totals& totals);
+std::string spectrum_summary(const spectrum_request& request, const spectrum_result& result,
+                             const broadband_totals& totals);
+
+}  // namespace tools
