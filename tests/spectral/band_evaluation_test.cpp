@@ -155,6 +155,68 @@ TEST(BandEvaluation, AllBandsAgreeWithTheTransmittanceModel) {
     }
 }
 
+// Segment of the built-in reflectance table that band n uses.
+int built_in_segment(int band) { return band < 39 ? 1 : band < 49 ? 2 : band < 76 ? 3 : band < 108 ? 4 : 5; }
+
+// The per-call quantities derived by hand from the sun's position that the
+// kestrum export reports and from the atmosphere of the call: the aerosol
+// forward-scattering fractions for the sky (air mass 1.8) and for the sun,
+// and the ozone air mass of the refracted zenith angle.
+band_context context_by_hand(const spectral_test::marlux_call& call) {
+    band_context c{};
+    const double cz = std::cos(call.sun_angles[0] * std::acos(-1.0) / 180.0);
+    const double lg = std::log(1.0 - call.atmosphere[1]);
+    const double fa = ((0.4129 * lg + 0.1595) * lg + 1.459) * lg;
+    const double fb = ((-0.3824 - 0.5874 * lg) * lg + 0.0783) * lg;
+    c.photon_energy_factor = photon_energy_factor();
+    c.air_mass = call.air_masses[0];
+    c.air_mass_pressure = call.air_masses[1];
+    c.ozone_air_mass = f32(1.003454 / std::sqrt(cz * cz + 0.006908));
+    c.distance_factor = f32(static_cast<double>(call.extraterrestrial[0]) / band_table.extraterrestrial_irradiance[0]);
+    c.cos_sun = f32(cz);
+    c.cos_tilt = 1.0f;
+    c.cos_incidence_used = 1.0f;
+    c.ozone_used = call.atmosphere[2];
+    c.forward_fraction_diffuse = f32(1.0 - 0.5 * std::exp((fb / 1.8 + fa) / 1.8));
+    c.forward_fraction_sun = f32(1.0 - 0.5 * std::exp((fb * cz + fa) * cz));
+    return c;
+}
+
+TEST(ModelPerCall, SpectraFollowFromTheSunAndTheAtmosphereByHand) {
+    const struct {
+        int hour;
+        float asymmetry;
+        float tilt;
+    } cases[] = {{12, 0.65f, 0.0f}, {8, 0.8f, 0.0f}, {17, 0.3f, 0.0f}, {9, 0.65f, -1.0f}};
+    for (const auto& k : cases) {
+        spectral_test::marlux_call call;
+        call.date_time[3] = k.hour;
+        call.atmosphere[1] = k.asymmetry;
+        call.surface[0] = k.tilt;
+        ASSERT_EQ(call.run(), 0);
+
+        band_context context = context_by_hand(call);
+        spectral_record record = noon_record();
+        record.water_vapour = call.atmosphere[4];
+        record.aerosol_depth = call.atmosphere[3];
+        if (k.tilt < 0.0f) {
+            // Facing the sun: tilted by the zenith angle, incidence cosine 1.
+            record.tilt = call.sun_angles[0];
+            context.cos_tilt = context.cos_sun;
+        }
+        for (int band = 1; band <= BAND_COUNT; ++band) {
+            const int i = band - 1;
+            const band_values expected = reference_band(band, context, record, built_in_segment(band), true);
+            EXPECT_TRUE(close(call.direct[i], expected.direct, 1e-5))
+                << k.hour << "h, band " << band << ": " << call.direct[i] << " vs " << expected.direct;
+            EXPECT_TRUE(close(call.diffuse[i], expected.diffuse, 1e-5))
+                << k.hour << "h, band " << band << ": " << call.diffuse[i] << " vs " << expected.diffuse;
+            EXPECT_TRUE(close(call.global[i], expected.global, 1e-5))
+                << k.hour << "h, band " << band << ": " << call.global[i] << " vs " << expected.global;
+        }
+    }
+}
+
 TEST(BandEvaluation, ShortWavelengthFactorReachesOnlyUpTo045Micrometre) {
     band_context context = morning_context();
     spectral_record record = noon_record();
@@ -201,8 +263,7 @@ TEST(ReflectanceWalk, BuiltInTableAdvancesPastEachPoint) {
     // 39), 0.816 (49), 1.32 (76) and 2.6 (108). Bands equal to a point (0.8 is
     // band 48, 2.5 band 107) stay on the lower segment; 4.0 does not pass 5.
     for (int band = 1; band <= BAND_COUNT; ++band) {
-        const int expected = band < 39 ? 1 : band < 49 ? 2 : band < 76 ? 3 : band < 108 ? 4 : 5;
-        EXPECT_EQ(segments[band - 1], expected) << "band " << band;
+        EXPECT_EQ(segments[band - 1], built_in_segment(band)) << "band " << band;
     }
 }
 
