@@ -4,11 +4,13 @@
 // The record starts zero-filled, so after a failed model run the caller's five
 // spectra receive zeros. The kestrum export runs whatever the model's status
 // and overwrites the caller's surface array with 0 and 180; the model has
-// computed with the caller's surface before that.
+// computed with the caller's surface before that. The caller's x87 precision
+// is set aside for the call (see x87_precision.h).
 #include "marlux.h"
 
 #include "kestrum.h"
 #include "spectral.h"
+#include "x87_precision.h"
 
 namespace {
 
@@ -27,6 +29,7 @@ extern "C" MARLUX_API int32_t marlux(int32_t units, const float location[3], con
                                      float global[MARLUX_BANDS], float spectral_axis[MARLUX_BANDS],
                                      float sun_angles[2], float air_masses[2], int32_t day_numbers[2],
                                      float shadowband[3]) {
+    const x87_extended_precision precision;
     spectral_record record{};
     spectral_defaults(&record);
     record.units = units;
