@@ -13,7 +13,7 @@ namespace tools {
 
 namespace {
 
-constexpr std::int64_t rows_per_block = 2048;
+constexpr std::int64_t rows_per_block = 1024;
 
 struct block {
     std::string text;
