@@ -4,10 +4,14 @@
 //   kestrum                                   the built-in example instant
 //   kestrum --time 2026-03-20T12:00 --lat 52.5 --lon 13.4 --tz 1
 //   kestrum --from 2026-01-01T00:00 --to 2026-12-31T23:59 --step 1min > year.csv
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <thread>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +29,16 @@ using namespace tools;
 int report_rejection(int32_t status, const site_inputs& site) {
     for (const std::string& line : position_status_messages(status, site)) std::cerr << "kestrum: " << line << "\n";
     return exit_rejected_input;
+}
+
+// The cores this process may run on (its affinity mask, as a container or
+// taskset limits it), at least 1.
+int available_cores() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 std::string fixed(double value, int decimals) {
@@ -84,17 +98,19 @@ int main(int argc, char** argv) {
     add_site_options(app, site);
     auto* time = app.add_option("--time,-t", site.time_text,
                                 "One instant, local standard time YYYY-MM-DDTHH:MM[:SS] (years 1950..2050)")
-                     ->capture_default_str()
+                     ->option_text("TIME=2026-06-21T13:00:00")
                      ->group("Instant or series");
     std::string from_text;
     std::string to_text;
     std::string step_text = "1h";
     auto* from = app.add_option("--from", from_text, "First instant of a series (local standard time)")
+                     ->option_text("TIME")
                      ->group("Instant or series");
     auto* to = app.add_option("--to", to_text, "Last instant of a series, included when a step lands on it")
+                   ->option_text("TIME")
                    ->group("Instant or series");
     auto* step = app.add_option("--step", step_text, "Step of a series: 30s, 10min, 1h, 1d, ...")
-                     ->capture_default_str()
+                     ->option_text("STEP=1h")
                      ->group("Instant or series");
     from->needs(to)->excludes(time);
     to->needs(from)->excludes(time);
@@ -108,6 +124,7 @@ int main(int argc, char** argv) {
     app.add_option("--threads", threads, "Threads computing a series [default: 0, all cores]")
         ->check(number_text())
         ->check(CLI::Range(0u, 4096u))
+        ->option_text("N")
         ->group("Series");
     app.add_flag("--no-progress", no_progress, "No progress bar (it is drawn only when standard error is a terminal)")
         ->group("Series");
@@ -156,7 +173,7 @@ int main(int argc, char** argv) {
         if (position.status != 0) return report_rejection(position.status, site);
     }
 
-    const int workers = static_cast<int>(threads > 0 ? threads : std::max(1u, std::thread::hardware_concurrency()));
+    const int workers = threads > 0 ? static_cast<int>(threads) : available_cores();
     progress_bar progress(plan.count, !no_progress && is_terminal(stderr));
     std::fputs(position_csv_header(), stdout);
     const series_outcome outcome =

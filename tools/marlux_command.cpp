@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     add_site_options(app, request.site);
     app.add_option("--time,-t", request.site.time_text,
                    "Local standard time, YYYY-MM-DDTHH:MM[:SS] (years 1950..2050)")
-        ->capture_default_str()
+        ->option_text("TIME=2026-06-21T13:00:00")
         ->group("Site");
     add_weather_options(app, request.site);
     add_spectrum_options(app, request);
@@ -37,9 +37,11 @@ int main(int argc, char** argv) {
     std::string plot_path;
     app.add_option("--output,-o", output_path,
                    "Also write the bands to FILE (JSON when FILE ends in .json, CSV otherwise)")
+        ->option_text("FILE")
         ->group("Output");
     app.add_option("--plot", plot_path,
                    "Draw the four spectra (energy units) against wavelength into FILE, PNG or SVG by its ending")
+        ->option_text("FILE")
         ->group("Output");
 
     const int parsed = parse_command_line(app, argc, argv);
