@@ -2,6 +2,7 @@
 // the file against a fresh generation.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -78,7 +79,7 @@ TEST(ConformanceVectors, ReaderRejectsMalformedLines) {
 }
 
 // A differing output word is reported, in the position outputs and in a
-// hashed spectrum alike; a NaN matches any NaN.
+// hashed spectrum alike.
 TEST(ConformanceVectors, CheckerReportsADifferingWord) {
     vector_file file;
     kestrum_vector k{};
@@ -112,6 +113,31 @@ TEST(ConformanceVectors, CheckerReportsADifferingWord) {
     ASSERT_EQ(result.messages.size(), 2u);
     EXPECT_NE(result.messages[0].find("sun_angles[0]"), std::string::npos) << result.messages[0];
     EXPECT_NE(result.messages[1].find("global"), std::string::npos) << result.messages[1];
+}
+
+// A NaN output is recorded as 7fc00000 whatever its sign and payload: the
+// ozone NaN below comes out of the arithmetic with its sign bit set.
+TEST(ConformanceVectors, NaNOutputsAreRecordedAsOneQuietNaN) {
+    marlux_vector m{};
+    const float inputs[31] = {0, 47.5f, 8.75f, 1.0f, 0, 0, 0, 0, 0, 0, 1013.0f, 15.0f, 30.0f, 180.0f,
+                              1.14f, 0.65f, std::nanf(""), 0.1f, 1.5f, -1.0f};
+    std::memcpy(m.inputs, inputs, sizeof inputs);
+    const int32_t units = 1;
+    const int32_t date_time[6] = {2026, 6, 21, 13, 30, 0};
+    std::memcpy(&m.inputs[0], &units, sizeof units);
+    std::memcpy(&m.inputs[4], date_time, sizeof date_time);
+    run_marlux(&marlux, &m);
+    ASSERT_EQ(m.outputs[0], 0u);
+    int nans = 0;
+    for (const auto& spectrum : m.spectra) {
+        for (uint32_t word : spectrum) {
+            const bool nan = (word & 0x7f800000u) == 0x7f800000u && (word & 0x007fffffu) != 0;
+            if (!nan) continue;
+            ++nans;
+            EXPECT_EQ(word, 0x7fc00000u);
+        }
+    }
+    EXPECT_GT(nans, 0);
 }
 
 }  // namespace
