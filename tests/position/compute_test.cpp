@@ -21,6 +21,8 @@ TEST(Compute, FailedValidationWritesNothing) {
         {"bad month keeps day_of_year", [](position_record& r) { r.month = 13; r.day_of_year = 5; }},
         {"bad pressure under mask 0", [](position_record& r) { r.step_mask = 0; r.pressure = 2500.0f; }},
         {"bad width, day-of-year form", [](position_record& r) { r.step_mask = FN_ALL; r.shadowband_width = 0.5f; }},
+        {"bad radius only", [](position_record& r) { r.shadowband_radius = 101.0f; }},
+        {"bad sky factor only", [](position_record& r) { r.shadowband_sky_factor = 1.5f; }},
     };
     for (const auto& c : cases) {
         position_record r = valid_record(kMonthForm);
