@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <cctype>
 #include <cmath>
+#include <fontconfig/fontconfig.h>
 #include <cstdio>
 #include <numbers>
 
@@ -244,6 +245,10 @@ bool write_spectrum_plot(const std::string& path, const spectrum_request& reques
         if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(surface, path.c_str());
     }
     cairo_surface_destroy(surface);
+    // One plot per run: hand back the font caches cairo and fontconfig keep
+    // for the life of the process, so leak checkers see a clean exit.
+    cairo_debug_reset_static_data();
+    FcFini();
     if (status != CAIRO_STATUS_SUCCESS) {
         why = "cannot write the plot to " + path + ": " + cairo_status_to_string(status);
         return false;

@@ -15,7 +15,8 @@ plot_format plot_format_of(const std::string& path);
 
 // Draws the energy-unit spectra of `energy` with a title stating the site,
 // instant and atmosphere of `request`. Returns false with `why` filled in when
-// the file could not be written.
+// the file could not be written. Call it once per process: it releases the
+// font caches when done.
 bool write_spectrum_plot(const std::string& path, const spectrum_request& request, const spectrum_result& energy,
                          std::string& why);
 
