@@ -1,16 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project's tools and checks need, when they
-# are missing. As root it runs apt-get itself; otherwise it prints the one
+# Installs the Debian packages that the chosen parts of the project need, when
+# they are missing. As root it runs apt-get itself; otherwise it prints the one
 # command to run and fails.
 #
-#   scripts/setup.sh            packages for the command-line tools
-#   scripts/setup.sh windows    also the MinGW-w64 cross compiler and Wine
+#   scripts/setup.sh [PART ...]     (no part: the libraries alone)
+#
+# Parts: libraries, tools, tests, windows, all. Each part's packages are
+# listed once below.
 set -euo pipefail
 
-packages=(libcli11-dev libcairo2-dev nlohmann-json3-dev)
-if [[ "${1:-}" == "windows" ]]; then
-  packages+=(g++-mingw-w64-x86-64 wine64)
-fi
+declare -A part_packages=(
+  [libraries]="cmake ninja-build g++"
+  [tools]="libcli11-dev libcairo2-dev nlohmann-json3-dev"
+  [tests]="libgtest-dev libgmock-dev libbenchmark-dev"
+  [windows]="g++-mingw-w64-x86-64 wine64"
+)
+all_parts=(libraries tools tests windows)
+
+parts=("$@")
+[[ ${#parts[@]} -eq 0 ]] && parts=(libraries)
+[[ " ${parts[*]} " == *" all "* ]] && parts=("${all_parts[@]}")
+
+packages=()
+for part in "${parts[@]}"; do
+  [[ -n "${part_packages[$part]+set}" ]] || { echo "setup: unknown part '$part' (parts: ${all_parts[*]} all)" >&2; exit 2; }
+  read -r -a list <<<"${part_packages[$part]}"
+  packages+=("${list[@]}")
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -18,6 +18,9 @@ static_assert(RAD_TO_DEG == static_cast<float>(180.0 / 3.14159265358979323846), 
 // Rounds a double-precision result to single precision (to nearest).
 inline float single(double value) { return static_cast<float>(value); }
 
+// A single-precision value entering a double-precision formula (exact).
+inline double widen(float value) { return static_cast<double>(value); }
+
 // An angle in degrees as radians: the single-precision product.
 inline float radians(float degrees) { return degrees * DEG_TO_RAD; }
 
