@@ -148,6 +148,13 @@ TEST(EphemerisRounding, EveryFieldAsDefinedAcrossTheAdmittedYears) {
         instant(2012, 81, 12, 0, 0, 1.0, 7.5, 60),
         instant(2012, 81, 12, 0, 0, 1.0, 7.5, 28799),
         instant(2012, 81, 0, 0, 1, 1.0, 7.5, 28800),
+        // The sine of twice the mean anomaly from the double-precision product:
+        // the single-precision product moves the ecliptic longitude by one unit
+        // in the last place at these instants.
+        instant(1964, 90, 3, 2, 10, 6.5, -144.059052),
+        instant(2022, 329, 8, 5, 3, -9.39493465, -112.513474),
+        instant(1952, 86, 1, 46, 5, 11.9426737, -97.2113419),
+        instant(1963, 87, 19, 42, 46, -10.75, -11.3088875),
     };
     sweep s(1);
     for (int i = 0; i < 12000; ++i) {
