@@ -155,7 +155,14 @@ TEST(EphemerisRounding, EveryFieldAsDefinedAcrossTheAdmittedYears) {
         instant(2022, 329, 8, 5, 3, -9.39493465, -112.513474),
         instant(1952, 86, 1, 46, 5, 11.9426737, -97.2113419),
         instant(1963, 87, 19, 42, 46, -10.75, -11.3088875),
+        // The obliquity's rate as the double constant: the float 0.0000004
+        // moves the stored obliquity at these Julian days.
+        instant(1950, 81, 9, 0, 0, 0.0, 0.0), instant(1950, 210, 2, 54, 22, 0.0, 0.0),
+        instant(1950, 257, 19, 18, 45, 0.0, 0.0), instant(1951, 21, 13, 13, 8, 0.0, 0.0),
     };
+    for (int day = 1; day <= 366; ++day) {  // every admitted day: the day angle and distance factor
+        records.push_back(instant(2001, day, 12, 0, 0, 0.0, 0.0));
+    }
     sweep s(1);
     for (int i = 0; i < 12000; ++i) {
         const int interval = s.chance(0.7) ? 0 : s.integer(0, 28800);
@@ -163,6 +170,66 @@ TEST(EphemerisRounding, EveryFieldAsDefinedAcrossTheAdmittedYears) {
         records.push_back(instant(s.integer(1950, 2050), s.integer(1, 366), s.integer(0, 23), s.integer(0, 59),
                                   s.integer(0, 59), zone, s.uniform(-180.0, 180.0), interval));
     }
+    check_step(ephemeris_table, records);
+}
+
+// The longitude that makes the local sidereal time's formula give exactly
+// target degrees (before its reduction) at the record's instant, or NaN.
+double longitude_for(position_record r, double target) {
+    r.longitude = 0.0f;
+    solar_ephemeris(&r);
+    const double wanted = target - 15.0 * static_cast<double>(r.greenwich_sidereal_time);
+    float longitude = static_cast<float>(wanted);
+    for (int step = 0; step < 8; ++step) {
+        if (static_cast<float>(15.0 * static_cast<double>(r.greenwich_sidereal_time) + longitude) ==
+            static_cast<float>(target)) {
+            return longitude;
+        }
+        longitude = std::nextafter(longitude, step % 2 ? 1e9f : -1e9f);
+    }
+    return NAN;
+}
+
+// The bounds that a drawn instant almost never meets: a sidereal remainder of
+// exactly 0 (which stays 0), and an hour angle of exactly -180 or 180 before
+// its fold (which stays). The longitude is chosen for each instant so that the
+// formula lands there; the reference then says what the step must store.
+TEST(EphemerisRounding, ExactBoundsOfTheReductionAndTheFold) {
+    std::vector<position_record> records;
+    sweep s(13);
+    int remainders = 0, folds = 0;
+    for (int i = 0; i < 400 && (remainders < 6 || folds < 12); ++i) {
+        position_record r = instant(s.integer(1950, 2050), s.integer(1, 366), s.integer(0, 23), s.integer(0, 59),
+                                    s.integer(0, 59), 0.25 * s.integer(-48, 48), 0.0);
+        for (double turn : {0.0, 360.0, 720.0}) {  // lst formula exactly 0, 360 or 720: remainder 0
+            const double longitude = longitude_for(r, turn);
+            if (std::fabs(longitude) <= 180.0) {
+                position_record c = r;
+                c.longitude = static_cast<float>(longitude);
+                records.push_back(c);
+                solar_ephemeris(&c);
+                remainders += c.local_sidereal_time == 0.0f;
+            }
+        }
+        position_record e = r;
+        solar_ephemeris(&e);
+        // lst = ra - 180 and ra + 180 (hour angle -180 and 180), one turn apart too.
+        for (double target : {e.right_ascension - 180.0, e.right_ascension + 180.0}) {
+            for (double turn : {0.0, 360.0}) {
+                if (target + turn < 0.0 || target + turn >= 360.0) continue;
+                const double longitude = longitude_for(r, target + turn);
+                if (std::fabs(longitude) > 180.0) continue;
+                position_record c = r;
+                c.longitude = static_cast<float>(longitude);
+                records.push_back(c);
+                solar_ephemeris(&c);
+                folds += std::fabs(c.hour_angle) == 180.0f;
+            }
+        }
+    }
+    // Some of the chosen longitudes land on the bounds (the others are cases all the same).
+    ASSERT_GE(remainders, 6);
+    ASSERT_GE(folds, 12);
     check_step(ephemeris_table, records);
 }
 
@@ -226,6 +293,9 @@ TEST(SunAngleRounding, SunsetHourAngleWithItsPolarSigns) {
         sun(5.0, 0.0, -89.99), sun(-5.0, 0.0, -89.99), sun(-0.0, 0.0, -90.0), sun(10.0, 0.0, 0.0),
         // Just inside and outside the polar circles.
         sun(23.44, 0.0, 66.56), sun(23.44, 0.0, 66.57), sun(-23.44, 0.0, 66.56), sun(-23.44, 0.0, 66.57),
+        // On the equator with the sun within 0.06 degrees of a pole (unchecked
+        // declinations): latitude 0 counts with neither pole.
+        sun(89.99, 0.0, 0.0), sun(-89.99, 0.0, 0.0), sun(89.99, 0.0, -0.0), sun(-89.99, 0.0, -0.0),
     };
     const auto swept = sun_angles(3, 6000);
     records.insert(records.end(), swept.begin(), swept.end());
