@@ -89,7 +89,17 @@ def copy_tree(root, scratch):
             continue  # deleted in the work tree
         target = os.path.join(scratch, rel)
         os.makedirs(os.path.dirname(target), exist_ok=True)
-        shutil.copy2(source, target)
+        # Only files that differ are written, so that a kept scratch build
+        # rebuilds what changed and nothing else.
+        with open(source, "rb") as f:
+            content = f.read()
+        if os.path.isfile(target):
+            with open(target, "rb") as f:
+                if f.read() == content:
+                    continue
+        with open(target, "wb") as f:
+            f.write(content)
+        shutil.copymode(source, target)
 
 
 def run(command, cwd, timeout=None):

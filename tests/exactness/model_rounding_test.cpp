@@ -81,8 +81,8 @@ void reflectance_table(sweep& s, spectral_record* r) {
 float tilt_choice(sweep& s) {
     switch (s.integer(0, 6)) {
         case 0: return 0.0f;
-        case 1: return 0.0001f;  // widened, just above 0.0001: tilted
-        case 2: return std::nextafter(0.0001f, 0.0f);
+        case 1: return 0.0001f;  // the float nearest 0.0001 lies below it: horizontal
+        case 2: return std::nextafter(0.0001f, 1.0f);  // the first tilted float
         case 3: return 0.0002f;
         default: return static_cast<float>(s.uniform(0.0, 90.0));
     }
@@ -133,6 +133,7 @@ TEST(ModelRounding, BandsFromGivenPerCallQuantities) {
         const double zenith = s.chance(0.1) ? s.uniform(89.0, 95.0) : s.uniform(0.0, 88.0);
         const double cz = std::cos(zenith * M_PI / 180.0);
         c.cos_sun = static_cast<float>(cz);
+        if (n < 2) c.cos_sun = n == 0 ? 0.0f : -0.0f;  // the sun exactly on the horizon: no spectrum
         c.air_mass = zenith > 93.0 ? -1.0f : static_cast<float>(s.uniform(1.0, 1.0 / std::max(cz, 0.03)));
         c.air_mass_pressure = static_cast<float>(c.air_mass * s.uniform(0.5, 1.05));
         c.ozone_air_mass = static_cast<float>(s.uniform(1.0, 12.0));
