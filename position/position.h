@@ -34,6 +34,9 @@ void solar_ephemeris(position_record* record);
 void geometric_zenith(position_record* record, trig_cache* cache);
 void sunset_hour_angle(position_record* record, trig_cache* cache);
 void true_solar_time(position_record* record);
+// A clock correction in minutes folded by whole days into [-720, 720], pass by
+// pass as the solar-time step defines it; ends for every value.
+float fold_clock_correction(float minutes);
 void sunrise_sunset(position_record* record);
 void solar_azimuth(position_record* record, trig_cache* cache);
 

@@ -3,33 +3,11 @@
 //
 // The clock correction compares true solar time with the clock time of the
 // same instant (the half-interval shift of the ephemeris is undone) and is
-// folded by whole days into [-720, 720], bounds kept. The fold ends for every
-// value: one that a day no longer changes stays as it is, and one beyond any
-// real clock difference (reachable only from unchecked fields) is first
-// brought near the range in one step; infinities become NaN there.
+// folded by whole days into [-720, 720], bounds kept (fold_clock_correction).
 #include <cmath>
 
 #include "position.h"
 #include "precision.h"
-
-namespace {
-
-float fold_clock_correction(float minutes) {
-    if (std::fabs(minutes) > 1.0e6f) minutes = single(std::fmod(static_cast<double>(minutes), 1440.0));
-    while (minutes > 720.0f) {
-        const float next = single(static_cast<double>(minutes) - 1440.0);
-        if (next == minutes) return minutes;
-        minutes = next;
-    }
-    while (minutes < -720.0f) {
-        const float next = single(static_cast<double>(minutes) + 1440.0);
-        if (next == minutes) return minutes;
-        minutes = next;
-    }
-    return minutes;
-}
-
-}  // namespace
 
 void true_solar_time(position_record* record) {
     position_record& r = *record;
