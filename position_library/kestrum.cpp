@@ -16,6 +16,26 @@ namespace {
 constexpr int32_t kestrum_step_mask = FN_GEOMETRY | FN_ZENITH | FN_AZIMUTH | FN_REFRACTION | FN_AIR_MASS;
 static_assert(kestrum_step_mask == 902, "the kestrum step selection");
 
+// The status bits of the public header are the engine's error bits.
+static_assert(KESTRUM_BAD_YEAR == BAD_YEAR, "status bit");
+static_assert(KESTRUM_BAD_MONTH == BAD_MONTH, "status bit");
+static_assert(KESTRUM_BAD_DAY_OF_MONTH == BAD_DAY_OF_MONTH, "status bit");
+static_assert(KESTRUM_BAD_DAY_OF_YEAR == BAD_DAY_OF_YEAR, "status bit");
+static_assert(KESTRUM_BAD_HOUR == BAD_HOUR, "status bit");
+static_assert(KESTRUM_BAD_MINUTE == BAD_MINUTE, "status bit");
+static_assert(KESTRUM_BAD_SECOND == BAD_SECOND, "status bit");
+static_assert(KESTRUM_BAD_TIME_ZONE == BAD_TIME_ZONE, "status bit");
+static_assert(KESTRUM_BAD_INTERVAL == BAD_INTERVAL, "status bit");
+static_assert(KESTRUM_BAD_LATITUDE == BAD_LATITUDE, "status bit");
+static_assert(KESTRUM_BAD_LONGITUDE == BAD_LONGITUDE, "status bit");
+static_assert(KESTRUM_BAD_TEMPERATURE == BAD_TEMPERATURE, "status bit");
+static_assert(KESTRUM_BAD_PRESSURE == BAD_PRESSURE, "status bit");
+static_assert(KESTRUM_BAD_TILT == BAD_TILT, "status bit");
+static_assert(KESTRUM_BAD_ASPECT == BAD_ASPECT, "status bit");
+static_assert(KESTRUM_BAD_SHADOWBAND_WIDTH == BAD_SHADOWBAND_WIDTH, "status bit");
+static_assert(KESTRUM_BAD_SHADOWBAND_RADIUS == BAD_SHADOWBAND_RADIUS, "status bit");
+static_assert(KESTRUM_BAD_SHADOWBAND_SKY_FACTOR == BAD_SHADOWBAND_SKY_FACTOR, "status bit");
+
 }  // namespace
 
 extern "C" KESTRUM_API int32_t kestrum(const float location[3], const int32_t date_time[6],
