@@ -25,7 +25,9 @@ float refraction_arc_seconds(float elevation) {
 
 }  // namespace
 
-void refraction(position_record* record) {
+void refraction(position_record* record) { refraction_cosine(record); }
+
+double refraction_cosine(position_record* record) {
     position_record& r = *record;
     const float e = r.elevation_geometric;
     float correction = 0.0f;
@@ -37,5 +39,7 @@ void refraction(position_record* record) {
     r.elevation_refracted = e + correction;
     if (r.elevation_refracted < -9.0f) r.elevation_refracted = -9.0f;
     r.zenith_refracted = single(90.0 - widen(r.elevation_refracted));
-    r.cos_zenith = single(cos_of_single_radians(r.zenith_refracted));
+    const double cosine = cos_of_single_radians(r.zenith_refracted);
+    r.cos_zenith = single(cosine);
+    return cosine;
 }

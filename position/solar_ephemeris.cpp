@@ -6,6 +6,7 @@
 // clock time. Reads day_of_year, hour, minute, second, interval, year,
 // time_zone and longitude; each field is stored when it is computed and later
 // formulas read the stored value. universal_time is not reduced to a day.
+// The two parts, the distance factor and the sun's place, share no value.
 #include <cmath>
 
 #include "position.h"
@@ -27,6 +28,11 @@ float reduce_period(float value, double period) {
 }  // namespace
 
 void solar_ephemeris(position_record* record) {
+    solar_distance(record);
+    solar_place(record);
+}
+
+void solar_distance(position_record* record) {
     position_record& r = *record;
 
     // Day angle: the product first, then the quotient.
@@ -41,6 +47,10 @@ void solar_ephemeris(position_record* record) {
     const float cos_2g = single(cos_of_single_radians(2.0f * g));
     const float e = single(1.00011 + 0.034221 * widen(cos_g) + 0.00128 * widen(sin_g));
     r.distance_factor = single(widen(e) + (0.000077 * widen(sin_2g) + 0.000719 * widen(cos_2g)));
+}
+
+void solar_place(position_record* record) {
+    position_record& r = *record;
 
     // Universal time of the middle of the interval.
     const float seconds = single(3600.0 * widen(r.hour) + 60.0 * widen(r.minute) + widen(r.second) -

@@ -59,7 +59,7 @@ extern "C" KESTRUM_API int32_t kestrum(const float location[3], const int32_t da
     record.tilt = 0.0f;
     record.aspect = 180.0f;
 
-    const int32_t status = S_compute(&record);
+    const int32_t status = compute_sun_position(&record);
 
     sun_angles[0] = record.zenith_refracted;
     sun_angles[1] = record.azimuth;
