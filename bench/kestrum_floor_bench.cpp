@@ -5,12 +5,18 @@
 // from the medians of the repetitions.
 //
 //   build/bin/kestrum_floor_bench [--benchmark_repetitions=N] [--benchmark_filter=...]
+//
+// With KESTRUM_OTHER_LIBRARY=<path of another libkestrum.so> in the
+// environment, that build's export is timed in the same run too (an earlier
+// build, to measure a change against it).
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -196,14 +202,16 @@ std::vector<instant> select(bool daytime_only) {
     return chosen;
 }
 
-void BM_kestrum(benchmark::State& state, bool daytime_only) {
+using kestrum_function = decltype(&kestrum);
+
+void BM_kestrum(benchmark::State& state, bool daytime_only, kestrum_function call) {
     const std::vector<instant> instants = select(daytime_only);
     float sun_angles[2], air_masses[2], surface[2], shadowband[3];
     int32_t day_numbers[2];
     for (auto _ : state) {
         for (const instant& x : instants) {
-            benchmark::DoNotOptimize(kestrum(x.location, x.date_time, x.weather, sun_angles, air_masses,
-                                             day_numbers, surface, shadowband));
+            benchmark::DoNotOptimize(call(x.location, x.date_time, x.weather, sun_angles, air_masses,
+                                          day_numbers, surface, shadowband));
             benchmark::ClobberMemory();
         }
     }
@@ -250,12 +258,14 @@ public:
         ConsoleReporter::Finalize();
         for (const char* set : {"mixed", "daytime"}) {
             const std::string suffix = std::string("/") + set;
-            const auto call = times_.find("kestrum" + suffix);
-            if (call == times_.end()) continue;
-            for (const char* floor : {"floor_independent", "floor_chain"}) {
-                const auto f = times_.find(floor + suffix);
-                if (f == times_.end()) continue;
-                std::printf("kestrum / %s (%s instants): %.3f\n", floor, set, call->second / f->second);
+            for (const char* build : {"kestrum", "other_kestrum"}) {
+                const auto call = times_.find(build + suffix);
+                if (call == times_.end()) continue;
+                for (const char* floor : {"floor_independent", "floor_chain"}) {
+                    const auto f = times_.find(floor + suffix);
+                    if (f == times_.end()) continue;
+                    std::printf("%s / %s (%s instants): %.3f\n", build, floor, set, call->second / f->second);
+                }
             }
         }
     }
@@ -268,9 +278,21 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    kestrum_function other = nullptr;
+    if (const char* path = std::getenv("KESTRUM_OTHER_LIBRARY")) {
+        void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        if (handle) other = reinterpret_cast<kestrum_function>(dlsym(handle, "kestrum"));
+        if (!other) {
+            std::fprintf(stderr, "cannot load kestrum from %s\n", path);
+            return 1;
+        }
+    }
     for (bool daytime : {false, true}) {
         const char* set = daytime ? "/daytime" : "/mixed";
-        benchmark::RegisterBenchmark((std::string("kestrum") + set).c_str(), BM_kestrum, daytime);
+        benchmark::RegisterBenchmark((std::string("kestrum") + set).c_str(), BM_kestrum, daytime, &kestrum);
+        if (other) {
+            benchmark::RegisterBenchmark((std::string("other_kestrum") + set).c_str(), BM_kestrum, daytime, other);
+        }
         benchmark::RegisterBenchmark((std::string("floor_independent") + set).c_str(), BM_floor_independent, daytime);
         benchmark::RegisterBenchmark((std::string("floor_chain") + set).c_str(), BM_floor_chain, daytime);
     }

@@ -17,8 +17,11 @@ namespace {
 // A value brought into [0, period] by subtracting whole periods. The quotient
 // is truncated toward zero as a 32-bit integer would be; std::trunc gives that
 // integer wherever it fits and keeps the operation defined where it does not
-// (a NaN stays NaN).
+// (a NaN stays NaN). A value already inside (0, period) is its own
+// remainder: its quotient truncates to 0 (it stays below 1 even rounded), and
+// value - 0 is value; the shortcut spares the division.
 float reduce_period(float value, double period) {
+    if (value > 0.0f && widen(value) < period) return value;
     const double whole = std::trunc(widen(value) / period);
     float remainder = single(widen(value) - period * whole);
     if (remainder < 0.0f) remainder = single(widen(remainder) + period);
@@ -65,6 +68,19 @@ void solar_place(position_record* record) {
     r.epoch_days = single(widen(r.julian_day) - 51545.0);
     const double days = widen(r.epoch_days);
 
+    // The obliquity and the sidereal times depend on the time alone; they come
+    // first so that their arithmetic overlaps the chain of the sun's longitude.
+    r.obliquity = single(23.439 - 0.0000004 * days);
+    const double obliquity_rad = widen(radians_single(r.obliquity));
+    const double sin_obliquity = std::sin(obliquity_rad);
+    const double cos_obliquity = std::cos(obliquity_rad);
+
+    // Sidereal time: Greenwich in hours, local in degrees.
+    r.greenwich_sidereal_time =
+        reduce_period(single(6.697375 + 0.0657098242 * days + widen(r.universal_time)), 24.0);
+    r.local_sidereal_time =
+        reduce_period(single(15.0 * widen(r.greenwich_sidereal_time) + widen(r.longitude)), 360.0);
+
     r.mean_longitude = reduce_period(single(280.46 + 0.9856474 * days), 360.0);
     r.mean_anomaly = reduce_period(single(357.528 + 0.9856003 * days), 360.0);
 
@@ -76,22 +92,15 @@ void solar_place(position_record* record) {
     r.ecliptic_longitude =
         reduce_period(single(widen(r.mean_longitude) + 1.915 * sin_anomaly + 0.02 * sin_2anomaly), 360.0);
 
-    r.obliquity = single(23.439 - 0.0000004 * days);
-
-    const double obliquity_rad = widen(radians_single(r.obliquity));
     const double longitude_rad = widen(radians_single(r.ecliptic_longitude));
-    r.declination = degrees_rounded(std::asin(std::sin(obliquity_rad) * std::sin(longitude_rad)));
+    const double sin_longitude = std::sin(longitude_rad);
+    const double cos_longitude = std::cos(longitude_rad);
+    r.declination = degrees_rounded(std::asin(sin_obliquity * sin_longitude));
 
-    const float y = single(std::cos(obliquity_rad) * std::sin(longitude_rad));
-    const float x = single(std::cos(longitude_rad));
+    const float y = single(cos_obliquity * sin_longitude);
+    const float x = single(cos_longitude);
     r.right_ascension = degrees_rounded(std::atan2(widen(y), widen(x)));
     if (r.right_ascension < 0.0f) r.right_ascension = single(widen(r.right_ascension) + 360.0);
-
-    // Sidereal time: Greenwich in hours, local in degrees.
-    r.greenwich_sidereal_time =
-        reduce_period(single(6.697375 + 0.0657098242 * days + widen(r.universal_time)), 24.0);
-    r.local_sidereal_time =
-        reduce_period(single(15.0 * widen(r.greenwich_sidereal_time) + widen(r.longitude)), 360.0);
 
     // Hour angle, subtracted in single precision, folded into [-180, 180].
     float hour_angle = r.local_sidereal_time - r.right_ascension;
