@@ -1,7 +1,8 @@
 // The marlux export against its floor: the mathematics library calls that it
 // makes for the same inputs, timed alone in the same run.
 //
-//   build/bin/marlux_floor_bench [--benchmark_repetitions=9] [...]
+//   build/bin/marlux_floor_bench [--reference=DIR] [--benchmark_repetitions=9
+//       --benchmark_enable_random_interleaving=true] [...]
 //
 // The calls are recorded once per case by loading the math_call_recorder
 // library in a link-map namespace of its own (see math_call_recorder.cpp);
@@ -14,6 +15,11 @@
 // can overlap, and as one dependency chain, each argument made to wait for
 // the previous result. After the benchmarks it prints the ratio of the
 // export to each floor, from the medians when repetitions are asked for.
+//
+// --reference=DIR also times the export of another build (DIR holding its
+// libkestrum.so and libmarlux.so, loaded in a namespace of its own) on the
+// same cases, and prints this build's time over the reference's: the gain of
+// a change, measured in one run.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -134,14 +140,35 @@ const case_set& night_set() {
     return set;
 }
 
-void time_export(benchmark::State& state, const case_set& set) {
+using marlux_function = decltype(&marlux);
+
+// The reference build's export, when one is given.
+marlux_function reference_marlux = nullptr;
+
+void load_reference(const std::string& directory) {
+    const std::string kestrum_path = directory + "/libkestrum.so";
+    const std::string marlux_path = directory + "/libmarlux.so";
+    void* kestrum_handle = dlmopen(LM_ID_NEWLM, kestrum_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    Lmid_t id;
+    void* marlux_handle = nullptr;
+    if (kestrum_handle != nullptr && dlinfo(kestrum_handle, RTLD_DI_LMID, &id) == 0) {
+        marlux_handle = dlmopen(id, marlux_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    if (marlux_handle == nullptr) {
+        std::fprintf(stderr, "cannot load the reference build in %s: %s\n", directory.c_str(), dlerror());
+        std::exit(2);
+    }
+    reference_marlux = reinterpret_cast<marlux_function>(dlsym(marlux_handle, "marlux"));
+}
+
+void time_export(benchmark::State& state, const case_set& set, marlux_function export_function = &marlux) {
     float spectra[5][MARLUX_BANDS];
     float sun_angles[2], air_masses[2], shadowband[3];
     int32_t day_numbers[2];
     for (auto _ : state) {
         for (const marlux_case& c : set.list) {
             float surface[2] = {c.surface[0], c.surface[1]};
-            benchmark::DoNotOptimize(marlux(c.units, c.location, c.date_time, c.weather, surface, c.atmosphere,
+            benchmark::DoNotOptimize(export_function(c.units, c.location, c.date_time, c.weather, surface, c.atmosphere,
                                             c.ground, spectra[0], spectra[1], spectra[2], spectra[3], spectra[4],
                                             sun_angles, air_masses, day_numbers, shadowband));
             benchmark::ClobberMemory();
@@ -244,6 +271,19 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--reference=", 12) != 0) continue;
+        load_reference(argv[i] + 12);
+        for (int j = i; j < argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        break;
+    }
+    if (reference_marlux != nullptr) {
+        benchmark::RegisterBenchmark("BM_reference_day",
+                                     [](benchmark::State& s) { time_export(s, day_set(), reference_marlux); });
+        benchmark::RegisterBenchmark("BM_reference_night",
+                                     [](benchmark::State& s) { time_export(s, night_set(), reference_marlux); });
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::printf("cases: %zu by day, %zu by night\n", day_set().list.size(), night_set().list.size());
@@ -260,5 +300,9 @@ int main(int argc, char** argv) {
     ratio("BM_marlux_day", "BM_floor_day_chain");
     ratio("BM_marlux_night", "BM_floor_night_independent");
     ratio("BM_marlux_night", "BM_floor_night_chain");
+    ratio("BM_reference_day", "BM_floor_day_independent");
+    ratio("BM_reference_night", "BM_floor_night_independent");
+    ratio("BM_marlux_day", "BM_reference_day");
+    ratio("BM_marlux_night", "BM_reference_night");
     return 0;
 }
