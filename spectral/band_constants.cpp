@@ -7,6 +7,7 @@
 // its folding need not give the runtime library's last bit.
 #include "band_constants.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "precision.h"
@@ -49,11 +50,28 @@ void fill_band_constants(band_constants* table) {
     }
 }
 
+namespace {
+
+// Written once, by the thread that wins the state from empty to filling, and
+// read only once the state says ready. A plain atomic flag rather than a
+// function-local static, whose guard would make the library depend on the
+// C++ runtime library.
+band_constants table;
+std::atomic<int> table_state{0};
+constexpr int TABLE_EMPTY = 0, TABLE_FILLING = 1, TABLE_READY = 2;
+
+}  // namespace
+
 const band_constants& band_constants_table() {
-    static const band_constants table = [] {
-        band_constants filled;
-        fill_band_constants(&filled);
-        return filled;
-    }();
+    if (table_state.load(std::memory_order_acquire) == TABLE_READY) return table;
+    int expected = TABLE_EMPTY;
+    if (table_state.compare_exchange_strong(expected, TABLE_FILLING, std::memory_order_acquire)) {
+        fill_band_constants(&table);
+        table_state.store(TABLE_READY, std::memory_order_release);
+    } else {
+        // Another thread is filling it, for some microseconds.
+        while (table_state.load(std::memory_order_acquire) != TABLE_READY) {
+        }
+    }
     return table;
 }

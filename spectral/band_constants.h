@@ -17,9 +17,9 @@ struct band_constants {
     float photon_energy_flux_factor[BAND_COUNT];     // photons/cm2/s/eV per W/m2/um
 };
 
-// The table, filled on the first use by whichever thread comes first (the
-// others wait), with the x87 precision of the exports on Windows; never
-// written again.
+// The table, filled on the first use by whichever thread comes first (any
+// other waits until it is complete), under the x87 precision of the exports
+// on Windows whatever the thread's own; never written again.
 const band_constants& band_constants_table();
 
 // Fills a table; band_constants_table() calls it once. Exposed so that a test

@@ -57,10 +57,13 @@ void evaluate_band(int band, band_context* context, spectral_record* record) {
     const float h = c.distance_factor * band_table.extraterrestrial_irradiance[i];
     r.extraterrestrial_spectrum[i] = h;
 
+    // Reflectance segment, before the band's reflectance is formed; it walks
+    // at night too, though nothing then reads it.
+    int& s = context->reflectance_segment;
+    if (s < REFLECTANCE_POINTS - 1 && wl > r.reflectance_wavelength[s]) ++s;
+
     const float axis = (r.units == UNITS_PHOTON_ENERGY) ? k.photon_energy[i] : wl;
     if (!(cz > 0.0f)) {
-        // The sun is down in every band of the call: nothing else is formed,
-        // the reflectance segment included.
         write_band(r, i, axis, 0.0f, 0.0f, 0.0f);
         return;
     }
@@ -71,10 +74,6 @@ void evaluate_band(int band, band_context* context, spectral_record* record) {
     const double two_wl = 2.0 * wl_d;
     const double depth_factor = (two_wl == 1.0) ? 1.0 : std::pow(two_wl, -widen(r.angstrom_exponent));
     const float tau = single(depth_factor * widen(r.aerosol_depth));
-
-    // Reflectance segment, before the band's reflectance is formed.
-    int& s = context->reflectance_segment;
-    if (s < REFLECTANCE_POINTS - 1 && wl > r.reflectance_wavelength[s]) ++s;
 
     const double rayleigh_divisor = k.rayleigh_divisor[i];
 

@@ -401,6 +401,36 @@ void add_marlux_cases(vector_file* file, kestrum_function kestrum_export, const 
             }
         }
 
+        // Inputs that the model does not check and that make NaN outputs, on
+        // the tilted plane with the caller's reflectance (0.5 um is its second
+        // wavelength), in the three unit systems.
+        struct edit {
+            int word;
+            uint32_t value;
+        };
+        const float infinity = std::numeric_limits<float>::infinity();
+        const edit nan_makers[][2] = {
+            {{M_OZONE, fw(infinity)}, {-1, 0}},
+            {{M_ANGSTROM, fw(infinity)}, {M_AEROSOL, fw(0.0f)}},
+            {{M_GROUND + 8, fw(infinity)}, {-1, 0}},
+            {{M_GROUND + 9, fw(-infinity)}, {-1, 0}},
+            {{M_GROUND + 7, fw(max_float)}, {-1, 0}},
+            {{M_GROUND + 2, fw(0.5f)}, {-1, 0}},
+            {{M_GROUND + 2, fw(0.5f)}, {M_GROUND + 8, fw(0.1f)}},
+        };
+        for (int32_t units = 1; units <= 3; ++units) {
+            for (const auto& edits : nan_makers) {
+                marlux_inputs m = marlux_tilted_base;
+                m.units = units;
+                marlux_vector v = marlux_case(m);
+                for (const edit& e : edits) {
+                    if (e.word >= 0) v.inputs[e.word] = e.value;
+                }
+                v.full = true;
+                out.push_back(v);
+            }
+        }
+
         // Non-finite and extreme values in every input.
         for (const marlux_inputs& base : {marlux_tilted_base, marlux_tracking_base}) {
             for (int word = 0; word < MARLUX_INPUT_WORDS; ++word) {
