@@ -19,6 +19,17 @@
 #include "spectral.h"
 #include "x87_precision.h"
 
+// The public header's constants are the model's own.
+static_assert(MARLUX_BANDS == BAND_COUNT, "one value per band in each spectrum");
+static_assert(MARLUX_UNITS_ENERGY == UNITS_ENERGY, "unit system codes");
+static_assert(MARLUX_UNITS_PHOTONS == UNITS_PHOTONS, "unit system codes");
+static_assert(MARLUX_UNITS_PHOTON_ENERGY == UNITS_PHOTON_ENERGY, "unit system codes");
+static_assert(MARLUX_BAD_UNITS == STATUS_BAD_UNITS, "status codes");
+static_assert(MARLUX_BAD_AEROSOL_DEPTH == STATUS_BAD_AEROSOL_DEPTH, "status codes");
+static_assert(MARLUX_BAD_WATER_VAPOUR == STATUS_BAD_WATER_VAPOUR, "status codes");
+static_assert(MARLUX_BAD_ASYMMETRY == STATUS_BAD_ASYMMETRY, "status codes");
+static_assert(2 * REFLECTANCE_POINTS == 12, "ground_reflectance holds six wavelengths, then six values");
+
 namespace {
 
 // The first reflectance wavelength asks for the built-in table when it
