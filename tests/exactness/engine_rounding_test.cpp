@@ -353,9 +353,19 @@ TEST(SunAngleRounding, TrueSolarTimeAndTheFoldOfTheClockCorrection) {
         clock(beside(0.0, 1.0), 0, 0, 0, 0, 0.0, 0.0), clock(beside(0.0, -1.0), 24, 0, 0, 0, 0.0, 0.0),
         clock(0.0, 0, 0, 0, 1, 0.0, 0.0),     // half a second past 720
         clock(-180.0, 23, 59, 59, 28800, 12.0, 180.0), clock(180.0, 0, 0, 0, 0, -12.0, -180.0),
-        // Unchecked clock fields: several passes of the fold.
+        // Unchecked clock fields: several passes of the fold, ending on a bound
+        // (2160 and -2160 fold to 720 and -720, which stay) or on 0 (-1440
+        // folds to +0).
         clock(12.5, 1000, 0, 0, 0, 0.0, 0.0), clock(-77.25, -1000, 17, 3, 0, 0.0, 0.0),
-        clock(33.0, 16000, 59, 59, 0, 3.0, 40.0),
+        clock(33.0, 16000, 59, 59, 0, 3.0, 40.0), clock(0.0, -24, 0, 0, 0, 0.0, 0.0),
+        clock(0.0, 48, 0, 0, 0, 0.0, 0.0), clock(0.0, 36, 0, 0, 0, 0.0, 0.0), clock(0.0, -12, 0, 0, 0, 0.0, 0.0),
+        // Far out: thousands of passes, each rounded (the unit in the last
+        // place reaches 2 minutes above 2^24).
+        clock(17.0, 280000, 1, 7, 0, 0.0, 0.0), clock(-3.5, -280000, 59, 59, 0, 0.0, 0.0),
+        clock(101.25, 150000, 0, 0, 0, 0.0, 0.0),
+        // Not finite: the fold ends at once.
+        clock(INFINITY, 12, 0, 0, 0, 0.0, 0.0), clock(-INFINITY, 12, 0, 0, 0, 0.0, 0.0),
+        clock(NAN, 12, 0, 0, 0, 0.0, 0.0),
     };
     sweep s(5);
     for (int i = 0; i < 6000; ++i) {
@@ -497,6 +507,35 @@ TEST(CorrectionRounding, ShadowbandFactorTermByTerm) {
                                       "shadowband_radius", "shadowband_sky_factor"},
                 {"shadowband_correction"}, run_shadowband},
                records);
+}
+
+// ------------------------------------------------------------ kestrum's steps
+
+// The selection of the kestrum export (geometry, zenith, azimuth, refraction,
+// air mass) through the driver and through the export's own shortened
+// driver, against the steps composed in the reference.
+TEST(DriverRounding, KestrumSelectionThroughBothDrivers) {
+    const std::vector<const char*> in = {"year", "month", "day_of_month", "hour", "minute", "second",
+                                         "latitude", "longitude", "time_zone", "pressure", "temperature"};
+    const std::vector<const char*> out = {"day_of_year", "zenith_refracted", "azimuth", "air_mass",
+                                          "air_mass_pressure"};
+    std::vector<position_record> records;
+    sweep s(14);
+    for (int i = 0; i < 3000; ++i) {
+        const double longitude = s.uniform(-180.0, 180.0);
+        records.push_back(with({{"year", s.integer(1950, 2050)}, {"month", s.integer(1, 12)},
+                                {"day_of_month", s.integer(1, 31)}, {"hour", s.integer(0, 23)},
+                                {"minute", s.integer(0, 59)}, {"second", s.integer(0, 59)},
+                                {"latitude", s.uniform(-90.0, 90.0)}, {"longitude", longitude},
+                                {"time_zone", std::round(longitude / 15.0)},
+                                {"pressure", s.chance(0.3) ? 1013.0 : s.uniform(0.0, 2000.0)},
+                                {"temperature", s.chance(0.3) ? 15.0 : s.uniform(-100.0, 100.0)}}));
+        records.back().step_mask = FN_GEOMETRY | FN_ZENITH | FN_AZIMUTH | FN_REFRACTION | FN_AIR_MASS;
+    }
+    auto driver = [](position_record* r) { ASSERT_EQ(S_compute(r), 0); };
+    auto shortened = [](position_record* r) { ASSERT_EQ(compute_sun_position(r), 0); };
+    check_step({"kestrum_selection", in, out, +driver}, records);
+    check_step({"kestrum_selection", in, out, +shortened}, records);
 }
 
 }  // namespace

@@ -134,6 +134,8 @@ TEST(ModelRounding, BandsFromGivenPerCallQuantities) {
         const double cz = std::cos(zenith * M_PI / 180.0);
         c.cos_sun = static_cast<float>(cz);
         if (n < 2) c.cos_sun = n == 0 ? 0.0f : -0.0f;  // the sun exactly on the horizon: no spectrum
+        if (n == 2) c.ozone_used = INFINITY;  // not finite: no absorber transmits exactly 1
+        if (n == 3) c.air_mass = NAN;
         c.air_mass = zenith > 93.0 ? -1.0f : static_cast<float>(s.uniform(1.0, 1.0 / std::max(cz, 0.03)));
         c.air_mass_pressure = static_cast<float>(c.air_mass * s.uniform(0.5, 1.05));
         c.ozone_air_mass = static_cast<float>(s.uniform(1.0, 12.0));

@@ -444,7 +444,23 @@ def spectral_model(c, data):
     return np.concatenate([bands_output(out)[:, :-1], c["tilt"][:, None]], axis=1)
 
 
+CUMULATIVE_DAYS = np.array([0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334])
+
+
+def kestrum_selection(c):
+    """The date step, the ephemeris, zenith, azimuth, refraction and air mass."""
+    c = dict(c)
+    y, m = c["year"], c["month"]
+    leap = (y % 4 == 0) & ((y % 100 != 0) | (y % 400 == 0))
+    c["day_of_year"] = (CUMULATIVE_DAYS[m] + c["day_of_month"] + (leap & (m > 2))).astype(np.int32)
+    c["interval"] = np.zeros_like(y)
+    for step in (solar_ephemeris, geometric_zenith, solar_azimuth, refraction, air_mass):
+        c.update(step(c))
+    return c
+
+
 ENGINE_STEPS = {
+    "kestrum_selection": kestrum_selection,
     "solar_ephemeris": solar_ephemeris,
     "geometric_zenith": geometric_zenith,
     "sunset_hour_angle": sunset_hour_angle,
@@ -460,6 +476,13 @@ ENGINE_STEPS = {
     "ozone_estimate": ozone_estimate,
 }
 MODEL_TABLES = {"band_evaluation": band_evaluation, "spectral_model": spectral_model}
+
+
+def as_word(values):
+    values = np.asarray(values)
+    if np.issubdtype(values.dtype, np.integer):
+        return values.astype(np.int32).view(F32)
+    return values.astype(F32)
 
 
 def main(path):
@@ -489,7 +512,7 @@ def main(path):
         columns[name] = column.view(np.int32) if kind == "i" else column.view(F32)
     if table in ENGINE_STEPS:
         results = ENGINE_STEPS[table](columns)
-        out = np.stack([np.asarray(results[n], dtype=F32) for n in out_names], axis=1)
+        out = np.stack([as_word(results[n]) for n in out_names], axis=1)
     else:
         out = MODEL_TABLES[table](columns, data).astype(F32)
     words = out.view(np.uint32)
