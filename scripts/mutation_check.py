@@ -134,6 +134,12 @@ def main():
     args = parser.parse_args()
     tests = [t for t in args.tests.split(",") if t]
 
+    # Without NumPy the exactness tables skip, and every mutation they alone
+    # would kill would seem to survive.
+    if subprocess.run(["/usr/bin/python3", "-c", "import numpy"], capture_output=True).returncode != 0:
+        print("mutation check: the exactness tables need NumPy (scripts/setup.sh exactness)", file=sys.stderr)
+        return 2
+
     mutations, errors = parse(args.list)
     errors += check_applicable(mutations, ROOT)
     if errors:
