@@ -110,15 +110,35 @@ def build(build_dir, tests, jobs):
     return run(["cmake", "--build", build_dir, "--parallel", str(jobs), "--target"] + tests, build_dir)
 
 
-def run_tests(build_dir, tests):
+def run_sharded(program, cwd, shards):
+    """Runs the program's tests as shards side by side; False when one fails or hangs."""
+    processes = []
+    for index in range(shards):
+        env = dict(os.environ, GTEST_TOTAL_SHARDS=str(shards), GTEST_SHARD_INDEX=str(index))
+        processes.append(subprocess.Popen([program, "--gtest_fail_fast", "--gtest_brief=1"], cwd=cwd, env=env,
+                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    deadline = time.time() + TEST_TIMEOUT
+    passed = True
+    while processes and passed:
+        for p in list(processes):
+            code = p.poll()
+            if code is None:
+                continue
+            processes.remove(p)
+            passed = passed and code == 0
+        if time.time() > deadline:
+            passed = False
+        time.sleep(0.02)
+    for p in processes:  # the others, once one has failed
+        p.kill()
+        p.wait()
+    return passed
+
+
+def run_tests(build_dir, tests, shards):
     """The name of the first test program that fails (or hangs), or None."""
     for test in tests:
-        program = os.path.join(build_dir, "bin", test)
-        try:
-            result = run([program, "--gtest_fail_fast", "--gtest_brief=1"], build_dir, timeout=TEST_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            return test + " (hung)"
-        if result.returncode != 0:
+        if not run_sharded(os.path.join(build_dir, "bin", test), build_dir, shards):
             return test
     return None
 
@@ -129,7 +149,7 @@ def main():
     parser.add_argument("--ci", action="store_true", help="only the entries marked [ci]")
     parser.add_argument("--match", default="", help="only the entries whose file or text contains TEXT")
     parser.add_argument("--keep", help="scratch directory to use and keep (reused when it exists)")
-    parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--jobs", type=int, default=2, help="build jobs, and test shards run side by side")
     parser.add_argument("--tests", default=",".join(DEFAULT_TESTS), help="test programs, in the order run")
     args = parser.parse_args()
     tests = [t for t in args.tests.split(",") if t]
@@ -171,7 +191,7 @@ def main():
             print("mutation check: the unmutated tree does not build\n" + built.stdout + built.stderr,
                   file=sys.stderr)
             return 2
-        failing = run_tests(build_dir, tests)
+        failing = run_tests(build_dir, tests, args.jobs)
         if failing:
             print("mutation check: %s fails on the unmutated tree" % failing, file=sys.stderr)
             return 2
@@ -192,7 +212,7 @@ def main():
                     broken.append(m)
                     verdict = "DOES NOT BUILD"
                 else:
-                    killer = run_tests(build_dir, tests)
+                    killer = run_tests(build_dir, tests, args.jobs)
                     verdict = "killed by " + killer if killer else "SURVIVED"
                     if not killer:
                         survivors.append(m)
