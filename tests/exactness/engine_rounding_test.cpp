@@ -329,11 +329,15 @@ TEST(SunAngleRounding, AzimuthFromTheUnrefractedElevation) {
     records.push_back(with({{"declination", 20.0}, {"hour_angle", 10.0}, {"latitude", 10.0},
                             {"elevation_geometric", 89.9}}));
     // The rounded cosine of the elevation times that of the latitude is the
-    // float 0.001 itself: not below the bound, so the azimuth is computed.
-    for (const auto& e : {std::pair<double, double>{89.9000015258789, 55.04255676269531},
-                          std::pair<double, double>{89.90000915527344, 55.039817810058594}}) {
-        records.push_back(with({{"declination", 20.0}, {"hour_angle", -5.0}, {"latitude", e.second},
-                                {"elevation_geometric", e.first}}));
+    // float 0.001 itself: not below the bound, so the azimuth is computed
+    // (with a declination that puts its cosine term inside [-1, 1]).
+    struct bound_case {
+        double elevation, latitude, declination;
+    };
+    for (const bound_case& b : {bound_case{89.9000015258789, 55.04255676269531, 55.0124397277832},
+                                bound_case{89.90000915527344, 55.039817810058594, 55.00970458984375}}) {
+        records.push_back(with({{"declination", b.declination}, {"hour_angle", -5.0}, {"latitude", b.latitude},
+                                {"elevation_geometric", b.elevation}}));
     }
     check_step({"solar_azimuth", {"declination", "hour_angle", "latitude", "elevation_geometric"}, {"azimuth"},
                 run_azimuth},
