@@ -1,7 +1,7 @@
 # Debian packages and a source tarball, with CPack:
 #   cmake --build build --target package          build/*.deb
 #   cmake --build build --target package_source   build/kestrum-<version>.tar.gz
-# Packages (the version is the project's):
+# Packages, installing under /usr (the version is the project's):
 #   libkestrum1      libkestrum.so.1, the sun's position
 #   libmarlux1       libmarlux.so.1, the clear-sky spectra (needs libkestrum1)
 #   libkestrum-dev   headers, the CMake package, pkg-config files, link names
@@ -15,7 +15,6 @@ set(CPACK_PACKAGE_VENDOR "The kestrum developers")
 set(CPACK_PACKAGE_CONTACT "The kestrum developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 
@@ -78,6 +77,10 @@ set(CPACK_COMPONENT_UNSPECIFIED_DESCRIPTION
 # The source tarball: the tracked tree, without build trees and outputs.
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION})
-set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/\\.git$" "/build[^/]*/" "/out/" "\\.swp$" "/__pycache__/")
+# The patterns are written into CPack's configuration files unquoted once
+# more, hence the doubled escapes.
+string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\\\\\1" _source_re "${PROJECT_SOURCE_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES "^${_source_re}/\\\\.git(/|$)" "^${_source_re}/build[^/]*/" "^${_source_re}/out/"
+    "\\\\.swp$" "/__pycache__/")
 
 include(CPack)
