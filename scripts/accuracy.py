@@ -401,6 +401,7 @@ def spectral_report(marlux, seed):
     totals, factors = np.array(totals), np.array(factors)
     mean_total = float(np.dot(totals, factors) / np.dot(factors, factors))
     departure = totals / mean_total - factors
+    CHECKED["distance factor against the ephemeris, largest"] = float(np.max(np.abs(departure)))
     body.append(["distance factor of the library against (mean distance / distance)^2 of the ephemeris, "
                  "every fifth day of 2026", "0", f"RMS {math.sqrt(np.mean(departure**2)):.1e}, "
                  f"largest {np.max(np.abs(departure)):.1e}", f"(factor 0.967 to 1.034)"])
@@ -441,6 +442,7 @@ def spectral_report(marlux, seed):
         if ci > 0.05:
             tilted = trapezoid(t["direct"] * ci + t["diffuse"], x) / trapezoid(t["global"], x) - 1.0
             worst_t = max(worst_t, abs(tilted))
+    CHECKED["closure of direct, diffuse and global, largest (relative)"] = max(worst_h, worst_t)
     body.append([f"closure on the horizontal, {cases} random daytime cases: (direct x cos zenith + diffuse) / "
                  "global - 1", "0", f"largest {worst_h:.1e}", ""])
     body.append(["closure on tilted planes facing the sun: (direct x cos incidence + diffuse) / global - 1",
@@ -457,10 +459,13 @@ def spectral_report(marlux, seed):
     m = clean["air_mass"]
     x = clean["axis"]
     tau_model = -np.log(clean["direct"] / clean["extraterrestrial"]) / m
+    worst_rayleigh = 0.0
     for target in (0.4, 0.5, 0.55, 0.7, 0.86, 1.04):
         i = int(np.argmin(np.abs(x - target)))
         lam = float(x[i])
         tau_ref = rayleigh_depth(lam, 1013.0)
+        worst_rayleigh = max(worst_rayleigh, abs(tau_model[i] / tau_ref - 1))
+        CHECKED["Rayleigh optical depth against standard air, largest (relative)"] = worst_rayleigh
         body.append([f"Rayleigh optical depth at {lam:.3g} um (clean dry air, no ozone, 1013 mbar)",
                      f"{tau_ref:.4f}", f"{tau_model[i]:.4f}", f"{(tau_model[i] / tau_ref - 1) * 100:+.1f}%"])
 
@@ -486,6 +491,8 @@ def main():
     parser.add_argument("--cases", type=int, default=200_000, help="random position cases (default 200000)")
     parser.add_argument("--seed", type=int, default=20260621, help="random seed")
     parser.add_argument("--out", default="docs", help="folder for accuracy.md and accuracy.png (default docs)")
+    parser.add_argument("--check", action="store_true",
+                        help="exit 1 when an error exceeds the bounds the documentation states")
     args = parser.parse_args()
 
     kestrum_lib, marlux_lib = load_libraries(args.build)
@@ -550,6 +557,35 @@ Reading the table:
     with open(os.path.join(args.out, "accuracy.md"), "w") as f:
         f.write(md)
     print(f"accuracy: wrote {os.path.join(args.out, 'accuracy.md')} and accuracy.png")
+    if args.check:
+        failures = check_bounds(dz, sep, valid, off_pole, dr, up, CHECKED)
+        for f in failures:
+            print("accuracy: " + f, file=sys.stderr)
+        sys.exit(1 if failures else 0)
+
+
+# Bounds that docs/method.md quotes; a change of the libraries that breaks one
+# of them is a change of their accuracy.
+BOUNDS = {
+    "zenith angle, largest error (degrees)": 0.02,
+    "direction on the sky, RMS (degrees)": 0.006,
+    "refraction with the sun above the horizon, largest difference (arc seconds)": 12.0,
+    "closure of direct, diffuse and global, largest (relative)": 5e-3,
+    "Rayleigh optical depth against standard air, largest (relative)": 0.03,
+    "distance factor against the ephemeris, largest": 2e-3,
+}
+CHECKED = {}
+
+
+def check_bounds(dz, sep, valid, off_pole, dr, up, spectral):
+    measured = {
+        "zenith angle, largest error (degrees)": float(np.max(np.abs(dz[valid]))),
+        "direction on the sky, RMS (degrees)": float(np.sqrt(np.mean(sep[valid & off_pole] ** 2))),
+        "refraction with the sun above the horizon, largest difference (arc seconds)": float(np.max(np.abs(dr[up]))),
+    }
+    measured.update(spectral)
+    return [f"{name}: {measured[name]:.3g} exceeds {bound:.3g}" for name, bound in BOUNDS.items()
+            if not measured.get(name, math.inf) <= bound]
 
 
 if __name__ == "__main__":
