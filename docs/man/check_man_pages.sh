@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Renders each man page as man(1) would show it and fails on any warning of
-# the formatter, on an empty page, or on a page without its main sections.
-#   check_man_pages.sh MAN PAGE...
+# Renders each man page as man(1) shows it and fails on any warning of the
+# formatter, on a page without its main sections, or on a page that misses an
+# option its command's --help lists (a page that no longer follows the tool).
+#   check_man_pages.sh MAN TOOL PAGE [TOOL PAGE ...]
 set -euo pipefail
 man=$1
 shift
 status=0
-for page in "$@"; do
+while [[ $# -ge 2 ]]; do
+  tool=$1 page=$2
+  shift 2
   name=$(basename "$page")
   errors=$(mktemp)
   if ! text=$(MANWIDTH=80 "$man" --warnings -l "$page" 2>"$errors"); then
@@ -22,6 +25,14 @@ for page in "$@"; do
   for section in NAME SYNOPSIS DESCRIPTION OPTIONS EXAMPLES "EXIT STATUS" "SEE ALSO"; do
     if ! grep -q "^$section\$" <<<"$text"; then
       echo "$name: no $section section" >&2
+      status=1
+    fi
+  done
+  # man may hyphenate or break lines; compare option names on the joined text.
+  joined=$(tr -s ' \n' ' ' <<<"$text" | sed 's/- //g')
+  for option in $("$tool" --help | grep -o -- '--[a-z][a-z0-9-]*' | sort -u); do
+    if ! grep -q -- "$option" <<<"$joined"; then
+      echo "$name: $option of '$(basename "$tool") --help' is not in the page" >&2
       status=1
     fi
   done

@@ -63,8 +63,9 @@ if [[ -n ${deb[kestrum-tools]:-} ]]; then
   "$prefix/bin/marlux" --csv | head -2
   ldd "$prefix/bin/marlux" | grep -q "$prefix/bin/../lib/libmarlux.so.1" || fail "marlux does not use the packaged library"
   for page in marlux kestrum; do
+    [[ -f $build/docs/man/$page.1 ]] || continue  # the build made no man pages (no help2man)
     [[ -f $prefix/share/man/man1/$page.1 ]] || fail "no man page $page(1)"
-    man -l "$prefix/share/man/man1/$page.1" >/dev/null
+    if command -v man >/dev/null; then man -l "$prefix/share/man/man1/$page.1" >/dev/null; fi
   done
 fi
 
