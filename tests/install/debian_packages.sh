@@ -19,21 +19,25 @@ debs=("$work"/packages/*.deb)
 package_of() { dpkg-deb -f "$1" Package; }
 declare -A deb
 for f in "${debs[@]}"; do deb[$(package_of "$f")]=$f; done
-for p in libkestrum1 libmarlux1 libkestrum-dev kestrum-tools; do
+version=$(dpkg-deb -f "$(ls "$work"/packages/libkestrum-dev_*.deb)" Version)
+major=${version%%.*}
+for p in "libkestrum$major" "libmarlux$major" libkestrum-dev kestrum-tools; do
   [[ -n ${deb[$p]:-} ]] || fail "no package $p among: ${!deb[*]}"
 done
 
 # Each runtime package holds its library under its SONAME, and nothing else
 # but the versioned file it points to; marlux's package needs kestrum's.
 for lib in kestrum marlux; do
-  listing=$(dpkg-deb -c "${deb[lib${lib}1]}")
-  soname=$(dpkg-deb --fsys-tarfile "${deb[lib${lib}1]}" | tar -xO "./usr/lib/lib${lib}.so.1.0.0" >"$work/$lib.so" &&
+  runtime=${deb[lib$lib$major]}
+  listing=$(dpkg-deb -c "$runtime")
+  soname=$(dpkg-deb --fsys-tarfile "$runtime" | tar -xO "./usr/lib/lib$lib.so.$version" >"$work/$lib.so" &&
            readelf -d "$work/$lib.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-  [[ $soname == "lib${lib}.so.1" ]] || fail "lib${lib}.so.1.0.0 has SONAME '$soname'"
-  grep -q "./usr/lib/$soname -> lib${lib}.so.1.0.0" <<<"$listing" || fail "lib${lib}1 lacks the link $soname"
-  ! grep -q "\.h$\|\.pc$\|\.cmake$" <<<"$listing" || fail "lib${lib}1 holds development files"
+  [[ $soname == "lib$lib.so.$major" ]] || fail "lib$lib.so.$version has SONAME '$soname'"
+  grep -q "./usr/lib/$soname -> lib$lib.so.$version" <<<"$listing" || fail "lib$lib$major lacks the link $soname"
+  ! grep -q "\.h$\|\.pc$\|\.cmake$" <<<"$listing" || fail "lib$lib$major holds development files"
 done
-dpkg-deb -f "${deb[libmarlux1]}" Depends | grep -q "libkestrum1 (= " || fail "libmarlux1 does not depend on libkestrum1"
+dpkg-deb -f "${deb[libmarlux$major]}" Depends | grep -q "libkestrum$major (= $version)" ||
+  fail "libmarlux$major does not depend on libkestrum$major of its version"
 
 root=$work/root
 for f in "${debs[@]}"; do dpkg -x "$f" "$root"; done
@@ -53,15 +57,30 @@ for lib in kestrum marlux; do
   "$cc" -std=c99 -Wall -Wextra -Werror "$work/$lib-example.c" -o "$work/$lib-example" \
     $(pkg-config --cflags --libs "$lib") -Wl,-rpath,"$prefix/lib"
   "$work/$lib-example"
-  ldd "$work/$lib-example" | grep -q "$prefix/lib/lib$lib.so.1" || fail "$lib example does not use the packaged library"
+  ldd "$work/$lib-example" | grep -q "$prefix/lib/lib$lib.so.$major" || fail "$lib example does not use the packaged library"
 done
+
+# One version everywhere: the packages, the header macros, pkg-config, the
+# CMake package and the SONAMEs' major version.
+for lib in kestrum marlux; do
+  upper=${lib^^}
+  printf '#include <stdio.h>\n#include <%s.h>\nint main(void) { printf("%%d.%%d.%%d\\n", %s_VERSION_MAJOR, %s_VERSION_MINOR, %s_VERSION_PATCH); return 0; }\n' \
+    "$lib" "$upper" "$upper" "$upper" >"$work/$lib-version.c"
+  "$cc" -I"$prefix/include" "$work/$lib-version.c" -o "$work/$lib-version"
+  [[ $("$work/$lib-version") == "$version" ]] || fail "$lib.h says $("$work/$lib-version"), the packages $version"
+  [[ $(pkg-config --modversion "$lib") == "$version" ]] || fail "$lib.pc says $(pkg-config --modversion "$lib")"
+  [[ $(dpkg-deb -f "${deb[lib$lib$major]}" Version) == "$version" ]] || fail "lib$lib$major has another version"
+  [[ -e $prefix/lib/lib$lib.so.$major ]] || fail "no lib$lib.so.$major for version $version"
+done
+grep -q "set(PACKAGE_VERSION \"$version\")" "$prefix/lib/cmake/kestrum/kestrumConfigVersion.cmake" ||
+  fail "the CMake package has another version"
 
 # The commands find the packaged libraries beside them, and their man pages
 # render.
 if [[ -n ${deb[kestrum-tools]:-} ]]; then
   "$prefix/bin/kestrum" --csv >/dev/null
   "$prefix/bin/marlux" --csv | head -2
-  ldd "$prefix/bin/marlux" | grep -q "$prefix/bin/../lib/libmarlux.so.1" || fail "marlux does not use the packaged library"
+  ldd "$prefix/bin/marlux" | grep -q "$prefix/bin/../lib/libmarlux.so.$major" || fail "marlux does not use the packaged library"
   for page in marlux kestrum; do
     [[ -f $build/docs/man/$page.1 ]] || continue  # the build made no man pages (no help2man)
     [[ -f $prefix/share/man/man1/$page.1 ]] || fail "no man page $page(1)"
@@ -77,6 +96,6 @@ src=$(find "$work/source" -mindepth 1 -maxdepth 1 -type d ! -name _CPack_Package
 "$cmake" -S "$src" -B "$work/source-build" -DKESTRUM_BUILD_TESTS=OFF -DKESTRUM_BUILD_BENCHMARKS=OFF \
   -DKESTRUM_BUILD_TOOLS=OFF >/dev/null
 "$cmake" --build "$work/source-build" --parallel 2 >/dev/null
-cmp <(nm -D --defined-only "$work/source-build/lib/libkestrum.so.1" | awk '{print $3}') <(echo kestrum) ||
+cmp <(nm -D --defined-only "$work/source-build/lib/libkestrum.so.$major" | awk '{print $3}') <(echo kestrum) ||
   fail "the library built from the tarball exports more than kestrum"
 echo "debian packages: ${!deb[*]} and $(basename "${tarball[0]}") work from a scratch root"
