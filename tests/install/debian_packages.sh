@@ -83,8 +83,8 @@ if [[ -n ${deb[kestrum-tools]:-} ]]; then
   ldd "$prefix/bin/marlux" | grep -q "$prefix/bin/../lib/libmarlux.so.$major" || fail "marlux does not use the packaged library"
   for page in marlux kestrum; do
     [[ -f $build/docs/man/$page.1 ]] || continue  # the build made no man pages (no help2man)
-    [[ -f $prefix/share/man/man1/$page.1 ]] || fail "no man page $page(1)"
-    if command -v man >/dev/null; then man -l "$prefix/share/man/man1/$page.1" >/dev/null; fi
+    [[ -f $prefix/share/man/man1/$page.1.gz ]] || fail "no man page $page(1)"
+    if command -v man >/dev/null; then man -l "$prefix/share/man/man1/$page.1.gz" >/dev/null; fi
   done
 fi
 
