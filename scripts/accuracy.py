@@ -295,34 +295,40 @@ def position_report(r):
     return "\n".join(lines), dz, sep, valid, off_pole, dr, up
 
 
-def plot_position(r, dz, sep, valid, off_pole, dr, up, path):
+def plot_position(r, dz, sep, valid, off_pole, dr, up, path, shown=20_000):
+    # About `shown` cases are drawn (every k-th), which keeps the picture small.
+    keep = np.zeros(len(dz), dtype=bool)
+    keep[:: max(1, len(dz) // shown)] = True
+    compared = int(valid.sum())
+    valid, up = valid & keep, up & keep
     fig, axes = plt.subplots(3, 1, figsize=(9, 11), constrained_layout=True)
     z = r["z_ref"][valid]
     ax = axes[0]
-    ax.scatter(z, dz[valid] * 3600.0, s=1, alpha=0.2, color="tab:blue", rasterized=True)
+    ax.scatter(z, dz[valid] * 3600.0, s=1, alpha=0.5, color="tab:blue", rasterized=True)
     ax.set_xlabel("zenith angle of the reference (degrees)")
-    ax.set_ylabel("zenith angle, library minus reference (arc seconds)")
-    ax.set_title(f"Sun position without refraction: {valid.sum():,} random cases 1950-2050, pole to pole")
+    ax.set_ylabel("zenith angle error (arc seconds)")
+    ax.set_title(f"Sun position without refraction, 1950-2050, pole to pole ({valid.sum():,} of the "
+                 f"{compared:,} cases compared)")
     ax.axhline(0, color="black", lw=0.5)
     ax.grid(alpha=0.3)
     ax = axes[1]
     m = valid & off_pole
-    ax.scatter(r["z_ref"][m], sep[m] * 3600.0, s=1, alpha=0.2, color="tab:orange", rasterized=True)
+    ax.scatter(r["z_ref"][m], sep[m] * 3600.0, s=1, alpha=0.5, color="tab:orange", rasterized=True)
     ax.set_yscale("log")
     ax.set_xlabel("zenith angle of the reference (degrees)")
-    ax.set_ylabel("angle between the two directions (arc seconds)")
-    ax.set_title("Direction on the sky (zenith angle and azimuth together)")
+    ax.set_ylabel("direction error (arc seconds)")
+    ax.set_title("Angle between the directions of library and reference on the sky")
     ax.grid(alpha=0.3, which="both")
     ax = axes[2]
     el = 90.0 - r["zr_ref"][up]
-    ax.scatter(el, dr[up], s=1, alpha=0.3, color="tab:green", rasterized=True)
+    ax.scatter(el, dr[up], s=1, alpha=0.5, color="tab:green", rasterized=True)
     ax.set_xscale("symlog", linthresh=1.0)
     ax.set_xlabel("apparent elevation of the reference (degrees, logarithmic above 1)")
-    ax.set_ylabel("refraction, library minus reference (arc seconds)")
-    ax.set_title("Refraction at 1013 mbar and 15 C")
+    ax.set_ylabel("refraction difference (arc seconds)")
+    ax.set_title("Refraction at 1013 mbar and 15 C, library minus reference")
     ax.axhline(0, color="black", lw=0.5)
     ax.grid(alpha=0.3)
-    fig.savefig(path, dpi=100)
+    fig.savefig(path, dpi=90)
     plt.close(fig)
 
 
