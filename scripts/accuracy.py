@@ -410,7 +410,8 @@ def spectral_report(marlux, seed):
     CHECKED["distance factor against the ephemeris, largest"] = float(np.max(np.abs(departure)))
     body.append(["distance factor of the library against (mean distance / distance)^2 of the ephemeris, "
                  "every fifth day of 2026", "0", f"RMS {math.sqrt(np.mean(departure**2)):.1e}, "
-                 f"largest {np.max(np.abs(departure)):.1e}", f"(factor 0.967 to 1.034)"])
+                 f"largest {np.max(np.abs(departure)):.1e}",
+                 f"(the factor runs from {factors.min():.3f} to {factors.max():.3f})"])
 
     # 3. Closure on a horizontal surface: global = direct x cos(zenith) +
     # diffuse, with the zenith angle from the ephemeris; and on tilted planes
