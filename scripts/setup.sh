@@ -5,7 +5,7 @@
 #
 #   scripts/setup.sh [PART ...]     (no part: the libraries alone)
 #
-# Parts: libraries, tools, tests, windows, all. Each part's packages are
+# Parts: libraries, tools, tests, windows, docs, all. Each part's packages are
 # listed once below.
 set -euo pipefail
 
@@ -14,8 +14,9 @@ declare -A part_packages=(
   [tools]="libcli11-dev libcairo2-dev nlohmann-json3-dev"
   [tests]="libgtest-dev libgmock-dev libbenchmark-dev"
   [windows]="g++-mingw-w64-x86-64 wine64"
+  [docs]="doxygen help2man man-db dpkg-dev python3-ephem python3-matplotlib python3-numpy"
 )
-all_parts=(libraries tools tests windows)
+all_parts=(libraries tools tests windows docs)
 
 parts=("$@")
 [[ ${#parts[@]} -eq 0 ]] && parts=(libraries)
