@@ -2,7 +2,9 @@
 // make for the same inputs, timed alone in the same run, once as independent
 // calls and once as one dependency chain (each argument waits for the result
 // before it). The ratios of the export to both floors are printed at the end,
-// from the medians of the repetitions.
+// from the medians of the repetitions, and to a third: the calls S_compute
+// makes under the kestrum mask, the distance factor's and a second cosine of
+// the refracted zenith angle included (the export made them all before).
 //
 //   build/bin/kestrum_floor_bench [--benchmark_repetitions=N] [--benchmark_filter=...]
 //
@@ -73,6 +75,10 @@ struct call_list {
     double air_mass_base;                           // pow
     // Arguments that are results of earlier calls (the chain recomputes them).
     double declination_sine, right_ascension_y, right_ascension_x;
+    // The calls the engine also makes that the outputs do not need: the day
+    // angle and its double (sin and cos) of the distance factor, and the
+    // cosine of the refracted zenith angle a second time.
+    double day_angle, double_day_angle, zenith_refracted_again;
 };
 
 double rs(float degrees) { return widen(radians_single(degrees)); }
@@ -95,6 +101,9 @@ call_list calls_of(const instant& x) {
     if (S_compute(&r) != 0) std::abort();
 
     call_list c{};
+    c.day_angle = rs(r.day_angle);
+    c.double_day_angle = rs(2.0f * r.day_angle);
+    c.zenith_refracted_again = rs(r.zenith_refracted);
     c.anomaly = rs(r.mean_anomaly);
     c.double_anomaly = radians_double(2.0 * widen(r.mean_anomaly));
     c.obliquity = rs(r.obliquity);
@@ -147,6 +156,16 @@ double independent_calls(const call_list& c) {
     }
     s += std::cos(c.zenith_refracted);
     if (c.air_mass_defined) s += std::pow(c.air_mass_base, -1.6364);
+    return s;
+}
+
+// The calls of S_compute under the kestrum mask, as the export made them
+// before it left out the distance factor and the second cosine of the
+// refracted zenith angle: the floor as first measured.
+double engine_calls(const call_list& c) {
+    double s = independent_calls(c);
+    s += std::cos(c.day_angle) + std::sin(c.day_angle) + std::sin(c.double_day_angle) + std::cos(c.double_day_angle);
+    if (c.air_mass_defined) s += std::cos(c.zenith_refracted_again);
     return s;
 }
 
@@ -227,6 +246,15 @@ void BM_floor_independent(benchmark::State& state, bool daytime_only) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lists.size()));
 }
 
+void BM_floor_engine_calls(benchmark::State& state, bool daytime_only) {
+    std::vector<call_list> lists;
+    for (const instant& x : select(daytime_only)) lists.push_back(calls_of(x));
+    for (auto _ : state) {
+        for (const call_list& c : lists) benchmark::DoNotOptimize(engine_calls(c));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lists.size()));
+}
+
 void BM_floor_chain(benchmark::State& state, bool daytime_only) {
     std::vector<call_list> lists;
     for (const instant& x : select(daytime_only)) lists.push_back(calls_of(x));
@@ -261,7 +289,7 @@ public:
             for (const char* build : {"kestrum", "other_kestrum"}) {
                 const auto call = times_.find(build + suffix);
                 if (call == times_.end()) continue;
-                for (const char* floor : {"floor_independent", "floor_chain"}) {
+                for (const char* floor : {"floor_independent", "floor_chain", "floor_engine_calls"}) {
                     const auto f = times_.find(floor + suffix);
                     if (f == times_.end()) continue;
                     std::printf("%s / %s (%s instants): %.3f\n", build, floor, set, call->second / f->second);
@@ -295,6 +323,8 @@ int main(int argc, char** argv) {
         }
         benchmark::RegisterBenchmark((std::string("floor_independent") + set).c_str(), BM_floor_independent, daytime);
         benchmark::RegisterBenchmark((std::string("floor_chain") + set).c_str(), BM_floor_chain, daytime);
+        benchmark::RegisterBenchmark((std::string("floor_engine_calls") + set).c_str(), BM_floor_engine_calls,
+                                     daytime);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
