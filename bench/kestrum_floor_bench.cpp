@@ -53,9 +53,9 @@ std::vector<instant> varied_instants() {
 }
 
 // The arguments of the runtime library calls that one kestrum call must make:
-// those its outputs depend on (the distance factor, which it does not
-// return, is left out), each once (the cosine of the refracted zenith angle
-// serves both the stored cosine and the air mass). Where a sine and a cosine
+// those its outputs depend on (the distance factor and the rounded cosine of
+// the refracted zenith angle, which it does not return, are left out; that
+// cosine is taken once, for the air mass, and only where there is one). Where a sine and a cosine
 // of one argument are taken, one field holds it, so that the compiler makes
 // them one call as it does in the engine. Derived from the engine's record of
 // the same inputs.
@@ -77,7 +77,7 @@ struct call_list {
     double declination_sine, right_ascension_y, right_ascension_x;
     // The calls the engine also makes that the outputs do not need: the day
     // angle and its double (sin and cos) of the distance factor, and the
-    // cosine of the refracted zenith angle a second time.
+    // cosine of the refracted zenith angle for cos_zenith.
     double day_angle, double_day_angle, zenith_refracted_again;
 };
 
@@ -154,8 +154,7 @@ double independent_calls(const call_list& c) {
         s += std::tan(c.refraction_elevation);
         if (c.upper_band) s += std::pow(c.tangent, 3.0) + std::pow(c.tangent, 5.0);
     }
-    s += std::cos(c.zenith_refracted);
-    if (c.air_mass_defined) s += std::pow(c.air_mass_base, -1.6364);
+    if (c.air_mass_defined) s += std::cos(c.zenith_refracted) + std::pow(c.air_mass_base, -1.6364);
     return s;
 }
 
@@ -165,7 +164,7 @@ double independent_calls(const call_list& c) {
 double engine_calls(const call_list& c) {
     double s = independent_calls(c);
     s += std::cos(c.day_angle) + std::sin(c.day_angle) + std::sin(c.double_day_angle) + std::cos(c.double_day_angle);
-    if (c.air_mass_defined) s += std::cos(c.zenith_refracted_again);
+    s += std::cos(c.zenith_refracted_again);
     return s;
 }
 
@@ -208,8 +207,10 @@ double chained_calls(const call_list& c, double zero) {
             v = std::pow(after(c.tangent), 5.0);
         }
     }
-    v = std::cos(after(c.zenith_refracted));
-    if (c.air_mass_defined) v = std::pow(after(c.air_mass_base), -1.6364);
+    if (c.air_mass_defined) {
+        v = std::cos(after(c.zenith_refracted));
+        v = std::pow(after(c.air_mass_base), -1.6364);
+    }
     return v;
 }
 
