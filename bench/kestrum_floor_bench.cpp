@@ -24,33 +24,11 @@
 #include <vector>
 
 #include "kestrum.h"
+#include "varied_instants.h"
 #include "position.h"
 #include "precision.h"
 
 namespace {
-
-struct instant {
-    float location[3];
-    int32_t date_time[6];
-    float weather[2];
-};
-
-// Sites on several continents across a year, day and night, as a caller with
-// a time series would send them (the instants of the library benchmark).
-std::vector<instant> varied_instants() {
-    const float sites[][3] = {{47.37f, 8.54f, 1.0f},   {-33.92f, 18.42f, 2.0f}, {39.74f, -104.99f, -7.0f},
-                              {1.35f, 103.82f, 8.0f},  {64.84f, -147.72f, -9.0f}, {-77.85f, 166.67f, 12.0f},
-                              {23.59f, 58.41f, 4.0f},  {-22.91f, -43.17f, -3.0f}};
-    std::vector<instant> instants;
-    for (int i = 0; i < 256; ++i) {
-        const float* site = sites[i % 8];
-        instant x{{site[0], site[1], site[2]},
-                  {2026, 1 + (i * 7) % 12, 1 + (i * 11) % 28, (i * 5) % 24, (i * 13) % 60, (i * 17) % 60},
-                  {1013.0f - static_cast<float>(i % 40) * 5.0f, -10.0f + static_cast<float>(i % 45)}};
-        instants.push_back(x);
-    }
-    return instants;
-}
 
 // The arguments of the runtime library calls that one kestrum call must make:
 // those its outputs depend on (the distance factor and the rounded cosine of
@@ -141,7 +119,7 @@ call_list calls_of(const instant& x) {
 
 // The calls as kestrum must make them, with nothing between them: each
 // argument is read from the list, the results are summed.
-double independent_calls(const call_list& c) {
+double independent_calls(const call_list& c, double /* zero */) {
     double s = std::sin(c.anomaly) + std::sin(c.double_anomaly);
     s += std::sin(c.obliquity) + std::cos(c.obliquity) + std::sin(c.longitude) + std::cos(c.longitude);
     s += std::asin(c.declination_sine) + std::atan2(c.right_ascension_y, c.right_ascension_x);
@@ -161,8 +139,8 @@ double independent_calls(const call_list& c) {
 // The calls of S_compute under the kestrum mask, as the export made them
 // before it left out the distance factor and the second cosine of the
 // refracted zenith angle: the floor as first measured.
-double engine_calls(const call_list& c) {
-    double s = independent_calls(c);
+double engine_calls(const call_list& c, double zero) {
+    double s = independent_calls(c, zero);
     s += std::cos(c.day_angle) + std::sin(c.day_angle) + std::sin(c.double_day_angle) + std::cos(c.double_day_angle);
     s += std::cos(c.zenith_refracted_again);
     return s;
@@ -238,31 +216,15 @@ void BM_kestrum(benchmark::State& state, bool daytime_only, kestrum_function cal
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(instants.size()));
 }
 
-void BM_floor_independent(benchmark::State& state, bool daytime_only) {
-    std::vector<call_list> lists;
-    for (const instant& x : select(daytime_only)) lists.push_back(calls_of(x));
-    for (auto _ : state) {
-        for (const call_list& c : lists) benchmark::DoNotOptimize(independent_calls(c));
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lists.size()));
-}
-
-void BM_floor_engine_calls(benchmark::State& state, bool daytime_only) {
-    std::vector<call_list> lists;
-    for (const instant& x : select(daytime_only)) lists.push_back(calls_of(x));
-    for (auto _ : state) {
-        for (const call_list& c : lists) benchmark::DoNotOptimize(engine_calls(c));
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lists.size()));
-}
-
-void BM_floor_chain(benchmark::State& state, bool daytime_only) {
+// One floor: the given calls for each instant's list, one list after another.
+template <double (*calls)(const call_list&, double)>
+void BM_floor(benchmark::State& state, bool daytime_only) {
     std::vector<call_list> lists;
     for (const instant& x : select(daytime_only)) lists.push_back(calls_of(x));
     double zero = 0.0;
     benchmark::DoNotOptimize(zero);
     for (auto _ : state) {
-        for (const call_list& c : lists) benchmark::DoNotOptimize(chained_calls(c, zero));
+        for (const call_list& c : lists) benchmark::DoNotOptimize(calls(c, zero));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lists.size()));
 }
@@ -322,9 +284,10 @@ int main(int argc, char** argv) {
         if (other) {
             benchmark::RegisterBenchmark((std::string("other_kestrum") + set).c_str(), BM_kestrum, daytime, other);
         }
-        benchmark::RegisterBenchmark((std::string("floor_independent") + set).c_str(), BM_floor_independent, daytime);
-        benchmark::RegisterBenchmark((std::string("floor_chain") + set).c_str(), BM_floor_chain, daytime);
-        benchmark::RegisterBenchmark((std::string("floor_engine_calls") + set).c_str(), BM_floor_engine_calls,
+        benchmark::RegisterBenchmark((std::string("floor_independent") + set).c_str(), BM_floor<independent_calls>,
+                                     daytime);
+        benchmark::RegisterBenchmark((std::string("floor_chain") + set).c_str(), BM_floor<chained_calls>, daytime);
+        benchmark::RegisterBenchmark((std::string("floor_engine_calls") + set).c_str(), BM_floor<engine_calls>,
                                      daytime);
     }
     benchmark::Initialize(&argc, argv);
