@@ -2,7 +2,9 @@
 // make for the same inputs, timed alone in the same run, once as independent
 // calls and once as one dependency chain (each argument waits for the result
 // before it). The ratios of the export to both floors are printed at the end,
-// from the medians of the repetitions.
+// from the medians of the repetitions, and to a third: the calls S_compute
+// makes under the kestrum mask, the distance factor's and a second cosine of
+// the refracted zenith angle included (the export made them all before).
 //
 //   build/bin/kestrum_floor_bench [--benchmark_repetitions=N] [--benchmark_filter=...]
 //
@@ -22,38 +24,16 @@
 #include <vector>
 
 #include "kestrum.h"
+#include "varied_instants.h"
 #include "position.h"
 #include "precision.h"
 
 namespace {
 
-struct instant {
-    float location[3];
-    int32_t date_time[6];
-    float weather[2];
-};
-
-// Sites on several continents across a year, day and night, as a caller with
-// a time series would send them (the instants of the library benchmark).
-std::vector<instant> varied_instants() {
-    const float sites[][3] = {{47.37f, 8.54f, 1.0f},   {-33.92f, 18.42f, 2.0f}, {39.74f, -104.99f, -7.0f},
-                              {1.35f, 103.82f, 8.0f},  {64.84f, -147.72f, -9.0f}, {-77.85f, 166.67f, 12.0f},
-                              {23.59f, 58.41f, 4.0f},  {-22.91f, -43.17f, -3.0f}};
-    std::vector<instant> instants;
-    for (int i = 0; i < 256; ++i) {
-        const float* site = sites[i % 8];
-        instant x{{site[0], site[1], site[2]},
-                  {2026, 1 + (i * 7) % 12, 1 + (i * 11) % 28, (i * 5) % 24, (i * 13) % 60, (i * 17) % 60},
-                  {1013.0f - static_cast<float>(i % 40) * 5.0f, -10.0f + static_cast<float>(i % 45)}};
-        instants.push_back(x);
-    }
-    return instants;
-}
-
 // The arguments of the runtime library calls that one kestrum call must make:
-// those its outputs depend on (the distance factor, which it does not
-// return, is left out), each once (the cosine of the refracted zenith angle
-// serves both the stored cosine and the air mass). Where a sine and a cosine
+// those its outputs depend on (the distance factor and the rounded cosine of
+// the refracted zenith angle, which it does not return, are left out; that
+// cosine is taken once, for the air mass, and only where there is one). Where a sine and a cosine
 // of one argument are taken, one field holds it, so that the compiler makes
 // them one call as it does in the engine. Derived from the engine's record of
 // the same inputs.
@@ -73,6 +53,10 @@ struct call_list {
     double air_mass_base;                           // pow
     // Arguments that are results of earlier calls (the chain recomputes them).
     double declination_sine, right_ascension_y, right_ascension_x;
+    // The calls the engine also makes that the outputs do not need: the day
+    // angle and its double (sin and cos) of the distance factor, and the
+    // cosine of the refracted zenith angle for cos_zenith.
+    double day_angle, double_day_angle, zenith_refracted_again;
 };
 
 double rs(float degrees) { return widen(radians_single(degrees)); }
@@ -95,6 +79,9 @@ call_list calls_of(const instant& x) {
     if (S_compute(&r) != 0) std::abort();
 
     call_list c{};
+    c.day_angle = rs(r.day_angle);
+    c.double_day_angle = rs(2.0f * r.day_angle);
+    c.zenith_refracted_again = rs(r.zenith_refracted);
     c.anomaly = rs(r.mean_anomaly);
     c.double_anomaly = radians_double(2.0 * widen(r.mean_anomaly));
     c.obliquity = rs(r.obliquity);
@@ -132,7 +119,7 @@ call_list calls_of(const instant& x) {
 
 // The calls as kestrum must make them, with nothing between them: each
 // argument is read from the list, the results are summed.
-double independent_calls(const call_list& c) {
+double independent_calls(const call_list& c, double /* zero */) {
     double s = std::sin(c.anomaly) + std::sin(c.double_anomaly);
     s += std::sin(c.obliquity) + std::cos(c.obliquity) + std::sin(c.longitude) + std::cos(c.longitude);
     s += std::asin(c.declination_sine) + std::atan2(c.right_ascension_y, c.right_ascension_x);
@@ -145,8 +132,17 @@ double independent_calls(const call_list& c) {
         s += std::tan(c.refraction_elevation);
         if (c.upper_band) s += std::pow(c.tangent, 3.0) + std::pow(c.tangent, 5.0);
     }
-    s += std::cos(c.zenith_refracted);
-    if (c.air_mass_defined) s += std::pow(c.air_mass_base, -1.6364);
+    if (c.air_mass_defined) s += std::cos(c.zenith_refracted) + std::pow(c.air_mass_base, -1.6364);
+    return s;
+}
+
+// The calls of S_compute under the kestrum mask, as the export made them
+// before it left out the distance factor and the second cosine of the
+// refracted zenith angle: the floor as first measured.
+double engine_calls(const call_list& c, double zero) {
+    double s = independent_calls(c, zero);
+    s += std::cos(c.day_angle) + std::sin(c.day_angle) + std::sin(c.double_day_angle) + std::cos(c.double_day_angle);
+    s += std::cos(c.zenith_refracted_again);
     return s;
 }
 
@@ -189,8 +185,10 @@ double chained_calls(const call_list& c, double zero) {
             v = std::pow(after(c.tangent), 5.0);
         }
     }
-    v = std::cos(after(c.zenith_refracted));
-    if (c.air_mass_defined) v = std::pow(after(c.air_mass_base), -1.6364);
+    if (c.air_mass_defined) {
+        v = std::cos(after(c.zenith_refracted));
+        v = std::pow(after(c.air_mass_base), -1.6364);
+    }
     return v;
 }
 
@@ -218,22 +216,15 @@ void BM_kestrum(benchmark::State& state, bool daytime_only, kestrum_function cal
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(instants.size()));
 }
 
-void BM_floor_independent(benchmark::State& state, bool daytime_only) {
-    std::vector<call_list> lists;
-    for (const instant& x : select(daytime_only)) lists.push_back(calls_of(x));
-    for (auto _ : state) {
-        for (const call_list& c : lists) benchmark::DoNotOptimize(independent_calls(c));
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lists.size()));
-}
-
-void BM_floor_chain(benchmark::State& state, bool daytime_only) {
+// One floor: the given calls for each instant's list, one list after another.
+template <double (*calls)(const call_list&, double)>
+void BM_floor(benchmark::State& state, bool daytime_only) {
     std::vector<call_list> lists;
     for (const instant& x : select(daytime_only)) lists.push_back(calls_of(x));
     double zero = 0.0;
     benchmark::DoNotOptimize(zero);
     for (auto _ : state) {
-        for (const call_list& c : lists) benchmark::DoNotOptimize(chained_calls(c, zero));
+        for (const call_list& c : lists) benchmark::DoNotOptimize(calls(c, zero));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lists.size()));
 }
@@ -261,7 +252,7 @@ public:
             for (const char* build : {"kestrum", "other_kestrum"}) {
                 const auto call = times_.find(build + suffix);
                 if (call == times_.end()) continue;
-                for (const char* floor : {"floor_independent", "floor_chain"}) {
+                for (const char* floor : {"floor_independent", "floor_chain", "floor_engine_calls"}) {
                     const auto f = times_.find(floor + suffix);
                     if (f == times_.end()) continue;
                     std::printf("%s / %s (%s instants): %.3f\n", build, floor, set, call->second / f->second);
@@ -293,8 +284,11 @@ int main(int argc, char** argv) {
         if (other) {
             benchmark::RegisterBenchmark((std::string("other_kestrum") + set).c_str(), BM_kestrum, daytime, other);
         }
-        benchmark::RegisterBenchmark((std::string("floor_independent") + set).c_str(), BM_floor_independent, daytime);
-        benchmark::RegisterBenchmark((std::string("floor_chain") + set).c_str(), BM_floor_chain, daytime);
+        benchmark::RegisterBenchmark((std::string("floor_independent") + set).c_str(), BM_floor<independent_calls>,
+                                     daytime);
+        benchmark::RegisterBenchmark((std::string("floor_chain") + set).c_str(), BM_floor<chained_calls>, daytime);
+        benchmark::RegisterBenchmark((std::string("floor_engine_calls") + set).c_str(), BM_floor<engine_calls>,
+                                     daytime);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

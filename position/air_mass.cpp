@@ -6,11 +6,6 @@
 #include "precision.h"
 
 void air_mass(position_record* record) {
-    const float z = record->zenith_refracted;
-    air_mass_from_cosine(record, z > 93.0f ? 0.0 : cos_of_single_radians(z));
-}
-
-void air_mass_from_cosine(position_record* record, double cos_zenith_refracted) {
     position_record& r = *record;
     const float z = r.zenith_refracted;
     if (z > 93.0f) {
@@ -18,7 +13,7 @@ void air_mass_from_cosine(position_record* record, double cos_zenith_refracted) 
         r.air_mass_pressure = -1.0f;
         return;
     }
-    r.air_mass = single(1.0 / (0.50572 * std::pow(96.07995 - widen(z), -1.6364) + cos_zenith_refracted));
+    r.air_mass = single(1.0 / (0.50572 * std::pow(96.07995 - widen(z), -1.6364) + cos_of_single_radians(z)));
     // The product of the two stored values is single precision; the division double.
     const float mass_times_pressure = r.air_mass * r.pressure;
     r.air_mass_pressure = single(widen(mass_times_pressure) / 1013.0);

@@ -55,11 +55,12 @@ float fold_down(float minutes) {
         const double passes = std::floor(room / step) + 1.0;
         minutes = single(widen(minutes) - passes * step);
     }
-    if (minutes > 720.0f) {
+    if (minutes > 2160.0f) {
         double remainder = std::fmod(widen(minutes), 1440.0);  // exact
         if (remainder > 720.0) remainder -= 1440.0;
-        minutes = single(remainder);
+        return single(remainder);
     }
+    if (minutes > 720.0f) minutes = pass_down(minutes);  // the one pass of validated inputs
     return minutes;
 }
 

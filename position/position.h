@@ -28,8 +28,8 @@ int32_t S_compute(position_record* record);
 // S_compute of a record whose step_mask is the kestrum selection (geometry,
 // zenith, azimuth, refraction, air mass), making only the calls its returned
 // fields need: the same status, and the same day_of_year, zenith_refracted,
-// azimuth, air_mass and air_mass_pressure, as every field but day_angle and
-// distance_factor, which are not computed.
+// azimuth, air_mass and air_mass_pressure, as every field but day_angle,
+// distance_factor and cos_zenith, which are not computed.
 int32_t compute_sun_position(position_record* record);
 
 // Calendar and ephemeris.
@@ -54,11 +54,9 @@ void solar_azimuth(position_record* record, trig_cache* cache);
 // Atmospheric and irradiance corrections.
 void refraction(position_record* record);
 void air_mass(position_record* record);
-// air_mass given the unrounded cosine of zenith_refracted (as radians_single),
-// which refraction_cosine returns: the same results without a second call.
-void air_mass_from_cosine(position_record* record, double cos_zenith_refracted);
-// refraction, returning the unrounded cosine that it rounds into cos_zenith.
-double refraction_cosine(position_record* record);
+// refraction without its last line: elevation_refracted and zenith_refracted,
+// not cos_zenith.
+void refraction_angles(position_record* record);
 void clearness_factors(position_record* record);
 void extraterrestrial(position_record* record);
 void tilt_incidence(position_record* record);

@@ -25,9 +25,12 @@ float refraction_arc_seconds(float elevation) {
 
 }  // namespace
 
-void refraction(position_record* record) { refraction_cosine(record); }
+void refraction(position_record* record) {
+    refraction_angles(record);
+    record->cos_zenith = single(cos_of_single_radians(record->zenith_refracted));
+}
 
-double refraction_cosine(position_record* record) {
+void refraction_angles(position_record* record) {
     position_record& r = *record;
     const float e = r.elevation_geometric;
     float correction = 0.0f;
@@ -39,7 +42,4 @@ double refraction_cosine(position_record* record) {
     r.elevation_refracted = e + correction;
     if (r.elevation_refracted < -9.0f) r.elevation_refracted = -9.0f;
     r.zenith_refracted = single(90.0 - widen(r.elevation_refracted));
-    const double cosine = cos_of_single_radians(r.zenith_refracted);
-    r.cos_zenith = single(cosine);
-    return cosine;
 }

@@ -5,7 +5,7 @@
 #
 #   scripts/setup.sh [PART ...]     (no part: the libraries alone)
 #
-# Parts: libraries, tools, tests, exactness, windows, all. Each part's packages are
+# Parts: libraries, tools, tests, exactness, windows, docs, all. Each part's packages are
 # listed once below.
 set -euo pipefail
 
@@ -15,8 +15,9 @@ declare -A part_packages=(
   [tests]="libgtest-dev libgmock-dev libbenchmark-dev"
   [windows]="g++-mingw-w64-x86-64 wine64"
   [exactness]="python3-numpy"
+  [docs]="doxygen help2man man-db dpkg-dev python3-ephem python3-matplotlib python3-numpy"
 )
-all_parts=(libraries tools tests exactness windows)
+all_parts=(libraries tools tests exactness windows docs)
 
 parts=("$@")
 [[ ${#parts[@]} -eq 0 ]] && parts=(libraries)

@@ -79,20 +79,27 @@ TEST(FoldClockCorrection, HandCases) {
         {-1440.0f, 0.0f},                                  // -1440 + 1440 is +0
         {-2880.0f, 0.0f},                                  // +0 too, not the -0 of a remainder
         {1.0e6f + 0.5f, 640.5f},                           // 694 days
-        {34359738368.0f, 3248.0f - 1440.0f * 2.0f},        // 2^35 still moves; see below
+        // 2^29 + 25 x 64: 1440 / 64 = 22.5 units, a tie, decided to the even
+        // significand, 23 units (1472); the next passes are exact and end at
+        // 160, where the exact remainder would be 192. From 2^29 + 24 x 64 the
+        // first pass moves 22 units, to the same value.
+        {536872512.0f, 160.0f},
+        {536872448.0f, 160.0f},
         {34359742464.0f, 34359742464.0f},                  // 2^35 + 4096: 1440 less rounds back
         {-34359742464.0f, -34359742464.0f},
         {std::numeric_limits<float>::max(), std::numeric_limits<float>::max()},
         {kInf, kInf},
         {-kInf, -kInf},
     };
-    // 2^35 walks down the rounded passes: its value is whatever the passes
-    // give, checked against them; the other cases are exact.
-    cases[11].folded = literal_fold(34359738368.0f);
-    EXPECT_NE(cases[11].folded, 34359738368.0f);
     for (const auto& c : cases) {
         EXPECT_EQ(bits(fold_clock_correction(c.value)), bits(c.folded)) << c.value;
     }
+    // 2^35 itself still moves (to 2^35 - 2048, the grid below being finer),
+    // and walks down every rounded pass.
+    const float two_to_35 = 34359738368.0f;
+    EXPECT_EQ(static_cast<float>(static_cast<double>(two_to_35) - 1440.0), two_to_35 - 2048.0f);
+    EXPECT_EQ(bits(fold_clock_correction(two_to_35)), bits(literal_fold(two_to_35)));
+    EXPECT_EQ(bits(fold_clock_correction(-two_to_35)), bits(literal_fold(-two_to_35)));
     for (uint32_t nan : {0x7fc00000u, 0xffc00000u, 0x7f800001u, 0xffbfffffu}) {
         EXPECT_EQ(bits(fold_clock_correction(from_bits(nan))), nan) << std::hex << nan;
     }
