@@ -122,21 +122,19 @@ struct case_set {
     std::vector<call_lists> calls;
 };
 
+case_set recorded_set(bool day) {
+    case_set s{cases(day), {}};
+    s.calls = record_calls(s.list);
+    return s;
+}
+
 const case_set& day_set() {
-    static const case_set set = [] {
-        case_set s{cases(true), {}};
-        s.calls = record_calls(s.list);
-        return s;
-    }();
+    static const case_set set = recorded_set(true);
     return set;
 }
 
 const case_set& night_set() {
-    static const case_set set = [] {
-        case_set s{cases(false), {}};
-        s.calls = record_calls(s.list);
-        return s;
-    }();
+    static const case_set set = recorded_set(false);
     return set;
 }
 

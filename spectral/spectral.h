@@ -33,6 +33,10 @@ int32_t spectral_compute(spectral_record* record);
 // BAND_COUNT and advances context->reflectance_segment for the next band.
 void evaluate_band(int band, band_context* context, spectral_record* record);
 
+// The same for bands first to last (1 to BAND_COUNT), in order: the bits of
+// evaluate_band called for each of them in turn.
+void evaluate_bands(int first, int last, band_context* context, spectral_record* record);
+
 // 180 / pi rounded to single precision; degrees divided by it are radians.
 float degree_factor();
 

@@ -100,6 +100,6 @@ int32_t spectral_compute(spectral_record* record) {
     context.distance_factor = position.distance_factor;
 
     context.reflectance_segment = 1;
-    for (int band = 1; band <= BAND_COUNT; ++band) evaluate_band(band, &context, record);
+    evaluate_bands(1, BAND_COUNT, &context, record);
     return 0;
 }
