@@ -29,7 +29,7 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEFAULT_TESTS = ["exactness_test", "position_engine_test", "spectral_model_test", "marlux_export_test"]
-TEST_TIMEOUT = 120
+TEST_TIMEOUT = 60
 
 
 class Mutation:
@@ -136,7 +136,8 @@ def run_sharded(program, cwd, shards):
 
 
 def run_tests(build_dir, tests, shards):
-    """The name of the first test program that fails (or hangs), or None."""
+    """The name of the first test program that fails (or hangs: a mutation can
+    make a loop endless), or None."""
     for test in tests:
         if not run_sharded(os.path.join(build_dir, "bin", test), build_dir, shards):
             return test
