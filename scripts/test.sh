@@ -4,8 +4,8 @@
 #
 # The Linux tests need the libraries, tools and tests parts of setup.sh. The
 # other parts (the exactness reference's NumPy, the Windows stage with
-# MinGW-w64 and Wine, the documentation tools) are optional: without them their tests are skipped and this script
-# says so.
+# MinGW-w64 and Wine, the documentation tools) are optional: without them
+# their tests are skipped and this script says so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh libraries tools tests
