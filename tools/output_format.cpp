@@ -1,7 +1,6 @@
 #include "output_format.h"
 
-#include <cerrno>
-#include <cstring>
+#include <cctype>
 #include <unistd.h>
 
 #include "command_line.h"
@@ -44,19 +43,21 @@ output_format resolve_format(output_format format, std::FILE* stream) {
     return is_terminal(stream) ? output_format::summary : output_format::csv;
 }
 
-bool write_file(const std::string& path, const std::string& text, std::string& why) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        why = "cannot open " + path + " for writing: " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        why = "cannot write " + path;
-        return false;
+bool has_ending(const std::string& path, const std::string& ending) {
+    if (path.size() < ending.size()) return false;
+    for (std::size_t i = 0; i < ending.size(); ++i) {
+        const char c = path[path.size() - ending.size() + i];
+        if (std::tolower(static_cast<unsigned char>(c)) != std::tolower(static_cast<unsigned char>(ending[i]))) {
+            return false;
+        }
     }
     return true;
+}
+
+std::string check_file_option(const std::string& option, const std::string& path, bool dash_allowed) {
+    if (path.empty()) return option + " needs a file name" + (dash_allowed ? " (or - for standard output)" : "");
+    if (path == "-" && !dash_allowed) return option + " needs a file name, not -";
+    return {};
 }
 
 }  // namespace tools

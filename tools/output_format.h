@@ -20,7 +20,11 @@ output_format resolve_format(output_format format, std::FILE* stream);
 
 bool is_terminal(std::FILE* stream);
 
-// Writes all of `text` to `path`; false with `why` on failure.
-bool write_file(const std::string& path, const std::string& text, std::string& why);
+// The file name ends in `ending` (".json"), in any case.
+bool has_ending(const std::string& path, const std::string& ending);
+
+// Checks a file option's value, which must not be empty; "-" (standard
+// output) only where `dash_allowed`. Returns the message, or "".
+std::string check_file_option(const std::string& option, const std::string& path, bool dash_allowed);
 
 }  // namespace tools

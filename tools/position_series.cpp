@@ -1,45 +1,20 @@
 #include "position_series.h"
 
-#include <algorithm>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-#include <vector>
-
 #include "kestrum.h"
 #include "number_format.h"
+#include "status_message.h"
 
 namespace tools {
 
 namespace {
 
-constexpr std::int64_t rows_per_block = 1024;
+// Rows in one block: enough to keep a thread busy for a while, few enough
+// that the blocks waiting for the writer take little memory.
+constexpr std::int64_t rows_per_block = 2048;
 
-struct block {
-    std::string text;
-    int32_t status = 0;
-    civil_time failed_at{};
-    bool ready = false;
-};
-
-// Computes and formats rows [first, first + count) of the plan.
-void compute_block(const site_inputs& site, const series_plan& plan, std::int64_t first, std::int64_t count,
-                   block& out) {
-    const std::chrono::sys_seconds start = to_time_point(plan.from);
-    site_inputs instant = site;
-    out.text.clear();
-    out.status = 0;
-    for (std::int64_t k = first; k < first + count; ++k) {
-        instant.time = from_time_point(start + std::chrono::seconds(k * plan.step_seconds));
-        const position_result position = compute_position(instant);
-        if (position.status != 0) {
-            out.status = position.status;
-            out.failed_at = instant.time;
-            return;
-        }
-        append_position_row(out.text, instant.time, position);
-    }
-}
+// A series this long draws its progress bar: a few tenths of a second or more
+// on one core.
+constexpr std::int64_t progress_min_rows = 200'000;
 
 }  // namespace
 
@@ -62,16 +37,22 @@ position_result compute_position(const site_inputs& site) {
     return result;
 }
 
-void append_position_row(std::string& out, const civil_time& time, const position_result& position) {
-    out += format_civil_time(time);
+char* write_position_row(char* out, const civil_time& time, const position_result& position) {
+    out = write_civil_time(out, time);
     for (float value : {position.sun_angles[0], position.sun_angles[1], position.air_masses[0],
                         position.air_masses[1]}) {
-        out += ',';
-        append_float(out, value);
+        *out++ = ',';
+        out = write_float(out, value);
     }
-    out += ',';
-    out += std::to_string(position.day_numbers[0]);
-    out += '\n';
+    *out++ = ',';
+    out = write_integer(out, position.day_numbers[0]);
+    *out++ = '\n';
+    return out;
+}
+
+void append_position_row(std::string& out, const civil_time& time, const position_result& position) {
+    char row[max_position_row];
+    out.append(row, write_position_row(row, time, position));
 }
 
 bool plan_series(const civil_time& from, const civil_time& to, std::int64_t step_seconds, series_plan& plan,
@@ -87,72 +68,40 @@ bool plan_series(const civil_time& from, const civil_time& to, std::int64_t step
     return true;
 }
 
-series_outcome write_series(const site_inputs& site, const series_plan& plan, int threads, std::FILE* out,
-                            const std::function<void(std::int64_t rows)>& on_progress) {
-    const std::int64_t blocks = (plan.count + rows_per_block - 1) / rows_per_block;
-    const int workers = static_cast<int>(std::max<std::int64_t>(1, std::min<std::int64_t>(threads, blocks)));
-    // At most `window` blocks are computed ahead of the writer, which bounds
-    // the memory a long series takes.
-    const std::int64_t window = 4 * static_cast<std::int64_t>(workers);
-    std::vector<block> ring(static_cast<std::size_t>(window));
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::int64_t next = 0;
-    std::int64_t written = 0;
-    bool stop = false;
+civil_time series_instant(const series_plan& plan, std::int64_t k) {
+    return instant_after(plan.from, k * plan.step_seconds);
+}
 
-    auto work = [&] {
-        block local;
-        for (;;) {
-            std::int64_t b = 0;
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return stop || next >= blocks || next < written + window; });
-                if (stop || next >= blocks) return;
-                b = next++;
+block_outcome write_position_series(const site_inputs& site, const series_plan& plan, int threads,
+                                    bool progress, output_sink& sink) {
+    const auto compute = [&site, &plan](std::int64_t first, std::int64_t count, block_output& out) {
+        out.messages.clear();
+        out.data.resize(static_cast<std::size_t>(count) * max_position_row);
+        char* const begin = out.data.data();
+        char* end = begin;
+        site_inputs instant = site;
+        for (std::int64_t k = first; k < first + count; ++k) {
+            instant.time = series_instant(plan, k);
+            const position_result position = compute_position(instant);
+            if (position.status != 0) {
+                for (const std::string& line : position_status_messages(
+                         position.status, instant, "row time " + format_civil_time(instant.time))) {
+                    out.messages += "kestrum: " + line + "\n";
+                }
+                out.stop = true;
+                break;
             }
-            const std::int64_t first = b * rows_per_block;
-            compute_block(site, plan, first, std::min(rows_per_block, plan.count - first), local);
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                block& slot = ring[static_cast<std::size_t>(b % window)];
-                std::swap(slot, local);
-                slot.ready = true;
-            }
-            changed.notify_all();
+            end = write_position_row(end, instant.time, position);
         }
+        out.data.resize(static_cast<std::size_t>(end - begin));
     };
-    std::vector<std::thread> pool;
-    for (int i = 0; i < workers; ++i) pool.emplace_back(work);
-
-    series_outcome outcome;
-    block current;
-    for (std::int64_t b = 0; b < blocks; ++b) {
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            block& slot = ring[static_cast<std::size_t>(b % window)];
-            changed.wait(lock, [&] { return slot.ready; });
-            std::swap(slot, current);
-            slot.ready = false;
-        }
-        const bool fits = std::fwrite(current.text.data(), 1, current.text.size(), out) == current.text.size();
-        const bool failed = current.status != 0 || !fits;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            written = b + 1;
-            stop = failed;
-        }
-        changed.notify_all();
-        if (current.status != 0) {
-            outcome.status = current.status;
-            outcome.failed_at = current.failed_at;
-        }
-        if (!fits) outcome.write_failed = true;
-        if (failed) break;
-        on_progress(std::min(plan.count, (b + 1) * rows_per_block));
-    }
-    for (std::thread& t : pool) t.join();
-    return outcome;
+    block_job job;
+    job.rows = plan.count;
+    job.rows_per_block = rows_per_block;
+    job.threads = threads;
+    job.progress_min_rows = progress_min_rows;
+    job.progress = progress;
+    return run_ordered_blocks(job, compute, sink);
 }
 
 }  // namespace tools

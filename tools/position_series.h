@@ -4,11 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <functional>
 #include <string>
 
 #include "civil_time.h"
+#include "ordered_blocks.h"
 #include "site_options.h"
 
 namespace tools {
@@ -25,7 +24,12 @@ struct position_result {
 };
 position_result compute_position(const site_inputs& site);
 
-// Appends the CSV row of one instant.
+// The longest CSV row append_position_row writes.
+constexpr std::size_t max_position_row = 160;
+
+// Writes the CSV row of one instant at `out` (at most max_position_row
+// characters) and returns the end.
+char* write_position_row(char* out, const civil_time& time, const position_result& position);
 void append_position_row(std::string& out, const civil_time& time, const position_result& position);
 
 struct series_plan {
@@ -39,16 +43,13 @@ struct series_plan {
 bool plan_series(const civil_time& from, const civil_time& to, std::int64_t step_seconds, series_plan& plan,
                  std::string& why);
 
-struct series_outcome {
-    int32_t status = 0;     // first non-zero kestrum status met, or 0
-    civil_time failed_at{};  // the instant that gave it
-    bool write_failed = false;
-};
+// The instant of row `k`.
+civil_time series_instant(const series_plan& plan, std::int64_t k);
 
-// Writes the rows of `plan` (no header) to `out` with `threads` workers,
-// reporting rows written to `on_progress`. Stops at the first rejected
-// instant, after the rows before it.
-series_outcome write_series(const site_inputs& site, const series_plan& plan, int threads, std::FILE* out,
-                            const std::function<void(std::int64_t rows)>& on_progress);
+// Writes the rows of `plan` (no header) to `sink`. A rejected instant (which
+// the caller has ruled out by checking both ends) ends the series after the
+// rows before it, with its message on standard error.
+block_outcome write_position_series(const site_inputs& site, const series_plan& plan, int threads,
+                                    bool progress, output_sink& sink);
 
 }  // namespace tools

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "command_line.h"
-
 namespace tools {
 
 void site_inputs::location(float out[3]) const {
@@ -27,31 +25,31 @@ void site_inputs::weather(float out[2]) const {
     out[1] = temperature;
 }
 
-void add_site_options(CLI::App& app, site_inputs& inputs) {
-    app.add_option("--latitude,--lat", inputs.latitude, "Site latitude, degrees north (-90..90; south negative)")
-        ->capture_default_str()
-        ->check(number_text())
-        ->group("Site");
-    app.add_option("--longitude,--lon", inputs.longitude, "Site longitude, degrees east (-180..180; west negative)")
-        ->capture_default_str()
-        ->check(number_text())
-        ->group("Site");
-    app.add_option("--time-zone,--tz", inputs.time_zone,
-                   "Time zone of the local standard time, hours east of Greenwich (-12..12; west negative)")
-        ->capture_default_str()
-        ->check(number_text())
-        ->group("Site");
+std::vector<number_option> site_option_table(site_inputs& inputs) {
+    return {
+        {"--latitude,--lat", "Site", "Site latitude, degrees north (-90..90; south negative)", &inputs.latitude},
+        {"--longitude,--lon", "Site", "Site longitude, degrees east (-180..180; west negative)", &inputs.longitude},
+        {"--time-zone,--tz", "Site",
+         "Time zone of the local standard time, hours east of Greenwich (-12..12; west negative)", &inputs.time_zone},
+    };
 }
 
-void add_weather_options(CLI::App& app, site_inputs& inputs) {
-    app.add_option("--pressure", inputs.pressure, "Surface pressure, mbar (0..2000)")
-        ->capture_default_str()
-        ->check(number_text())
-        ->group("Weather");
-    app.add_option("--temperature", inputs.temperature, "Air temperature, degrees Celsius (-100..100)")
-        ->capture_default_str()
-        ->check(number_text())
-        ->group("Weather");
+std::vector<number_option> weather_option_table(site_inputs& inputs) {
+    return {
+        {"--pressure", "Weather", "Surface pressure, mbar (0..2000)", &inputs.pressure},
+        {"--temperature", "Weather", "Air temperature, degrees Celsius (-100..100)", &inputs.temperature},
+    };
+}
+
+CLI::Option* add_site_options(CLI::App& app, number_options& numbers, site_inputs& inputs,
+                              const std::string& instant_group) {
+    numbers.add(app, site_option_table(inputs));
+    CLI::Option* time = app.add_option("--time,-t", inputs.time_text,
+                                       "One instant, local standard time YYYY-MM-DDTHH:MM[:SS] (years 1950..2050)")
+                            ->option_text("TIME=2026-06-21T13:00:00")
+                            ->group(instant_group);
+    numbers.add(app, weather_option_table(inputs));
+    return time;
 }
 
 std::string describe_site(const site_inputs& inputs) {

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "civil_time.h"
+#include "number_options.h"
 
 namespace tools {
 
@@ -26,11 +28,15 @@ struct site_inputs {
     void weather(float out[2]) const;
 };
 
-// Adds --latitude, --longitude, --time-zone, --pressure and --temperature,
-// grouped under "Site" and "Weather". The instant options differ between the
-// tools and are added by each.
-void add_site_options(CLI::App& app, site_inputs& inputs);
-void add_weather_options(CLI::App& app, site_inputs& inputs);
+// --latitude, --longitude and --time-zone (group "Site").
+std::vector<number_option> site_option_table(site_inputs& inputs);
+// --pressure and --temperature (group "Weather").
+std::vector<number_option> weather_option_table(site_inputs& inputs);
+
+// Adds the site and weather options to `numbers`, and --time (the one
+// instant) under `instant_group`; returns the --time option.
+CLI::Option* add_site_options(CLI::App& app, number_options& numbers, site_inputs& inputs,
+                              const std::string& instant_group);
 
 // "43.61 N, 3.88 E, UTC+1"
 std::string describe_site(const site_inputs& inputs);

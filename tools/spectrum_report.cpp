@@ -7,6 +7,7 @@
 
 #include "broadband.h"
 #include "number_format.h"
+#include "sun_report.h"
 
 namespace tools {
 
@@ -25,20 +26,10 @@ column_names columns_for(int32_t units) {
     }
 }
 
-// The float as JSON carries it: the double nearest its shortest decimal, so
-// the file shows 0.1 rather than 0.100000001490116 and reads back exactly.
-double json_number(float value) { return std::strtod(format_float(value).c_str(), nullptr); }
-
 nlohmann::ordered_json json_array(const float* values) {
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
     for (int i = 0; i < MARLUX_BANDS; ++i) array.push_back(json_number(values[i]));
     return array;
-}
-
-std::string fixed(double value, int decimals) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
 }
 
 }  // namespace
@@ -50,7 +41,7 @@ broadband_totals integrate_spectra(const spectrum_result& energy) {
             broadband_total(energy.axis, energy.global, MARLUX_BANDS)};
 }
 
-bool sun_below_horizon(const spectrum_result& result) { return result.sun_angles[0] >= 90.0f; }
+bool sun_below_horizon(const spectrum_result& result) { return sun_below_horizon(result.sun_angles); }
 
 std::string describe_surface(const spectrum_request& request) {
     if (request.tilt < 0.0f) return "sun-following surface";
@@ -91,13 +82,8 @@ std::string spectrum_json(const spectrum_request& request, const spectrum_result
     const std::string irradiance_unit = units == MARLUX_UNITS_ENERGY          ? "W/m2/um"
                                         : units == MARLUX_UNITS_PHOTONS       ? "photons/cm2/s/um"
                                                                               : "photons/cm2/s/eV";
-    nlohmann::ordered_json inputs = {
-        {"latitude_deg", json_number(request.site.latitude)},
-        {"longitude_deg", json_number(request.site.longitude)},
-        {"time_zone_h", json_number(request.site.time_zone)},
-        {"local_standard_time", format_civil_time(request.site.time)},
-        {"pressure_mbar", json_number(request.site.pressure)},
-        {"temperature_C", json_number(request.site.temperature)},
+    nlohmann::ordered_json inputs = site_json(request.site);
+    const nlohmann::ordered_json model_inputs = {
         {"surface", request.tilt < 0.0f ? nlohmann::ordered_json("sun-following")
                                         : nlohmann::ordered_json({{"tilt_deg", json_number(request.tilt)},
                                                           {"aspect_deg", json_number(request.aspect)}})},
@@ -107,6 +93,7 @@ std::string spectrum_json(const spectrum_request& request, const spectrum_result
         {"ozone_atm_cm", request.ozone < 0.0f ? nlohmann::ordered_json("estimate") : nlohmann::ordered_json(json_number(request.ozone))},
         {"water_cm", json_number(request.water_vapour)},
         {"units", units_name(units)}};
+    inputs.update(model_inputs);
     if (request.ground_reflectance[0] > -1.0f || request.ground_reflectance[0] <= -2.0f) {
         nlohmann::ordered_json pairs = nlohmann::ordered_json::array();
         for (int i = 0; i < 6; ++i) {
@@ -117,17 +104,9 @@ std::string spectrum_json(const spectrum_request& request, const spectrum_result
     } else {
         inputs["ground_reflectance"] = "built-in";
     }
-    const bool air_mass_defined = result.air_masses[0] >= 0.0f;
     nlohmann::ordered_json document = {
         {"inputs", inputs},
-        {"sun",
-         {{"zenith_deg", json_number(result.sun_angles[0])},
-          {"azimuth_deg", json_number(result.sun_angles[1])},
-          {"air_mass", air_mass_defined ? nlohmann::ordered_json(json_number(result.air_masses[0])) : nlohmann::ordered_json()},
-          {"air_mass_pressure_corrected",
-           air_mass_defined ? nlohmann::ordered_json(json_number(result.air_masses[1])) : nlohmann::ordered_json()},
-          {"day_of_year", result.day_numbers[0]},
-          {"below_horizon", sun_below_horizon(result)}}},
+        {"sun", sun_json({result.sun_angles, result.air_masses, result.day_numbers[0]})},
         {"broadband_W_m2",
          {{"extraterrestrial", totals.extraterrestrial},
           {"direct_normal", totals.direct},
@@ -145,7 +124,7 @@ std::string spectrum_json(const spectrum_request& request, const spectrum_result
           {"direct_normal", json_array(result.direct)},
           {"diffuse", json_array(result.diffuse)},
           {"global", json_array(result.global)}}}};
-    return document.dump(2) + "\n";
+    return json_text(document);
 }
 
 std::string spectrum_summary(const spectrum_request& request, const spectrum_result& result,
@@ -155,11 +134,11 @@ std::string spectrum_summary(const spectrum_request& request, const spectrum_res
     out += "  " + describe_surface(request) + "; " + format_float(request.site.pressure) + " mbar, " +
            format_float(request.site.temperature) + " C\n";
     out += "  " + describe_atmosphere(request) + "\n\n";
-    out += "Sun: zenith " + fixed(result.sun_angles[0], 2) + " deg, azimuth " + fixed(result.sun_angles[1], 2) +
+    out += "Sun: zenith " + format_fixed(result.sun_angles[0], 2) + " deg, azimuth " + format_fixed(result.sun_angles[1], 2) +
            " deg, day of year " + std::to_string(result.day_numbers[0]) + "\n";
     if (result.air_masses[0] >= 0.0f) {
-        out += "Air mass " + fixed(result.air_masses[0], 4) + ", pressure-corrected " +
-               fixed(result.air_masses[1], 4) + "\n";
+        out += "Air mass " + format_fixed(result.air_masses[0], 4) + ", pressure-corrected " +
+               format_fixed(result.air_masses[1], 4) + "\n";
     } else {
         out += "Air mass: not defined (sun more than 3 deg below the horizon)\n";
     }
