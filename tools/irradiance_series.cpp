@@ -1,5 +1,6 @@
 #include "irradiance_series.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -30,7 +31,7 @@ bool surface_is_tilted(const spectrum_request& request) {
 }
 
 irradiance_instant compute_irradiance(const irradiance_settings& settings, const civil_time& time,
-                                      std::string* spectra) {
+                                      std::string* spectra, float* surface_global) {
     irradiance_instant row;
     row.time = time;
     const bool tilted = surface_is_tilted(settings.request);
@@ -73,6 +74,7 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
     }
     row.diffuse_surface = broadband_total(energy->axis, energy->diffuse, MARLUX_BANDS);
     row.global_surface = broadband_total(energy->axis, energy->global, MARLUX_BANDS);
+    if (surface_global != nullptr) std::copy(energy->global, energy->global + MARLUX_BANDS, surface_global);
     if (settings.bands) row.bands = integrate_named_bands(energy->axis, energy->global, MARLUX_BANDS);
     if (settings.response) {
         row.response = weighted_integral(energy->axis, energy->global, MARLUX_BANDS, settings.response->curve);

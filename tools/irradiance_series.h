@@ -49,9 +49,11 @@ struct irradiance_instant {
 };
 
 // Computes one instant. When `spectra` is given and settings.spectra is set,
-// appends the instant's long-CSV spectrum rows to it.
+// appends the instant's long-CSV spectrum rows to it; when `surface_global` is
+// given, copies the global spectrum on the surface (W/m2/um) into its 122
+// values.
 irradiance_instant compute_irradiance(const irradiance_settings& settings, const civil_time& time,
-                                      std::string* spectra);
+                                      std::string* spectra, float* surface_global = nullptr);
 
 // The per-instant CSV: header and rows. Irradiances are rounded to single
 // precision and written as the shortest decimal that reads back as that float.

@@ -1,20 +1,27 @@
 // The marlux command: one clear-sky spectrum for a site, an instant, a surface
-// and an atmosphere, as a summary, CSV or JSON, and optionally a plot.
+// and an atmosphere, as a summary, CSV or JSON, and optionally a plot; or a
+// series of instants with their broadband irradiances and daily totals.
 //
 //   marlux                                   the built-in example
 //   marlux --lat -33.9 --lon 18.4 --tz 2 --time 2026-12-21T12:00 --aod 0.1
 //   marlux --csv --output spectrum.csv --plot spectrum.png
+//   marlux --from 2026-06-21T00:00 --to 2026-06-22T00:00 --step 10min --daily
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "command_line.h"
+#include "band_report.h"
 #include "engine_check.h"
+#include "marlux_series_command.h"
 #include "output_format.h"
 #include "output_sink.h"
 #include "spectrum_plot.h"
 #include "spectrum_report.h"
+#include "spectral_response.h"
 #include "spectrum_request.h"
+#include "irradiance_series.h"
 #include "status_message.h"
 
 int main(int argc, char** argv) {
@@ -27,7 +34,7 @@ int main(int argc, char** argv) {
 
     spectrum_request request;
     number_options numbers;
-    add_site_options(app, numbers, request.site, "Site");
+    auto* time = add_site_options(app, numbers, request.site, "Site");
     add_spectrum_options(app, numbers, request);
 
     output_format format = output_format::automatic;
@@ -40,10 +47,27 @@ int main(int argc, char** argv) {
                        ->option_text("FILE")
                        ->group("Output");
     auto* plot = app.add_option("--plot", plot_path,
-                                "Draw the four spectra (energy units) against wavelength into FILE, PNG or SVG by "
-                                "its ending")
+                                "Draw the spectra in the unit system of --units into FILE, PNG or SVG by its "
+                                "ending; for a series, the course of the broadband irradiances")
                      ->option_text("FILE")
                      ->group("Output");
+    bool log_scale = false;
+    app.add_flag("--log-scale", log_scale, "Logarithmic irradiance axis in the plot of a spectrum")->group("Output");
+    bool bands = false;
+    app.add_flag("--bands", bands,
+                 "Add the band integrals of the global irradiance on the surface to each row of a series (UV "
+                 "0.3-0.4 um, visible 0.4-0.7 um in W/m2 and umol/m2/s, near infrared 0.7-4.0 um); one "
+                 "spectrum's summary and JSON always have them")
+        ->group("Bands");
+    std::string response_path;
+    auto* response_option =
+        app.add_option("--response", response_path,
+                       "Spectral response: a CSV file of wavelength (um, or nm when its header says so) and "
+                       "response; adds the response-weighted irradiance")
+            ->option_text("FILE")
+            ->group("Bands");
+    marlux_series_options series;
+    add_marlux_series_options(app, series, time);
 
     const int parsed = parse_command_line(app, argc, argv);
     if (parsed >= 0) return parsed;
@@ -65,6 +89,21 @@ int main(int argc, char** argv) {
     if (plot->count() > 0 && !plot_path.empty() && plot_format_of(plot_path) == plot_format::unknown) {
         errors.push_back("--plot " + plot_path + ": the file name must end in .png or .svg");
     }
+    if (response_option->count() > 0 && response_path.empty()) errors.push_back("--response needs a file name");
+    if (series.from->count() > 0) {
+        if (log_scale) errors.push_back("--log-scale applies to the plot of one spectrum, not to a series");
+        marlux_series_request inputs{request, format, output_path, plot_path, bands, response_path};
+        if (errors.empty()) {
+            const int code = run_marlux_series(app, series, inputs, errors);
+            if (code >= 0) return code;
+        }
+        return usage_errors(app, errors);
+    }
+    std::optional<spectral_response> response;
+    if (!response_path.empty()) {
+        response = read_spectral_response(response_path, why);
+        if (!response) errors.push_back("--response: " + why);
+    }
     if (!errors.empty()) return usage_errors(app, errors);
     // "--output -": the bands go to standard output, in place of the summary.
     if (output_path == "-") {
@@ -80,7 +119,7 @@ int main(int argc, char** argv) {
                                                  "--time " + request.site.time_text));
         return exit_rejected_input;
     }
-    // Totals and the plot are always in energy units against wavelength.
+    // Totals and band integrals are always in energy units against wavelength.
     const spectrum_result energy =
         request.units == MARLUX_UNITS_ENERGY ? result : compute_spectrum(request, MARLUX_UNITS_ENERGY);
     const broadband_totals totals = integrate_spectra(energy);
@@ -94,17 +133,23 @@ int main(int argc, char** argv) {
     output_sink plot_file;
     if (!plot_path.empty()) {
         if (!plot_file.open_file(plot_path, why) || !plot_file.close(why)) return fail(why);
-        if (!write_spectrum_plot(plot_file.temporary_path(), request, energy, why)) {
+        if (!write_spectrum_plot(plot_file.temporary_path(), request, result, why, {request.units, log_scale})) {
             const std::size_t at = why.find(plot_file.temporary_path());
             if (at != std::string::npos) why.replace(at, plot_file.temporary_path().size(), plot_path);
             return fail(why);
         }
     }
+    const bool tilted = surface_is_tilted(request);
+    // The JSON document with the band integrals added.
+    const auto json = [&] {
+        nlohmann::ordered_json document =
+            nlohmann::ordered_json::parse(spectrum_json(request, result, request.units, totals));
+        document["band_integrals"] = band_json(energy, response);
+        return document.dump(2) + "\n";
+    };
     output_sink output_file;
     if (!output_path.empty()) {
-        const std::string text = has_ending(output_path, ".json")
-                                     ? spectrum_json(request, result, request.units, totals)
-                                     : spectrum_csv(result, request.units);
+        const std::string text = has_ending(output_path, ".json") ? json() : spectrum_csv(result, request.units);
         if (!output_file.open_file(output_path, why)) return fail(why);
         output_file.write(text);
         if (!output_file.close(why)) return fail(why);
@@ -112,8 +157,10 @@ int main(int argc, char** argv) {
 
     std::string text;
     switch (resolve_format(format, stdout)) {
-        case output_format::summary: text = spectrum_summary(request, result, totals); break;
-        case output_format::json: text = spectrum_json(request, result, request.units, totals); break;
+        case output_format::summary:
+            text = spectrum_summary(request, result, totals) + band_summary(energy, tilted, response);
+            break;
+        case output_format::json: text = json(); break;
         default: text = spectrum_csv(result, request.units); break;
     }
     output_sink standard_output;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <plplot.h>
 #include <sys/stat.h>
+#include <utility>
 
 namespace tools {
 
@@ -84,6 +85,17 @@ void set_line(int colour, double width, int style) {
     plcol0(colour);
     plwidth(width);
     pllsty(style);
+}
+
+std::string typeset(std::string text) {
+    const std::pair<std::string, std::string> symbols[] = {
+        {" um", " µm"}, {"Angstrom", "Ångström"}, {" deg", "°"}};
+    for (const auto& [plain, symbol] : symbols) {
+        for (std::size_t at = text.find(plain); at != std::string::npos; at = text.find(plain, at + symbol.size())) {
+            text.replace(at, plain.size(), symbol);
+        }
+    }
+    return text;
 }
 
 std::string plot_text(const std::string& text) {

@@ -42,6 +42,10 @@ void set_text_size(double scale);
 // A straight-line segment style: 1 solid, 2 dashed, 3 dotted.
 void set_line(int colour, double width, int style);
 
+// The tools' plain-text descriptions with the symbols a picture can show:
+// " um" as " µm", "Angstrom" as "Ångström", " deg" as "°".
+std::string typeset(std::string text);
+
 // Text as PLplot takes it from plain UTF-8: '#' is PLplot's escape character.
 std::string plot_text(const std::string& text);
 

@@ -66,17 +66,6 @@ std::string one_decimal(double value) {
     return text;
 }
 
-// The plain-text descriptions, with the symbols a picture can show.
-std::string typeset(std::string text) {
-    const std::pair<std::string, std::string> symbols[] = {{" um", " µm"}, {"Angstrom", "Ångström"}};
-    for (const auto& [plain, symbol] : symbols) {
-        for (std::size_t at = text.find(plain); at != std::string::npos; at = text.find(plain, at + symbol.size())) {
-            text.replace(at, plain.size(), symbol);
-        }
-    }
-    return text;
-}
-
 struct curve {
     const float* values;
     std::string label;
@@ -169,7 +158,7 @@ bool write_spectrum_plot(const std::string& path, const spectrum_request& reques
                      format_civil_time(request.site.time) + " local standard time")
                .c_str());
     set_text_size(0.9);
-    std::string sun = describe_surface(request) + ", " + one_decimal(request.site.pressure) + " mbar, " +
+    std::string sun = typeset(describe_surface(request)) + ", " + one_decimal(request.site.pressure) + " mbar, " +
                       one_decimal(request.site.temperature) + " °C; sun zenith " +
                       one_decimal(result.sun_angles[0]) + "°, azimuth " + one_decimal(result.sun_angles[1]) + "°";
     if (sun_below_horizon(result)) sun += " (below the horizon)";

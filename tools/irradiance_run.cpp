@@ -1,0 +1,131 @@
+#include "irradiance_run.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "spectrum_report.h"
+#include "status_message.h"
+
+namespace tools {
+
+namespace {
+
+// Instants per block: each takes one to three library calls of some tens of
+// microseconds, so a block keeps a thread busy for a few tens of milliseconds.
+constexpr std::int64_t rows_per_block = 256;
+
+// A series this long draws its progress bar (a second or more on one core).
+constexpr std::int64_t progress_min_rows = 20'000;
+
+struct block_side {
+    std::unique_ptr<daily_totals> days;
+    std::vector<course_point> course;
+    std::vector<double> map_seconds;
+    std::vector<float> map;
+};
+
+double seconds_of(const civil_time& time) { return static_cast<double>(to_time_point(time).time_since_epoch().count()); }
+
+}  // namespace
+
+block_outcome run_irradiance_series(const irradiance_settings& settings, const irradiance_job& job,
+                                    output_sink& sink, irradiance_gathered& gathered) {
+    const series_plan& plan = job.plan;
+    const std::int64_t blocks = (plan.count + rows_per_block - 1) / rows_per_block;
+    std::vector<block_side> sides(static_cast<std::size_t>(blocks));
+    const std::int64_t course_stride = std::max<std::int64_t>(1, (plan.count + max_course_points - 1) / max_course_points);
+    const std::int64_t map_stride = std::max<std::int64_t>(1, (plan.count + max_map_columns - 1) / max_map_columns);
+    irradiance_settings local = settings;
+    local.spectra = job.data == series_data::spectra;
+    const std::size_t components = daily_columns(local, false).size();
+
+    const auto compute = [&](std::int64_t first, std::int64_t count, block_output& out) {
+        out.data.clear();
+        out.messages.clear();
+        block_side& side = sides[static_cast<std::size_t>(first / rows_per_block)];
+        if (job.daily) side.days = std::make_unique<daily_totals>(components);
+        std::string* spectra = job.data == series_data::spectra ? &out.data : nullptr;
+        float global[122];
+        // The first instant of the next block closes this block's last interval.
+        const std::int64_t end = std::min(plan.count, first + count + (job.daily ? 1 : 0));
+        for (std::int64_t k = first; k < end; ++k) {
+            const bool own = k < first + count;
+            const civil_time time = series_instant(plan, k);
+            const bool to_map = own && job.map && k % map_stride == 0;
+            const irradiance_instant row =
+                compute_irradiance(local, time, own ? spectra : nullptr, to_map ? global : nullptr);
+            if (row.status != 0) {
+                site_inputs site = settings.request.site;
+                site.time = time;
+                const model_inputs checked{settings.request.units, settings.request.aerosol_depth,
+                                           settings.request.water_vapour, settings.request.asymmetry,
+                                           settings.request.tilt, settings.request.aspect};
+                for (const std::string& line :
+                     spectral_status_messages(row.status, site, checked, "row time " + format_civil_time(time))) {
+                    out.messages += "marlux: " + line + "\n";
+                }
+                out.stop = true;
+                return;
+            }
+            if (own && job.data == series_data::rows) append_irradiance_row(out.data, local, row);
+            if (job.daily) {
+                const std::vector<double> values = daily_components(local, row);
+                side.days->add(to_time_point(time), values.data());
+            }
+            if (own && job.course && k % course_stride == 0) {
+                side.course.push_back({seconds_of(time), static_cast<float>(row.extraterrestrial_horizontal),
+                                       static_cast<float>(row.direct_normal),
+                                       static_cast<float>(row.diffuse_horizontal),
+                                       static_cast<float>(row.global_horizontal),
+                                       static_cast<float>(row.global_surface)});
+            }
+            if (to_map) {
+                side.map_seconds.push_back(seconds_of(time));
+                side.map.insert(side.map.end(), global, global + MARLUX_BANDS);
+            }
+        }
+    };
+    block_job run;
+    run.rows = plan.count;
+    run.rows_per_block = rows_per_block;
+    run.threads = job.threads;
+    run.progress = job.progress;
+    run.progress_min_rows = progress_min_rows;
+    const block_outcome outcome = run_ordered_blocks(run, compute, sink);
+
+    // The blocks' own days, added up in block order.
+    gathered = irradiance_gathered{};
+    for (block_side& side : sides) {
+        if (side.days) {
+            for (const day_total& day : side.days->days()) {
+                if (!gathered.days.empty() &&
+                    to_time_point(gathered.days.back().date) == to_time_point(day.date)) {
+                    day_total& last = gathered.days.back();
+                    last.covered_seconds += day.covered_seconds;
+                    for (std::size_t c = 0; c < components; ++c) last.totals[c] += day.totals[c];
+                } else {
+                    gathered.days.push_back(day);
+                }
+            }
+        }
+        gathered.course.insert(gathered.course.end(), side.course.begin(), side.course.end());
+        gathered.map_seconds.insert(gathered.map_seconds.end(), side.map_seconds.begin(), side.map_seconds.end());
+        gathered.map.insert(gathered.map.end(), side.map.begin(), side.map.end());
+        side = block_side{};
+    }
+    gathered.whole.totals.assign(components, 0.0);
+    if (!gathered.days.empty()) gathered.whole.date = gathered.days.front().date;
+    for (const day_total& day : gathered.days) {
+        gathered.whole.covered_seconds += day.covered_seconds;
+        for (std::size_t c = 0; c < components; ++c) gathered.whole.totals[c] += day.totals[c];
+    }
+    if (job.map) {
+        spectrum_request first = settings.request;
+        first.site.time = plan.from;
+        const spectrum_result axis = compute_spectrum(first, MARLUX_UNITS_ENERGY);
+        std::copy(axis.axis, axis.axis + MARLUX_BANDS, gathered.axis);
+    }
+    return outcome;
+}
+
+}  // namespace tools
