@@ -88,7 +88,8 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
                       std::vector<std::string>& errors) {
     const std::size_t errors_before = errors.size();
     std::string why;
-    if (inputs.format == output_format::summary || inputs.format == output_format::json) {
+    if (inputs.format == output_format::summary || inputs.format == output_format::json ||
+        has_ending(inputs.output_path, ".json")) {
         errors.push_back("a series is written as CSV only");
     }
     const auto read_time = [&errors, &why](const std::string& option, const std::string& text) {

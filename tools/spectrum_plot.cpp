@@ -86,13 +86,14 @@ void draw_curve(const float* axis, const curve& c, bool log_scale, double floor_
     for (int i = 0; i < MARLUX_BANDS; ++i) {
         const double v = c.values[i];
         if (log_scale) {
-            // Zero has no logarithm: the line breaks there.
-            if (!(v > 0.0)) {
+            // Zero has no logarithm, and values below the axis are not drawn:
+            // the line breaks there.
+            if (!(v > 0.0) || std::log10(v) < floor_log) {
                 flush();
                 continue;
             }
             x.push_back(axis[i]);
-            y.push_back(std::max(std::log10(v), floor_log));
+            y.push_back(std::log10(v));
         } else {
             x.push_back(axis[i]);
             y.push_back(v);

@@ -1,6 +1,7 @@
 // The marlux series run as a process: its rows are the library's numbers,
 // its output does not depend on the thread count, its daily totals agree with
 // an integration of its own rows, and its files and plots are what they say.
+#include <algorithm>
 #include <cairo.h>
 #include <cmath>
 #include <cstdint>
@@ -329,6 +330,7 @@ TEST(MarluxSeries, BadSeriesOptionsAreNamedAndNothingIsWritten) {
     const rejection_case cases[] = {
         {{"--from", "2026-06-22T00:00", "--to", "2026-06-21T00:00"}, 2, {"lies before --from"}},
         {with({"--json"}), 2, {"CSV only"}},
+        {with({"--output", dir + "rows.json"}), 2, {"CSV only"}},
         {with({"--step", "10 parsecs"}), 2, {"--step"}},
         {with({"--daily-unit", "kWh"}), 2, {"--daily-unit", "--daily"}},
         {with({"--daily", "--daily-unit", "MJ"}), 2, {"MJ"}},
@@ -347,7 +349,10 @@ TEST(MarluxSeries, BadSeriesOptionsAreNamedAndNothingIsWritten) {
         for (const std::string& a : c.args) label += (a.empty() ? "''" : a) + " ";
         SCOPED_TRACE(label);
         std::vector<std::string> args = c.args;
-        args.insert(args.end(), {"--plot", dir + "course.png", "--output", dir + "rows.csv"});
+        args.insert(args.end(), {"--plot", dir + "course.png"});
+        if (std::find(args.begin(), args.end(), "--output") == args.end()) {
+            args.insert(args.end(), {"--output", dir + "rows.csv"});
+        }
         const tool_run run = run_tool(MARLUX_TOOL, args);
         EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
         EXPECT_EQ(run.out, "");
