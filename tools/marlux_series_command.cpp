@@ -122,6 +122,11 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
     if (errors.size() == errors_before && !plan_series(first, last, *step_seconds, plan, why)) {
         errors.push_back(why);
     }
+    if (errors.size() == errors_before && plan.count < 2) {
+        for (const auto& [name, path] : {std::pair{"--plot", inputs.plot_path}, {"--plot-spectra", series.map_plot_path}}) {
+            if (!path.empty()) errors.push_back(std::string(name) + ": a plot of a series needs at least two instants");
+        }
+    }
     if (errors.size() != errors_before) return -1;
 
     // Every input but the time is the same on every row, and the time is valid

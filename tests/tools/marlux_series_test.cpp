@@ -339,6 +339,7 @@ TEST(MarluxSeries, BadSeriesOptionsAreNamedAndNothingIsWritten) {
         {with({"--log-scale"}), 2, {"--log-scale"}},
         {with({"--response", dir + "missing.csv"}), 2, {"--response", "missing.csv", "No such file"}},
         {with({"--response", dir + "falling.csv"}), 2, {"falling.csv line 2", "must rise"}},
+        {{"--from", "2026-06-21T12:00", "--to", "2026-06-21T12:05", "--step", "10min"}, 2, {"--plot", "two instants"}},
         {{"--time", "2026-06-21T12:00", "--from", "2026-06-21T00:00", "--to", "2026-06-21T06:00"}, 2, {"--time"}},
         // The ends are checked before any row is written, and named.
         {{"--from", "1949-12-31T00:00", "--to", "1950-01-02T00:00"}, 1, {"--from 1949-12-31T00:00", "1950..2050"}},
@@ -359,6 +360,50 @@ TEST(MarluxSeries, BadSeriesOptionsAreNamedAndNothingIsWritten) {
         for (const char* piece : c.message) EXPECT_NE(run.err.find(piece), std::string::npos) << run.err;
         std::vector<std::string> left = directory_entries(dir);
         EXPECT_EQ(left, (std::vector<std::string>{"falling.csv"})) << "files were written";
+    }
+}
+
+struct output_case {
+    std::vector<std::string> args;  // "DIR/" stands for the scratch directory
+    const char* standard_output;    // a path, or "" to capture it
+    int exit_code;
+    std::vector<const char*> message;
+    std::vector<std::string> files_left;
+};
+
+// Every output of a series is checked, and its files appear together, whole,
+// or not at all.
+TEST(MarluxSeries, FailedOutputsLeaveNoFilesBehind) {
+    const std::vector<std::string> day = {"--from", "2026-06-21T00:00", "--to", "2026-06-22T00:00", "--step", "10min"};
+    auto with = [&day](std::vector<std::string> more) {
+        more.insert(more.begin(), day.begin(), day.end());
+        return more;
+    };
+    const output_case cases[] = {
+        {with({}), "/dev/full", 3, {"standard output", "No space left on device"}, {}},
+        {with({"--daily"}), "/dev/full", 3, {"standard output", "No space left on device"}, {}},
+        {with({"--daily", "--output", "DIR/rows.csv", "--plot", "DIR/day.png", "--spectra", "DIR/spectra.csv"}),
+         "/dev/full", 3, {"standard output"}, {}},
+        {with({"--output", "DIR/no/such/rows.csv", "--plot", "DIR/day.svg"}), "", 3,
+         {"no/such/rows.csv", "No such file or directory"}, {}},
+        {with({"--spectra", "DIR/spectra.csv", "--plot-spectra", "DIR/no/such/map.png"}), "", 3, {"map.png"}, {}},
+        {with({"--daily", "--output", "DIR/rows.csv", "--plot", "DIR/Day.SVG", "--plot-spectra", "DIR/map.png",
+               "--spectra", "DIR/spectra.csv"}),
+         "", 0, {}, {"Day.SVG", "map.png", "rows.csv", "spectra.csv"}},
+    };
+    for (const output_case& c : cases) {
+        const std::string dir = scratch_directory();
+        std::vector<std::string> args = c.args;
+        std::string label;
+        for (std::string& a : args) {
+            if (a.rfind("DIR/", 0) == 0) a = dir + a.substr(4);
+            label += a + " ";
+        }
+        SCOPED_TRACE(label);
+        const tool_run run = run_tool(MARLUX_TOOL, args, c.standard_output);
+        EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+        for (const char* piece : c.message) EXPECT_NE(run.err.find(piece), std::string::npos) << run.err;
+        EXPECT_EQ(directory_entries(dir), c.files_left);
     }
 }
 
