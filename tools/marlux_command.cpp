@@ -26,7 +26,8 @@
 
 int main(int argc, char** argv) {
     using namespace tools;
-    CLI::App app{"Clear-sky spectral irradiance in 122 bands from 0.3 to 4.0 um for one site and instant.\n"
+    CLI::App app{"Clear-sky spectral irradiance in 122 bands from 0.3 to 4.0 um for one site and instant, or the\n"
+                 "broadband irradiances and daily totals of a series of instants (--from, --to, --step).\n"
                  "With no options it computes a built-in example (a site in the south of France at midsummer).",
                  "marlux"};
     app.get_formatter()->column_width(34);
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
     std::string plot_path;
     auto* output = app.add_option("--output,-o", output_path,
                                   "Also write the bands to FILE (JSON when FILE ends in .json, CSV otherwise; - is "
-                                  "standard output, in place of the summary)")
+                                  "standard output, in place of the summary); for a series, the rows go to FILE "
+                                  "instead of standard output")
                        ->option_text("FILE")
                        ->group("Output");
     auto* plot = app.add_option("--plot", plot_path,
