@@ -117,6 +117,36 @@ civil_time instant_after(const civil_time& from, std::int64_t seconds) {
     return t;
 }
 
+instant_walker::instant_walker(const civil_time& from, std::int64_t step, std::int64_t first) : step_(step) {
+    const std::chrono::sys_seconds start = to_time_point(from) + std::chrono::seconds(first * step);
+    day_ = std::chrono::floor<std::chrono::days>(start);
+    second_of_day_ = (start - day_).count();
+    current_ = from_time_point(start);
+    set_clock();
+}
+
+void instant_walker::next() {
+    second_of_day_ += step_;
+    if (second_of_day_ >= 86400) {
+        day_ += std::chrono::days(second_of_day_ / 86400);
+        second_of_day_ %= 86400;
+        const std::chrono::year_month_day date{day_};
+        current_.year = static_cast<int32_t>(int{date.year()});
+        current_.month = static_cast<int32_t>(unsigned{date.month()});
+        current_.day = static_cast<int32_t>(unsigned{date.day()});
+    }
+    set_clock();
+}
+
+void instant_walker::set_clock() {
+    current_.hour = static_cast<int32_t>(second_of_day_ / 3600);
+    current_.minute = static_cast<int32_t>(second_of_day_ / 60 % 60);
+    current_.second = static_cast<int32_t>(second_of_day_ % 60);
+    if (current_.year == 2051 && current_.month == 1 && current_.day == 1 && second_of_day_ == 0) {
+        current_ = civil_time{2050, 12, 31, 24, 0, 0};
+    }
+}
+
 std::optional<std::int64_t> parse_step(const std::string& text, std::string& why) {
     std::size_t pos = 0;
     std::int64_t count = 0;

@@ -45,6 +45,23 @@ civil_time from_time_point(std::chrono::sys_seconds t);
 // last year.
 civil_time instant_after(const civil_time& from, std::int64_t seconds);
 
+// The instants of a series, `from` and every `step` seconds after it, walked
+// without a calendar conversion per instant; the same instants as
+// instant_after gives.
+class instant_walker {
+public:
+    instant_walker(const civil_time& from, std::int64_t step, std::int64_t first);
+    const civil_time& current() const { return current_; }
+    void next();
+
+private:
+    void set_clock();
+    std::chrono::sys_days day_;
+    std::int64_t second_of_day_;
+    std::int64_t step_;
+    civil_time current_;
+};
+
 // Reads a positive step: an integer followed by s, min, h or d (also the
 // words second(s), minute(s), hour(s), day(s)). Returns the step in seconds,
 // or nothing with `why` filled in.

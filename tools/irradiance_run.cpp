@@ -40,11 +40,12 @@ block_outcome run_irradiance_series(const irradiance_settings& settings, const i
     const std::size_t components = daily_columns(local, false).size();
 
     const auto compute = [&](std::int64_t first, std::int64_t count, block_output& out) {
-        out.data.clear();
-        out.messages.clear();
+        // The block's text, in a buffer each thread keeps from block to block.
+        thread_local std::string text;
+        text.clear();
         block_side& side = sides[static_cast<std::size_t>(first / rows_per_block)];
         if (job.daily) side.days = std::make_unique<daily_totals>(components);
-        std::string* spectra = job.data == series_data::spectra ? &out.data : nullptr;
+        std::string* spectra = job.data == series_data::spectra ? &text : nullptr;
         float global[122];
         // The first instant of the next block closes this block's last interval.
         const std::int64_t end = std::min(plan.count, first + count + (job.daily ? 1 : 0));
@@ -65,9 +66,10 @@ block_outcome run_irradiance_series(const irradiance_settings& settings, const i
                     out.messages += "marlux: " + line + "\n";
                 }
                 out.stop = true;
+                out.append(text);
                 return;
             }
-            if (own && job.data == series_data::rows) append_irradiance_row(out.data, local, row);
+            if (own && job.data == series_data::rows) append_irradiance_row(text, local, row);
             if (job.daily) {
                 const std::vector<double> values = daily_components(local, row);
                 side.days->add(to_time_point(time), values.data());
@@ -84,6 +86,7 @@ block_outcome run_irradiance_series(const irradiance_settings& settings, const i
                 side.map.insert(side.map.end(), global, global + MARLUX_BANDS);
             }
         }
+        out.append(text);
     };
     block_job run;
     run.rows = plan.count;

@@ -24,6 +24,25 @@ struct slot {
 
 }  // namespace
 
+void block_output::clear() {
+    length_ = 0;
+    messages.clear();
+    stop = false;
+}
+
+char* block_output::room(std::size_t count) {
+    if (buffer_.size() < length_ + count) buffer_.resize(std::max(length_ + count, 2 * buffer_.size()));
+    return buffer_.data() + length_;
+}
+
+void block_output::extend(const char* end) { length_ = static_cast<std::size_t>(end - buffer_.data()); }
+
+void block_output::append(std::string_view text) {
+    char* at = room(text.size());
+    std::copy(text.begin(), text.end(), at);
+    extend(at + text.size());
+}
+
 int available_cores() {
 #ifdef __linux__
     cpu_set_t set;
@@ -38,6 +57,34 @@ block_outcome run_ordered_blocks(const block_job& job, const block_function& com
     const std::int64_t blocks = (job.rows + per_block - 1) / per_block;
     if (blocks == 0) return outcome;
     const int workers = static_cast<int>(std::clamp<std::int64_t>(job.threads, 1, blocks));
+    progress_bar progress(job.rows, job.progress && job.rows >= job.progress_min_rows && is_terminal(stderr));
+    // The writer's own handling of one block; true to go on.
+    const auto take = [&](std::int64_t b, const block_output& out) {
+        const bool fits = sink.write(out.data());
+        if (!out.messages.empty()) {
+            progress.clear();
+            std::fputs(out.messages.c_str(), stderr);
+        }
+        outcome.stopped = out.stop;
+        outcome.write_failed = !fits;
+        if (fits) outcome.rows_written = std::min(job.rows, (b + 1) * per_block);
+        if (!fits || out.stop) return false;
+        progress.update(outcome.rows_written);
+        return true;
+    };
+    // One thread: each block is computed and written by the calling thread,
+    // its text still in that core's cache.
+    if (workers == 1) {
+        block_output out;
+        for (std::int64_t b = 0; b < blocks; ++b) {
+            out.clear();
+            const std::int64_t first = b * per_block;
+            compute(first, std::min(per_block, job.rows - first), out);
+            if (!take(b, out)) return outcome;
+        }
+        progress.finish();
+        return outcome;
+    }
     const std::int64_t window = std::min<std::int64_t>(blocks, 4 * static_cast<std::int64_t>(workers));
     const std::unique_ptr<slot[]> ring(new slot[static_cast<std::size_t>(window)]);
     std::atomic<std::int64_t> next{0};     // the next block a worker takes
@@ -57,7 +104,7 @@ block_outcome run_ordered_blocks(const block_job& job, const block_function& com
             if (stop.load(std::memory_order_acquire)) return;
             slot& s = ring[static_cast<std::size_t>(b % window)];
             const std::int64_t first = b * per_block;
-            s.out.stop = false;
+            s.out.clear();
             compute(first, std::min(per_block, job.rows - first), s.out);
             s.ready.store(b, std::memory_order_release);
             s.ready.notify_all();
@@ -67,27 +114,17 @@ block_outcome run_ordered_blocks(const block_job& job, const block_function& com
     pool.reserve(static_cast<std::size_t>(workers));
     for (int i = 0; i < workers; ++i) pool.emplace_back(work);
 
-    progress_bar progress(job.rows, job.progress && job.rows >= job.progress_min_rows && is_terminal(stderr));
     for (std::int64_t b = 0; b < blocks; ++b) {
         slot& s = ring[static_cast<std::size_t>(b % window)];
         for (std::int64_t r = s.ready.load(std::memory_order_acquire); r != b;
              r = s.ready.load(std::memory_order_acquire)) {
             s.ready.wait(r, std::memory_order_acquire);
         }
-        const bool fits = sink.write(s.out.data);
-        if (!s.out.messages.empty()) {
-            progress.clear();
-            std::fputs(s.out.messages.c_str(), stderr);
-        }
-        const bool end = !fits || s.out.stop;
-        outcome.stopped = s.out.stop;
-        outcome.write_failed = !fits;
-        if (fits) outcome.rows_written = std::min(job.rows, (b + 1) * per_block);
-        if (end) stop.store(true, std::memory_order_release);
+        const bool go_on = take(b, s.out);
+        if (!go_on) stop.store(true, std::memory_order_release);
         written.store(b + 1, std::memory_order_release);
         written.notify_all();
-        if (end) break;
-        progress.update(outcome.rows_written);
+        if (!go_on) break;
     }
     for (std::thread& t : pool) t.join();
     if (!outcome.stopped && !outcome.write_failed) progress.finish();

@@ -8,21 +8,38 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "output_sink.h"
 
 namespace tools {
 
 // What one block produced: its text, messages for standard error (written in
-// order with the blocks), and whether the job stops after this block.
-struct block_output {
-    std::string data;
+// order with the blocks), and whether the job stops after this block. The
+// text's buffer keeps its size from one use of the slot to the next, so a
+// block is written without an allocation once the buffer has grown.
+class block_output {
+public:
+    // Empties the text and the messages, and clears `stop`.
+    void clear();
+    // Room for `count` more characters at the end of the text; write them,
+    // then hand the end of what was written to `extend`.
+    char* room(std::size_t count);
+    void extend(const char* end);
+    void append(std::string_view text);
+    std::string_view data() const { return {buffer_.data(), length_}; }
+
     std::string messages;
     bool stop = false;
+
+private:
+    std::vector<char> buffer_;
+    std::size_t length_ = 0;
 };
 
-// Computes rows [first, first + count) into `out` (whose strings hold the
-// previous use of the slot: clear them). Called on several threads at once.
+// Computes rows [first, first + count) into `out`, which the runner has
+// cleared. Called on several threads at once.
 using block_function = std::function<void(std::int64_t first, std::int64_t count, block_output& out)>;
 
 struct block_job {

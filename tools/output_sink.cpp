@@ -26,6 +26,17 @@ bool output_sink::open_file(const std::string& path, std::string& why) {
         return true;
     }
     target_ = path;
+    // A device, a pipe or a socket is written as it is: there is nothing to
+    // replace, and a rename over it would replace the device itself.
+    struct stat existing;
+    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd_ < 0) {
+            why = "cannot open " + path + " for writing: " + std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
     const std::size_t slash = path.rfind('/');
     const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

@@ -21,7 +21,9 @@ public:
     // Standard output ("-" as a path means it too).
     void open_standard_output();
     // A temporary file beside `path`, whose name ends in the target's name
-    // (so its ending still tells the format). False with `why` on failure.
+    // (so its ending still tells the format). A `path` that exists and is not
+    // a regular file (/dev/null, a pipe) is written directly. False with
+    // `why` on failure.
     bool open_file(const std::string& path, std::string& why);
 
     // Writes all of `text`; false (and nothing more is written) once a write

@@ -75,13 +75,12 @@ civil_time series_instant(const series_plan& plan, std::int64_t k) {
 block_outcome write_position_series(const site_inputs& site, const series_plan& plan, int threads,
                                     bool progress, output_sink& sink) {
     const auto compute = [&site, &plan](std::int64_t first, std::int64_t count, block_output& out) {
-        out.messages.clear();
-        out.data.resize(static_cast<std::size_t>(count) * max_position_row);
-        char* const begin = out.data.data();
+        char* const begin = out.room(static_cast<std::size_t>(count) * max_position_row);
         char* end = begin;
         site_inputs instant = site;
-        for (std::int64_t k = first; k < first + count; ++k) {
-            instant.time = series_instant(plan, k);
+        instant_walker walker(plan.from, plan.step_seconds, first);
+        for (std::int64_t k = 0; k < count; ++k, walker.next()) {
+            instant.time = walker.current();
             const position_result position = compute_position(instant);
             if (position.status != 0) {
                 for (const std::string& line : position_status_messages(
@@ -93,7 +92,7 @@ block_outcome write_position_series(const site_inputs& site, const series_plan& 
             }
             end = write_position_row(end, instant.time, position);
         }
-        out.data.resize(static_cast<std::size_t>(end - begin));
+        out.extend(end);
     };
     block_job job;
     job.rows = plan.count;
