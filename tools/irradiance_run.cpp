@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "spectrum_report.h"
 #include "status_message.h"
 
 namespace tools {
@@ -11,8 +10,11 @@ namespace tools {
 namespace {
 
 // Instants per block: each takes one to three library calls of some tens of
-// microseconds, so a block keeps a thread busy for a few tens of milliseconds.
-constexpr std::int64_t rows_per_block = 256;
+// microseconds, so a block keeps a thread busy for a few milliseconds, and a
+// month at 10-minute steps still makes some 70 blocks to share among threads.
+// (With daily totals each block computes one instant more, the first of the
+// next block.)
+constexpr std::int64_t rows_per_block = 64;
 
 // A series this long draws its progress bar (a second or more on one core).
 constexpr std::int64_t progress_min_rows = 20'000;
