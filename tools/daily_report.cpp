@@ -31,7 +31,7 @@ std::string date_text(const civil_time& date) {
 
 std::string daily_csv(const irradiance_settings& settings, const irradiance_gathered& gathered, bool kilo) {
     std::string out = "date,hours_covered";
-    for (const std::string& name : daily_columns(settings, kilo)) out += "," + name;
+    for (const daily_column& column : daily_columns(settings, kilo)) out += "," + column.name;
     out += '\n';
     for (const day_total& day : gathered.days) append_day(out, date_text(day.date), settings, day, kilo);
     append_day(out, "total", settings, gathered.whole, kilo);

@@ -149,22 +149,26 @@ std::string spectra_csv_header(int32_t units) {
            ",extraterrestrial_W_m2_um,direct_normal_" + suffix + ",diffuse_" + suffix + ",global_" + suffix + "\n";
 }
 
-std::vector<std::string> daily_columns(const irradiance_settings& settings, bool kilo) {
+std::vector<daily_column> daily_columns(const irradiance_settings& settings, bool kilo) {
+    // W s to Wh or kWh; umol/m2/s x s to mol/m2.
     const std::string energy = kilo ? "_kWh_m2" : "_Wh_m2";
-    std::vector<std::string> names = {"extraterrestrial_horizontal" + energy, "direct_normal" + energy,
-                                      "diffuse_horizontal" + energy, "global_horizontal" + energy};
+    const double hours = kilo ? 1.0 / 3.6e6 : 1.0 / 3600.0;
+    std::vector<daily_column> columns = {{"extraterrestrial_horizontal" + energy, hours},
+                                         {"direct_normal" + energy, hours},
+                                         {"diffuse_horizontal" + energy, hours},
+                                         {"global_horizontal" + energy, hours}};
     if (surface_is_tilted(settings.request)) {
-        names.push_back("diffuse_surface" + energy);
-        names.push_back("global_surface" + energy);
+        columns.push_back({"diffuse_surface" + energy, hours});
+        columns.push_back({"global_surface" + energy, hours});
     }
     if (settings.bands) {
-        names.push_back("global_uv" + energy);
-        names.push_back("global_visible" + energy);
-        names.push_back("global_par_mol_m2");
-        names.push_back("global_near_infrared" + energy);
+        columns.push_back({"global_uv" + energy, hours});
+        columns.push_back({"global_visible" + energy, hours});
+        columns.push_back({"global_par_mol_m2", 1e-6});
+        columns.push_back({"global_near_infrared" + energy, hours});
     }
-    if (settings.response) names.push_back(std::string("global_response_weighted") + (kilo ? "_kh" : "_h"));
-    return names;
+    if (settings.response) columns.push_back({std::string("global_response_weighted") + (kilo ? "_kh" : "_h"), hours});
+    return columns;
 }
 
 std::vector<double> daily_components(const irradiance_settings& settings, const irradiance_instant& row) {
@@ -183,12 +187,9 @@ std::vector<double> daily_components(const irradiance_settings& settings, const 
 }
 
 std::vector<double> to_day_units(const irradiance_settings& settings, const std::vector<double>& totals, bool kilo) {
-    const double energy = kilo ? 3600.0e3 : 3600.0;  // W s to Wh or kWh
+    const std::vector<daily_column> columns = daily_columns(settings, kilo);
     std::vector<double> out(totals.size());
-    const std::size_t photons = settings.bands ? 4 + (surface_is_tilted(settings.request) ? 2 : 0) + 2 : totals.size();
-    for (std::size_t c = 0; c < totals.size(); ++c) {
-        out[c] = c == photons ? totals[c] * 1e-6 : totals[c] / energy;  // umol to mol
-    }
+    for (std::size_t c = 0; c < totals.size() && c < columns.size(); ++c) out[c] = totals[c] * columns[c].scale;
     return out;
 }
 

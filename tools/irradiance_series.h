@@ -64,9 +64,14 @@ void append_irradiance_row(std::string& out, const irradiance_settings& settings
 // one-instant band CSV after the instant.
 std::string spectra_csv_header(int32_t units);
 
-// The components that daily totals integrate, in CSV column order, with the
-// name of each column of the daily table (its unit depends on `kilo`).
-std::vector<std::string> daily_columns(const irradiance_settings& settings, bool kilo);
+// The components that daily totals integrate, in CSV column order: the name
+// of each column of the daily table (its unit depends on `kilo`) and the
+// factor from component-seconds to that unit.
+struct daily_column {
+    std::string name;
+    double scale;
+};
+std::vector<daily_column> daily_columns(const irradiance_settings& settings, bool kilo);
 std::vector<double> daily_components(const irradiance_settings& settings, const irradiance_instant& row);
 // Component-seconds to Wh/m2 (or kWh/m2 when `kilo`); the photon flux to mol/m2.
 std::vector<double> to_day_units(const irradiance_settings& settings, const std::vector<double>& totals, bool kilo);

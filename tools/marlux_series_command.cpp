@@ -56,7 +56,9 @@ void add_marlux_series_options(CLI::App& app, marlux_series_options& series, CLI
     auto* daily = app.add_flag("--daily", series.daily,
                                "Write the daily totals of the series (Wh/m2 per component, one row per day and "
                                "one for the whole series) instead of its rows")
+                      ->needs(series.from)
                       ->group(group);
+    if (auto* bands = app.get_option_no_throw("--bands")) bands->needs(series.from);
     app.add_option("--daily-unit", series.daily_unit, "Unit of the daily energies: Wh or kWh (per m2) [default: Wh]")
         ->check(one_of({"Wh", "kWh"}))
         ->needs(daily)

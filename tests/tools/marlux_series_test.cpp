@@ -340,6 +340,8 @@ TEST(MarluxSeries, BadSeriesOptionsAreNamedAndNothingIsWritten) {
         {with({"--response", dir + "missing.csv"}), 2, {"--response", "missing.csv", "No such file"}},
         {with({"--response", dir + "falling.csv"}), 2, {"falling.csv line 2", "must rise"}},
         {{"--from", "2026-06-21T12:00", "--to", "2026-06-21T12:05", "--step", "10min"}, 2, {"--plot", "two instants"}},
+        {{"--daily"}, 2, {"--daily", "--from"}},
+        {{"--bands", "--csv"}, 2, {"--bands", "--from"}},
         {{"--time", "2026-06-21T12:00", "--from", "2026-06-21T00:00", "--to", "2026-06-21T06:00"}, 2, {"--time"}},
         // The ends are checked before any row is written, and named.
         {{"--from", "1949-12-31T00:00", "--to", "1950-01-02T00:00"}, 1, {"--from 1949-12-31T00:00", "1950..2050"}},
