@@ -44,7 +44,7 @@ struct course_point {
 
 // The plots keep at most this many instants, taken at even row intervals.
 constexpr std::int64_t max_course_points = 20000;
-constexpr std::int64_t max_map_columns = 1500;
+constexpr std::int64_t max_map_columns = 300;
 
 struct irradiance_gathered {
     std::vector<day_total> days;  // in order; totals in component-seconds

@@ -111,9 +111,32 @@ bool write_day_course_plot(const std::string& path, const irradiance_settings& s
         {&course_point::global_horizontal, "Global horizontal", colour_global, 1, 1.8, 3},
     };
     if (tilted) lines.push_back({&course_point::global_surface, "Global on the surface", colour_surface, 1, 1.8, 5});
+
+    // Over more than a week the instants make an unreadable band: draw each
+    // whole day's total at its noon instead.
+    std::vector<const day_total*> whole_days;
+    for (const day_total& day : gathered.days) {
+        if (day.covered_seconds >= 86400.0) whole_days.push_back(&day);
+    }
+    const bool by_day = x.back() - x.front() > 7 * 86400.0 && whole_days.size() >= 2;
+    std::vector<PLFLT> day_x;
+    for (const day_total* day : whole_days) {
+        day_x.push_back(static_cast<double>(to_time_point(day->date).time_since_epoch().count()) + 43200.0);
+    }
+    // The y values of line `l`: W/m2 per instant, or kWh/m2 per day.
+    const auto values_of = [&](const line& l) {
+        std::vector<PLFLT> y;
+        if (by_day) {
+            for (const day_total* day : whole_days) y.push_back(day->totals[l.total] / 3.6e6);
+        } else {
+            for (const course_point& p : course) y.push_back(p.*(l.member));
+        }
+        return y;
+    };
+    const std::vector<PLFLT>& xs = by_day ? day_x : x;
     double peak = 0.0;
-    for (const course_point& p : course) {
-        for (const line& l : lines) peak = std::max(peak, static_cast<double>(p.*(l.member)));
+    for (const line& l : lines) {
+        for (double v : values_of(l)) peak = std::max(peak, v);
     }
 
     if (!open_plot_page(path, plot_format_of(path), page_width, page_height, why)) return false;
@@ -124,17 +147,16 @@ bool write_day_course_plot(const std::string& path, const irradiance_settings& s
     set_text_size(1.1);
     plmtex("b", 3.0, 0.5, 0.5,
            plot_text("Local standard time (" + time_zone_text(settings.request.site.time_zone) + ")").c_str());
-    plmtex("l", 5.0, 0.5, 0.5, "Irradiance (W/m²)");
-    draw_titles("Clear-sky irradiance at " + describe_site(settings.request.site) + ", " +
-                    period_text(x.front(), x.back()),
+    plmtex("l", 5.0, 0.5, 0.5, by_day ? "Daily total (kWh/m²)" : "Irradiance (W/m²)");
+    draw_titles(std::string(by_day ? "Daily clear-sky irradiation at " : "Clear-sky irradiance at ") +
+                    describe_site(settings.request.site) + ", " + period_text(x.front(), x.back()),
                 settings);
 
-    std::vector<PLFLT> y(n);
     std::vector<legend_entry> legend;
     for (const line& l : lines) {
-        for (std::size_t i = 0; i < n; ++i) y[i] = course[i].*(l.member);
+        const std::vector<PLFLT> y = values_of(l);
         set_line(l.colour, l.width, l.style);
-        plline(static_cast<PLINT>(n), x.data(), y.data());
+        plline(static_cast<PLINT>(y.size()), xs.data(), y.data());
         std::string label = l.label;
         if (l.total < gathered.whole.totals.size()) label += "  " + kwh_text(gathered.whole.totals[l.total]);
         legend.push_back({plot_text(label), l.colour, l.style, l.width + 0.4});
@@ -151,8 +173,6 @@ bool write_spectral_map_plot(const std::string& path, const irradiance_settings&
         return false;
     }
     const int bands = 122;
-    std::vector<PLFLT> xg(gathered.map_seconds.begin(), gathered.map_seconds.end());
-    std::vector<PLFLT> yg(gathered.axis, gathered.axis + bands);
     std::vector<PLFLT> values(columns * bands);
     std::vector<const PLFLT*> rows(columns);
     double peak = 0.0;
@@ -164,9 +184,23 @@ bool write_spectral_map_plot(const std::string& path, const irradiance_settings&
         rows[i] = &values[i * bands];
     }
     if (!(peak > 0.0)) peak = 1.0;
-    constexpr int levels = 25;
-    std::vector<PLFLT> clevel(levels);
-    for (int k = 0; k < levels; ++k) clevel[k] = peak * k / (levels - 1);
+
+    // Each value fills a cell around its instant and its band: the cells'
+    // edges lie halfway between neighbouring instants and band wavelengths,
+    // and at the first and last of each.
+    const auto edges = [](const std::vector<double>& centres) {
+        std::vector<PLFLT> out(centres.size() + 1);
+        out.front() = centres.front();
+        out.back() = centres.back();
+        for (std::size_t i = 1; i < centres.size(); ++i) out[i] = 0.5 * (centres[i - 1] + centres[i]);
+        return out;
+    };
+    std::vector<PLFLT> xg = edges(gathered.map_seconds);
+    std::vector<PLFLT> yg = edges(std::vector<double>(gathered.axis, gathered.axis + bands));
+    const double x_min = xg.front();
+    const double x_max = xg.back();
+    const double y_min = yg.front();
+    const double y_max = yg.back();
 
     if (!open_plot_page(path, plot_format_of(path), page_width, page_height, why)) return false;
     // From night blue through red to pale yellow.
@@ -178,17 +212,15 @@ bool write_spectral_map_plot(const std::string& path, const irradiance_settings&
 
     pladv(0);
     plvpor(0.085, 0.86, 0.1, 0.82);
-    const double x_min = xg.front();
-    const double x_max = xg.back();
-    plwind(x_min, x_max, yg.front(), yg.back());
+    plwind(x_min, x_max, y_min, y_max);
     PLcGrid grid;
     grid.xg = xg.data();
     grid.yg = yg.data();
     grid.zg = nullptr;
-    grid.nx = static_cast<PLINT>(columns);
-    grid.ny = bands;
-    plshades(rows.data(), static_cast<PLINT>(columns), bands, nullptr, x_min, x_max, yg.front(), yg.back(),
-             clevel.data(), levels, 0.0, 0, 0.0, plfill, 1, pltr1, &grid);
+    grid.nx = static_cast<PLINT>(xg.size());
+    grid.ny = static_cast<PLINT>(yg.size());
+    plimagefr(rows.data(), static_cast<PLINT>(columns), bands, x_min, x_max, y_min, y_max, 0.0, peak, 0.0, peak,
+              pltr1, &grid);
     const time_axis axis = time_axis_for(x_max - x_min);
     pltimefmt(axis.format);
     set_line(colour_text, 1.0, 1);
@@ -209,13 +241,13 @@ bool write_spectral_map_plot(const std::string& path, const irradiance_settings&
     const char* axis_options[] = {"bcvtm"};
     PLFLT ticks[] = {0.0};
     PLINT sub_ticks[] = {0};
-    PLINT counts[] = {levels};
-    const PLFLT* level_values[] = {clevel.data()};
-    // Numbers at round values of the scale, not at every level.
+    PLINT counts[] = {2};
+    const PLFLT range[] = {0.0, peak};
+    const PLFLT* range_values[] = {range};
     set_text_size(0.9);
-    plcolorbar(&width, &height, PL_COLORBAR_SHADE, PL_POSITION_RIGHT | PL_POSITION_OUTSIDE,
-               0.03, 0.0, 0.035, 0.85, colour_background, colour_text, 1, 0, 0, 0, 0.0, 1, label_options, labels, 1,
-               axis_options, ticks, sub_ticks, counts, level_values);
+    plcolorbar(&width, &height, PL_COLORBAR_IMAGE, PL_POSITION_RIGHT | PL_POSITION_OUTSIDE, 0.03, 0.0, 0.035, 0.85,
+               colour_background, colour_text, 1, 0, 0, 0, 0.0, 1, label_options, labels, 1, axis_options, ticks,
+               sub_ticks, counts, range_values);
     return close_plot_page(path, why);
 }
 
