@@ -1,7 +1,9 @@
 #include "irradiance_run.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "status_message.h"
 
@@ -28,13 +30,37 @@ struct block_side {
 
 double seconds_of(const civil_time& time) { return static_cast<double>(to_time_point(time).time_since_epoch().count()); }
 
+// Adds a block's days, course and picture columns to what the blocks before
+// it gathered.
+void merge_side(irradiance_gathered& gathered, const block_side& side, std::size_t components) {
+    if (side.days) {
+        for (const day_total& day : side.days->days()) {
+            if (!gathered.days.empty() && to_time_point(gathered.days.back().date) == to_time_point(day.date)) {
+                day_total& last = gathered.days.back();
+                last.covered_seconds += day.covered_seconds;
+                for (std::size_t c = 0; c < components; ++c) last.totals[c] += day.totals[c];
+            } else {
+                gathered.days.push_back(day);
+            }
+        }
+    }
+    gathered.course.insert(gathered.course.end(), side.course.begin(), side.course.end());
+    gathered.map_seconds.insert(gathered.map_seconds.end(), side.map_seconds.begin(), side.map_seconds.end());
+    gathered.map.insert(gathered.map.end(), side.map.begin(), side.map.end());
+}
+
 }  // namespace
 
 block_outcome run_irradiance_series(const irradiance_settings& settings, const irradiance_job& job,
                                     output_sink& sink, irradiance_gathered& gathered) {
     const series_plan& plan = job.plan;
-    const std::int64_t blocks = (plan.count + rows_per_block - 1) / rows_per_block;
-    std::vector<block_side> sides(static_cast<std::size_t>(blocks));
+    // Finished blocks wait here until the blocks before them are merged; the
+    // runner keeps only a few blocks per thread ahead of the writer, so few wait.
+    std::mutex merging;
+    std::map<std::int64_t, block_side> waiting;
+    std::int64_t next_merge = 0;
+    const bool gathering = job.daily || job.course || job.map;
+    gathered = irradiance_gathered{};
     const std::int64_t course_stride = std::max<std::int64_t>(1, (plan.count + max_course_points - 1) / max_course_points);
     const std::int64_t map_stride = std::max<std::int64_t>(1, (plan.count + max_map_columns - 1) / max_map_columns);
     irradiance_settings local = settings;
@@ -45,7 +71,7 @@ block_outcome run_irradiance_series(const irradiance_settings& settings, const i
         // The block's text, in a buffer each thread keeps from block to block.
         thread_local std::string text;
         text.clear();
-        block_side& side = sides[static_cast<std::size_t>(first / rows_per_block)];
+        block_side side;
         if (job.daily) side.days = std::make_unique<daily_totals>(components);
         std::string* spectra = job.data == series_data::spectra ? &text : nullptr;
         float global[122];
@@ -89,6 +115,14 @@ block_outcome run_irradiance_series(const irradiance_settings& settings, const i
             }
         }
         out.append(text);
+        if (!gathering) return;
+        std::lock_guard<std::mutex> lock(merging);
+        waiting.emplace(first / rows_per_block, std::move(side));
+        for (auto it = waiting.find(next_merge); it != waiting.end(); it = waiting.find(next_merge)) {
+            merge_side(gathered, it->second, components);
+            waiting.erase(it);
+            ++next_merge;
+        }
     };
     block_job run;
     run.rows = plan.count;
@@ -98,26 +132,6 @@ block_outcome run_irradiance_series(const irradiance_settings& settings, const i
     run.progress_min_rows = progress_min_rows;
     const block_outcome outcome = run_ordered_blocks(run, compute, sink);
 
-    // The blocks' own days, added up in block order.
-    gathered = irradiance_gathered{};
-    for (block_side& side : sides) {
-        if (side.days) {
-            for (const day_total& day : side.days->days()) {
-                if (!gathered.days.empty() &&
-                    to_time_point(gathered.days.back().date) == to_time_point(day.date)) {
-                    day_total& last = gathered.days.back();
-                    last.covered_seconds += day.covered_seconds;
-                    for (std::size_t c = 0; c < components; ++c) last.totals[c] += day.totals[c];
-                } else {
-                    gathered.days.push_back(day);
-                }
-            }
-        }
-        gathered.course.insert(gathered.course.end(), side.course.begin(), side.course.end());
-        gathered.map_seconds.insert(gathered.map_seconds.end(), side.map_seconds.begin(), side.map_seconds.end());
-        gathered.map.insert(gathered.map.end(), side.map.begin(), side.map.end());
-        side = block_side{};
-    }
     gathered.whole.totals.assign(components, 0.0);
     if (!gathered.days.empty()) gathered.whole.date = gathered.days.front().date;
     for (const day_total& day : gathered.days) {

@@ -5,8 +5,10 @@
 // Blocks of instants are computed on several threads (ordered_blocks.h).
 // Each block integrates its own intervals, from each of its instants to the
 // next one (the first of the following block included), and the blocks' days
-// are added up in block order afterwards: the totals depend on the block
-// size, which is fixed, and never on the number of threads.
+// are added up in block order as the blocks finish: the totals depend on the
+// block size, which is fixed, and never on the number of threads, and the
+// memory taken does not grow with the length of the series (but for one
+// total per day).
 #pragma once
 
 #include <cstdint>

@@ -499,6 +499,12 @@ TEST(MarluxPlots, SeriesAndSpectrumPlotsAreImagesWithTheirTextKept) {
         for (const std::string& piece : p.texts) EXPECT_NE(text.find(piece), std::string::npos) << piece;
     }
 
+    // More than a week: the totals of the whole days.
+    const tool_run weeks = run_tool(MARLUX_TOOL, {"--from", "2026-06-01T00:00", "--to", "2026-06-20T00:00", "--step",
+                                                  "30min", "--plot", dir + "weeks.svg"});
+    ASSERT_EQ(weeks.exit_code, 0) << weeks.err;
+    EXPECT_NE(svg_text(read_file(dir + "weeks.svg")).find("Daily total (kWh/m²)"), std::string::npos);
+
     // One spectrum: the unit system chosen, totals in the legend, a log axis on request.
     const struct {
         std::vector<std::string> args;
