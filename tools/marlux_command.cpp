@@ -23,6 +23,7 @@
 #include "spectrum_request.h"
 #include "irradiance_series.h"
 #include "status_message.h"
+#include "sun_report.h"
 
 int main(int argc, char** argv) {
     using namespace tools;
@@ -147,7 +148,7 @@ int main(int argc, char** argv) {
         nlohmann::ordered_json document =
             nlohmann::ordered_json::parse(spectrum_json(request, result, request.units, totals));
         document["band_integrals"] = band_json(energy, response);
-        return document.dump(2) + "\n";
+        return json_text(document);
     };
     output_sink output_file;
     if (!output_path.empty()) {
