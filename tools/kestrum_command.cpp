@@ -5,6 +5,7 @@
 //   kestrum --time 2026-03-20T12:00 --lat 52.5 --lon 13.4 --tz 1
 //   kestrum --from 2026-01-01T00:00 --to 2026-12-31T23:59 --step 1min > year.csv
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -36,6 +37,12 @@ int finish_output(const CLI::App& app, output_sink& sink) {
     if (sink.close(why) && sink.commit(why)) return exit_ok;
     print_messages(app, {why});
     return exit_output_failed;
+}
+
+// Longitude and time zone far apart: most often a sign mistake.
+void warn_about_time_zone(const CLI::App& app, const site_inputs& site) {
+    const std::string warning = time_zone_warning(site.reference, site.longitude, utc_of(site));
+    if (!warning.empty()) print_messages(app, {warning});
 }
 
 }  // namespace
@@ -90,6 +97,7 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> errors;
     numbers.read(errors);
+    finish_site(app, site, errors);
     if (output->count() > 0) {
         const std::string problem = check_file_option("--output", output_path, true);
         if (!problem.empty()) errors.push_back(problem);
@@ -106,20 +114,25 @@ int main(int argc, char** argv) {
 
     output_sink sink;
     if (!series) {
-        site.time = read_time("--time", site.time_text);
+        const civil_time instant = read_time("--time", site.time_text);
+        if (errors.empty() && !site.set_time(instant, why)) errors.push_back("--time: " + why);
         if (!errors.empty()) return usage_errors(app, errors);
         const position_result position = compute_position(site);
-        if (position.status != 0) {
-            print_messages(app, position_status_messages(position.status, site, "--time " + site.time_text));
+        std::vector<std::string> rejected = site_rejections(site);
+        const std::vector<std::string> library = position_status_messages(position.status, site, "--time " + site.time_text);
+        rejected.insert(rejected.end(), library.begin(), library.end());
+        if (!rejected.empty()) {
+            print_messages(app, rejected);
             return exit_rejected_input;
         }
+        warn_about_time_zone(app, site);
         std::string text;
         switch (resolve_format(format, stdout)) {
             case output_format::summary: text = position_summary(site, position); break;
             case output_format::json: text = position_json(site, position); break;
             default:
-                text = position_csv_header();
-                append_position_row(text, site.time, position);
+                text = position_csv_header(site);
+                append_position_row(text, site, position);
                 break;
         }
         if (!open_output(output_path, sink, why)) {
@@ -138,15 +151,15 @@ int main(int argc, char** argv) {
     const auto step_seconds = parse_step(step_text, why);
     if (!step_seconds) errors.push_back("--step: " + why);
     series_plan plan;
-    if (errors.empty() && !plan_series(first, last, *step_seconds, plan, why)) errors.push_back(why);
+    if (errors.empty() && !plan_series(site, first, last, *step_seconds, plan, why)) errors.push_back(why);
     if (!errors.empty()) return usage_errors(app, errors);
 
     // Every input but the time is the same on every row, and the time is valid
     // between two valid ends, so checking both ends rejects a series before
     // any row is written.
-    std::vector<std::string> rejected;
+    std::vector<std::string> rejected = site_rejections(site);
     for (const auto& [option, instant, text] : {std::tuple{"--from", first, from_text}, {"--to", last, to_text}}) {
-        site.time = instant;
+        site.set_time(instant, why);
         const position_result position = compute_position(site);
         for (const std::string& line : position_status_messages(position.status, site, option + (" " + text))) {
             if (std::find(rejected.begin(), rejected.end(), line) == rejected.end()) rejected.push_back(line);
@@ -157,6 +170,8 @@ int main(int argc, char** argv) {
         return exit_rejected_input;
     }
 
+    site.set_time(first, why);
+    warn_about_time_zone(app, site);
     // A row of the example series is about 60 characters.
     announce_large_job("kestrum", plan.count, 60.0);
     if (!open_output(output_path, sink, why)) {
@@ -164,7 +179,7 @@ int main(int argc, char** argv) {
         return exit_output_failed;
     }
     const int workers = threads > 0 ? static_cast<int>(threads) : available_cores();
-    sink.write(position_csv_header());
+    sink.write(position_csv_header(site));
     const block_outcome outcome = write_position_series(site, plan, workers, !no_progress, sink);
     if (outcome.stopped) return exit_rejected_input;
     return finish_output(app, sink);

@@ -50,10 +50,12 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> errors;
     numbers.read(errors);
+    finish_site(app, request.site, errors);
     std::string why;
-    if (const auto time = parse_civil_time(request.site.time_text, why)) {
-        request.site.time = *time;
-    } else {
+    const auto time = parse_civil_time(request.site.time_text, why);
+    if (!time) {
+        errors.push_back("--time: " + why);
+    } else if (errors.empty() && !request.site.set_time(*time, why)) {
         errors.push_back("--time: " + why);
     }
     finish_spectrum_request(request, errors);
@@ -73,13 +75,22 @@ int main(int argc, char** argv) {
     }
 
     const spectrum_result result = compute_spectrum(request, request.units);
+    std::vector<std::string> rejected = site_rejections(request.site);
     if (result.status != 0) {
         const model_inputs checked{request.units, request.aerosol_depth, request.water_vapour, request.asymmetry,
                                    request.tilt, request.aspect};
-        print_messages(app, model_input_messages(checked, spectral_engine_check(request), request.site,
-                                                 "--time " + request.site.time_text));
+        const std::vector<std::string> model = model_input_messages(checked, spectral_engine_check(request),
+                                                                    request.site, "--time " + request.site.time_text);
+        rejected.insert(rejected.end(), model.begin(), model.end());
+    }
+    if (!rejected.empty()) {
+        print_messages(app, rejected);
         return exit_rejected_input;
     }
+    const std::string warning = time_zone_warning(request.site.reference, request.site.longitude,
+                                                  utc_of(request.site));
+    if (!warning.empty()) print_messages(app, {warning});
+    if (request.ozone < 0.0f) request.ozone_estimated = estimated_ozone(request, result.day_numbers[0]);
     // Totals and the plot are always in energy units against wavelength.
     const spectrum_result energy =
         request.units == MARLUX_UNITS_ENERGY ? result : compute_spectrum(request, MARLUX_UNITS_ENERGY);

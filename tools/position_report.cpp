@@ -6,8 +6,8 @@
 namespace tools {
 
 std::string position_summary(const site_inputs& site, const position_result& p) {
-    std::string out = "Sun at " + describe_site(site) + ", " + format_civil_time(site.time) +
-                      " local standard time (" + format_float(site.pressure) + " mbar, " +
+    std::string out = "Sun at " + describe_site(site) + ", " + format_civil_time(site.time) + " " +
+                      describe_clock(site) + " (" + format_float(site.pressure) + " mbar, " +
                       format_float(site.temperature) + " C)\n";
     out += "  zenith      " + format_fixed(p.sun_angles[0], 4) + " deg (refraction-corrected)\n";
     out += "  azimuth     " + format_fixed(p.sun_angles[1], 4) + " deg clockwise from north\n";

@@ -55,7 +55,13 @@ std::string describe_atmosphere(const spectrum_request& request) {
                        (request.angstrom_exponent < 0.0f ? std::string("1.14") : format_float(request.angstrom_exponent)) +
                        ", asymmetry " + (request.asymmetry == -1.0f ? std::string("0.65") : format_float(request.asymmetry)) +
                        ", ozone ";
-    text += request.ozone < 0.0f ? std::string("estimated") : format_float(request.ozone) + " atm-cm";
+    if (request.ozone >= 0.0f) {
+        text += format_float(request.ozone) + " atm-cm";
+    } else if (request.ozone_estimated >= 0.0f) {
+        text += "estimated " + format_fixed(request.ozone_estimated, 4) + " atm-cm";
+    } else {
+        text += "estimated";
+    }
     text += ", water " + format_float(request.water_vapour) + " cm";
     return text;
 }
@@ -130,7 +136,7 @@ std::string spectrum_json(const spectrum_request& request, const spectrum_result
 std::string spectrum_summary(const spectrum_request& request, const spectrum_result& result,
                              const broadband_totals& totals) {
     std::string out = "Clear-sky spectrum at " + describe_site(request.site) + ", " +
-                      format_civil_time(request.site.time) + " local standard time\n";
+                      format_civil_time(request.site.time) + " " + describe_clock(request.site) + "\n";
     out += "  " + describe_surface(request) + "; " + format_float(request.site.pressure) + " mbar, " +
            format_float(request.site.temperature) + " C\n";
     out += "  " + describe_atmosphere(request) + "\n\n";

@@ -7,12 +7,15 @@ namespace tools {
 bool sun_below_horizon(const float sun_angles[2]) { return sun_angles[0] >= 90.0f; }
 
 nlohmann::ordered_json site_json(const site_inputs& site) {
-    return {{"latitude_deg", json_number(site.latitude)},
+    nlohmann::ordered_json inputs = {{"latitude_deg", json_number(site.latitude)},
             {"longitude_deg", json_number(site.longitude)},
-            {"time_zone_h", json_number(site.time_zone)},
-            {"local_standard_time", format_civil_time(site.time)},
+            {"time_zone_h", json_number(site.reference.type == time_reference::kind::hours ? site.reference.hours
+                                                                                            : site.time_zone)},
+            {time_column(site), format_civil_time(site.time)},
             {"pressure_mbar", json_number(site.pressure)},
             {"temperature_C", json_number(site.temperature)}};
+    if (site.reference.type == time_reference::kind::zone) inputs["time_zone_name"] = site.reference.zone_name;
+    return inputs;
 }
 
 nlohmann::ordered_json sun_json(const sun_position& sun) {
