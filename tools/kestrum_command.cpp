@@ -16,6 +16,7 @@
 #include "output_sink.h"
 #include "position_report.h"
 #include "position_series.h"
+#include "solar_events.h"
 #include "status_message.h"
 
 namespace {
@@ -70,6 +71,11 @@ int main(int argc, char** argv) {
     auto* step = app.add_option("--step", step_text, "Step of a series: 30s, 10min, 1h, 1d, ...")
                      ->option_text("STEP=1h")
                      ->group("Instant or series");
+    bool events = false;
+    app.add_flag("--events", events,
+                 "Sunrise, sunset, solar noon, day length, equation of time and declination: for the day of --time, "
+                 "or for each day from --from to --to (a date YYYY-MM-DD is enough)")
+        ->group("Instant or series");
     from->needs(to)->excludes(time);
     to->needs(from)->excludes(time);
     step->needs(from);
@@ -106,13 +112,55 @@ int main(int argc, char** argv) {
     }
     std::string why;
     const bool series = from->count() > 0;
-    const auto read_time = [&errors, &why](const std::string& option, const std::string& text) {
-        auto parsed_time = parse_civil_time(text, why);
+    const auto read_time = [&errors, &why, events](const std::string& option, const std::string& text) {
+        // A day's events need only its date.
+        auto parsed_time = parse_civil_time(events && text.size() == 10 ? text + "T12:00" : text, why);
         if (!parsed_time) errors.push_back(option + ": " + why);
         return parsed_time.value_or(civil_time{});
     };
 
     output_sink sink;
+    if (events) {
+        if (step->count() > 0) errors.push_back("--step does not apply to --events (one row per day)");
+        const civil_time first = read_time(series ? "--from" : "--time", series ? from_text : site.time_text);
+        const civil_time last = series ? read_time("--to", to_text) : first;
+        const auto day_count = (to_time_point({last.year, last.month, last.day, 0, 0, 0}) -
+                                to_time_point({first.year, first.month, first.day, 0, 0, 0})).count() / 86400 + 1;
+        if (errors.empty() && day_count < 1) errors.push_back("--to " + to_text + " lies before --from " + from_text);
+        if (!errors.empty()) return usage_errors(app, errors);
+        std::vector<std::string> rejected = site_rejections(site);
+        for (const auto& [option, day, text] :
+             {std::tuple{series ? "--from" : "--time", first, series ? from_text : site.time_text},
+              {series ? "--to" : "--time", last, series ? to_text : site.time_text}}) {
+            const solar_day result = compute_solar_day(site, day);
+            for (const std::string& line : position_status_messages(result.status, site, option + (" " + text))) {
+                if (std::find(rejected.begin(), rejected.end(), line) == rejected.end()) rejected.push_back(line);
+            }
+        }
+        if (!rejected.empty()) {
+            print_messages(app, rejected);
+            return exit_rejected_input;
+        }
+        if (!open_output(output_path, sink, why)) {
+            print_messages(app, {why});
+            return exit_output_failed;
+        }
+        const output_format chosen = resolve_format(format, stdout);
+        if (!series && chosen == output_format::summary) {
+            sink.write(solar_day_summary(site, compute_solar_day(site, first)));
+        } else if (!series && chosen == output_format::json) {
+            sink.write(solar_day_json(site, compute_solar_day(site, first)));
+        } else {
+            if (series && chosen != output_format::csv && format != output_format::automatic) {
+                print_messages(app, {"a range of days is written as CSV only"});
+                return exit_usage;
+            }
+            sink.write(solar_day_csv_header());
+            const int workers = threads > 0 ? static_cast<int>(threads) : available_cores();
+            if (write_solar_days(site, first, day_count, workers, sink).stopped) return exit_rejected_input;
+        }
+        return finish_output(app, sink);
+    }
     if (!series) {
         const civil_time instant = read_time("--time", site.time_text);
         if (errors.empty() && !site.set_time(instant, why)) errors.push_back("--time: " + why);

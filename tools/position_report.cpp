@@ -1,5 +1,6 @@
 #include "position_report.h"
 
+#include "capped_sun.h"
 #include "number_format.h"
 #include "sun_report.h"
 
@@ -18,13 +19,18 @@ std::string position_summary(const site_inputs& site, const position_result& p) 
         out += "  air mass    not defined (sun more than 3 deg below the horizon)\n";
     }
     out += "  day of year " + std::to_string(p.day_numbers[0]) + "\n";
-    if (sun_below_horizon(p.sun_angles)) out += "The sun is below the horizon.\n";
+    if (is_capped(p.sun_angles[0], capped_zenith(site.pressure, site.temperature))) {
+        out += std::string(capped_sun_sentence) + "\n";
+    } else if (sun_below_horizon(p.sun_angles)) {
+        out += "The sun is below the horizon.\n";
+    }
     return out;
 }
 
 std::string position_json(const site_inputs& site, const position_result& p) {
     nlohmann::ordered_json document = {{"inputs", site_json(site)}};
-    document.update(sun_json({p.sun_angles, p.air_masses, p.day_numbers[0]}));
+    document.update(
+        sun_json({p.sun_angles, p.air_masses, p.day_numbers[0], capped_zenith(site.pressure, site.temperature)}));
     return json_text(document);
 }
 

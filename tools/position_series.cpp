@@ -1,5 +1,6 @@
 #include "position_series.h"
 
+#include "capped_sun.h"
 #include "kestrum.h"
 #include "time_reference.h"
 #include "number_format.h"
@@ -20,7 +21,7 @@ constexpr std::int64_t progress_min_rows = 200'000;
 }  // namespace
 
 std::string position_csv_header(const site_inputs& site) {
-    return std::string(time_column(site)) + ",zenith_deg,azimuth_deg,air_mass,air_mass_pressure_corrected,day_of_year\n";
+    return std::string(time_column(site)) + ",zenith_deg,azimuth_deg,air_mass,air_mass_pressure_corrected,day_of_year,sun_far_below\n";
 }
 
 position_result compute_position(const site_inputs& site) {
@@ -38,7 +39,8 @@ position_result compute_position(const site_inputs& site) {
     return result;
 }
 
-char* write_position_row(char* out, const civil_time& time, const position_result& position, int offset_minutes) {
+char* write_position_row(char* out, const civil_time& time, const position_result& position, float capped,
+                         int offset_minutes) {
     out = write_civil_time(out, time);
     if (offset_minutes != no_offset) out = write_offset(out, offset_minutes);
     for (float value : {position.sun_angles[0], position.sun_angles[1], position.air_masses[0],
@@ -48,6 +50,8 @@ char* write_position_row(char* out, const civil_time& time, const position_resul
     }
     *out++ = ',';
     out = write_integer(out, position.day_numbers[0]);
+    *out++ = ',';
+    *out++ = is_capped(position.sun_angles[0], capped) ? '1' : '0';
     *out++ = '\n';
     return out;
 }
@@ -60,7 +64,7 @@ void append_position_row(std::string& out, const site_inputs& site, const positi
         const auto utc = zone_to_utc(site.reference, site.time, why);
         if (utc) zone_wall_clock(site.reference, *utc, offset);
     }
-    out.append(row, write_position_row(row, site.time, position, offset));
+    out.append(row, write_position_row(row, site.time, position, capped_zenith(site.pressure, site.temperature), offset));
 }
 
 bool plan_series(const site_inputs& site, const civil_time& from, const civil_time& to, std::int64_t step_seconds,
@@ -102,7 +106,8 @@ block_outcome write_position_series(const site_inputs& site, const series_plan& 
     const bool zone = site.reference.type == time_reference::kind::zone;
     const bool shifted = site.reference.type == time_reference::kind::hours &&
                          standard_to_library(plan.from, site.reference.hours).time_zone != site.reference.hours;
-    const auto compute = [&site, &plan, zone, shifted](std::int64_t first, std::int64_t count, block_output& out) {
+    const float capped = capped_zenith(site.pressure, site.temperature);
+    const auto compute = [&site, &plan, zone, shifted, capped](std::int64_t first, std::int64_t count, block_output& out) {
         char* const begin = out.room(static_cast<std::size_t>(count) * max_position_row);
         char* end = begin;
         site_inputs instant = site;
@@ -133,7 +138,7 @@ block_outcome write_position_series(const site_inputs& site, const series_plan& 
                 out.stop = true;
                 break;
             }
-            end = write_position_row(end, instant.time, position, offset);
+            end = write_position_row(end, instant.time, position, capped, offset);
         }
         out.extend(end);
     };

@@ -31,9 +31,11 @@ constexpr std::size_t max_position_row = 160;
 
 // Writes the CSV row of one instant at `out` (at most max_position_row
 // characters) and returns the end. `offset_minutes` follows the time for a
-// zone's wall clock; `no_offset` leaves it out.
+// zone's wall clock; `no_offset` leaves it out. The last column is 1 where
+// the libraries held the sun at 9 degrees below the horizon (`capped`: the
+// zenith angle they return then), 0 elsewhere.
 constexpr int no_offset = 1 << 30;
-char* write_position_row(char* out, const civil_time& time, const position_result& position,
+char* write_position_row(char* out, const civil_time& time, const position_result& position, float capped,
                          int offset_minutes = no_offset);
 void append_position_row(std::string& out, const site_inputs& site, const position_result& position);
 

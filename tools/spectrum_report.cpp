@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "broadband.h"
+#include "capped_sun.h"
 #include "number_format.h"
 #include "sun_report.h"
 
@@ -112,7 +113,8 @@ std::string spectrum_json(const spectrum_request& request, const spectrum_result
     }
     nlohmann::ordered_json document = {
         {"inputs", inputs},
-        {"sun", sun_json({result.sun_angles, result.air_masses, result.day_numbers[0]})},
+        {"sun", sun_json({result.sun_angles, result.air_masses, result.day_numbers[0],
+                          capped_zenith(request.site.pressure, request.site.temperature)})},
         {"broadband_W_m2",
          {{"extraterrestrial", totals.extraterrestrial},
           {"direct_normal", totals.direct},
@@ -150,6 +152,9 @@ std::string spectrum_summary(const spectrum_request& request, const spectrum_res
     }
     if (sun_below_horizon(result)) {
         out += "\nThe sun is below the horizon: there is no direct, diffuse or global irradiance.\n";
+    }
+    if (is_capped(result.sun_angles[0], capped_zenith(request.site.pressure, request.site.temperature))) {
+        out += std::string(capped_sun_sentence) + "\n";
     }
     out += "\nBroadband totals, 0.3 to 4.0 um (W/m2):\n";
     const std::pair<const char*, double> rows[] = {{"extraterrestrial", totals.extraterrestrial},

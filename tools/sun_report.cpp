@@ -1,5 +1,6 @@
 #include "sun_report.h"
 
+#include "capped_sun.h"
 #include "number_format.h"
 
 namespace tools {
@@ -28,7 +29,8 @@ nlohmann::ordered_json sun_json(const sun_position& sun) {
             {"air_mass", air_mass(sun.air_masses[0])},
             {"air_mass_pressure_corrected", air_mass(sun.air_masses[1])},
             {"day_of_year", sun.day_of_year},
-            {"below_horizon", sun_below_horizon(sun.sun_angles)}};
+            {"below_horizon", sun_below_horizon(sun.sun_angles)},
+            {"sun_far_below", is_capped(sun.sun_angles[0], sun.capped_zenith)}};
 }
 
 std::string json_text(const nlohmann::ordered_json& document) { return document.dump(2) + "\n"; }
