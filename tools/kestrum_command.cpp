@@ -15,6 +15,7 @@
 #include "output_format.h"
 #include "output_sink.h"
 #include "position_report.h"
+#include "position_batch.h"
 #include "position_series.h"
 #include "solar_events.h"
 #include "status_message.h"
@@ -76,6 +77,15 @@ int main(int argc, char** argv) {
                  "Sunrise, sunset, solar noon, day length, equation of time and declination: for the day of --time, "
                  "or for each day from --from to --to (a date YYYY-MM-DD is enough)")
         ->group("Instant or series");
+    std::string input_path;
+    auto* input = app.add_option("--input,-i", input_path,
+                                 "Batch file: CSV with a header, one case per row (columns named after the site, "
+                                 "time and weather options); one output row per input row")
+                      ->option_text("FILE")
+                      ->group("Instant or series")
+                      ->excludes(time)
+                      ->excludes(from)
+                      ->excludes(to);
     from->needs(to)->excludes(time);
     to->needs(from)->excludes(time);
     step->needs(from);
@@ -120,6 +130,26 @@ int main(int argc, char** argv) {
     };
 
     output_sink sink;
+    if (input->count() > 0) {
+        if (events) errors.push_back("--events does not apply to --input");
+        if (format == output_format::summary || format == output_format::json) {
+            errors.push_back("a batch is written as CSV only");
+        }
+        batch_file file;
+        if (errors.empty() && !read_batch_file(input_path, file, why)) errors.push_back(why);
+        if (errors.empty()) errors = check_columns(file, position_batch_columns(site));
+        if (!errors.empty()) return usage_errors(app, errors);
+        if (!open_output(output_path, sink, why)) {
+            print_messages(app, {why});
+            return exit_output_failed;
+        }
+        sink.write(position_batch_header());
+        bool write_failed = false;
+        const int workers = threads > 0 ? static_cast<int>(threads) : available_cores();
+        const std::int64_t rejected = write_position_batch(site, file, workers, sink, write_failed);
+        const int written = finish_output(app, sink);
+        return written != exit_ok ? written : rejected > 0 ? exit_rejected_input : exit_ok;
+    }
     if (events) {
         if (step->count() > 0) errors.push_back("--step does not apply to --events (one row per day)");
         const civil_time first = read_time(series ? "--from" : "--time", series ? from_text : site.time_text);

@@ -12,6 +12,8 @@
 #include "engine_check.h"
 #include "output_format.h"
 #include "output_sink.h"
+#include "ordered_blocks.h"
+#include "spectrum_batch.h"
 #include "spectrum_plot.h"
 #include "spectrum_report.h"
 #include "spectrum_request.h"
@@ -45,6 +47,22 @@ int main(int argc, char** argv) {
                      ->option_text("FILE")
                      ->group("Output");
 
+    std::string input_path;
+    auto* input = app.add_option("--input,-i", input_path,
+                                 "Batch file: CSV with a header, one case per row (columns named after the site, "
+                                 "time, weather, surface and atmosphere options); one output row per input row "
+                                 "with the sun's position and the broadband totals")
+                      ->option_text("FILE")
+                      ->group("Site")
+                      ->excludes(app.get_option("--time"))
+                      ->excludes(plot);
+    unsigned threads = 0;
+    app.add_option("--threads", threads, "Threads computing a batch [default: 0, all cores]")
+        ->check(number_text())
+        ->check(CLI::Range(0u, 4096u))
+        ->option_text("N")
+        ->group("Output");
+
     const int parsed = parse_command_line(app, argc, argv);
     if (parsed >= 0) return parsed;
 
@@ -52,6 +70,36 @@ int main(int argc, char** argv) {
     numbers.read(errors);
     finish_site(app, request.site, errors);
     std::string why;
+    if (input->count() > 0) {
+        finish_spectrum_request(request, errors);
+        if (format == output_format::summary || format == output_format::json) {
+            errors.push_back("a batch is written as CSV only");
+        }
+        if (output->count() > 0) {
+            const std::string problem = check_file_option("--output", output_path, true);
+            if (!problem.empty()) errors.push_back(problem);
+        }
+        batch_file file;
+        if (errors.empty() && !read_batch_file(input_path, file, why)) errors.push_back(why);
+        if (errors.empty()) errors = check_columns(file, spectrum_batch_columns(request));
+        if (!errors.empty()) return usage_errors(app, errors);
+        output_sink sink;
+        if (output_path.empty()) {
+            sink.open_standard_output();
+        } else if (!sink.open_file(output_path, why)) {
+            print_messages(app, {why});
+            return exit_output_failed;
+        }
+        sink.write(spectrum_batch_header());
+        bool write_failed = false;
+        const int workers = threads > 0 ? static_cast<int>(threads) : available_cores();
+        const std::int64_t rejected = write_spectrum_batch(request, file, workers, sink, write_failed);
+        if (!sink.close(why) || !sink.commit(why)) {
+            print_messages(app, {why});
+            return exit_output_failed;
+        }
+        return rejected > 0 ? exit_rejected_input : exit_ok;
+    }
     const auto time = parse_civil_time(request.site.time_text, why);
     if (!time) {
         errors.push_back("--time: " + why);
