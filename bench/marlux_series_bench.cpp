@@ -22,7 +22,8 @@ using namespace tools;
 
 irradiance_settings june_settings() {
     irradiance_settings settings;
-    settings.request.site.time = {2026, 6, 1, 0, 0, 0};
+    std::string why;
+    settings.request.site.set_time({2026, 6, 1, 0, 0, 0}, why);
     settings.request.tilt = 30.0f;
     return settings;
 }
@@ -30,7 +31,7 @@ irradiance_settings june_settings() {
 series_plan june_plan() {
     series_plan plan;
     std::string why;
-    plan_series({2026, 6, 1, 0, 0, 0}, {2026, 6, 30, 23, 50, 0}, 600, plan, why);
+    plan_series(june_settings().request.site, {2026, 6, 1, 0, 0, 0}, {2026, 6, 30, 23, 50, 0}, 600, plan, why);
     return plan;
 }
 
@@ -44,8 +45,9 @@ void BM_plain_calls(benchmark::State& state) {
     spectrum_request tilted = settings.request;
     for (auto _ : state) {
         for (const civil_time& t : times) {
-            flat.site.time = t;
-            tilted.site.time = t;
+            std::string why;
+            flat.site.set_time(t, why);
+            tilted.site.set_time(t, why);
             benchmark::DoNotOptimize(compute_spectrum(flat, MARLUX_UNITS_ENERGY));
             benchmark::DoNotOptimize(compute_spectrum(tilted, MARLUX_UNITS_ENERGY));
             benchmark::ClobberMemory();

@@ -32,7 +32,8 @@ double process_cpu_seconds() {
 series_plan year_plan() {
     series_plan plan;
     std::string why;
-    plan_series({2026, 1, 1, 0, 0, 0}, {2026, 12, 31, 23, 59, 0}, 60, plan, why);
+    const site_inputs site;
+    plan_series(site, {2026, 1, 1, 0, 0, 0}, {2026, 12, 31, 23, 59, 0}, 60, plan, why);
     return plan;
 }
 

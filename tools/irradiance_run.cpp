@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "status_message.h"
+#include "time_reference.h"
 
 namespace tools {
 
@@ -28,7 +29,40 @@ struct block_side {
     std::vector<float> map;
 };
 
-double seconds_of(const civil_time& time) { return static_cast<double>(to_time_point(time).time_since_epoch().count()); }
+double seconds_of(std::chrono::sys_seconds t) { return static_cast<double>(t.time_since_epoch().count()); }
+
+// The site at row `k` of the series: its time on the site's clock, what the
+// libraries receive for it and, for a zone's wall clock, the offset shown.
+// On a clock of hours or UTC the instants are walked as civil time (handed on
+// as they are within +-12 h, shifted beyond); on a zone's wall clock they step
+// in real time.
+site_inputs site_at(const site_inputs& site, const series_plan& plan, std::int64_t k, int& offset) {
+    site_inputs at = site;
+    offset = no_offset;
+    if (site.reference.type == time_reference::kind::zone) {
+        const std::chrono::sys_seconds utc = plan.from_utc + std::chrono::seconds(k * plan.step_seconds);
+        at.time = zone_wall_clock(site.reference, utc, offset);
+        const library_instant library = zone_library_at(site.reference, utc);
+        at.library_time = library.time;
+        at.time_zone = library.time_zone;
+    } else {
+        at.time = series_instant(plan, k);
+        if (site.reference.type == time_reference::kind::hours) {
+            const library_instant library = standard_to_library(at.time, site.reference.hours);
+            at.library_time = library.time;
+            at.time_zone = library.time_zone;
+        } else {
+            at.library_time = at.time;
+        }
+    }
+    return at;
+}
+
+// The time line days are counted on: the site's clock, but for a zone its
+// standard time (the wall clock repeats an hour when the clocks go back).
+std::chrono::sys_seconds day_clock(const site_inputs& at) {
+    return to_time_point(at.reference.type == time_reference::kind::zone ? at.library_time : at.time);
+}
 
 // Adds a block's days, course and picture columns to what the blocks before
 // it gathered.
@@ -79,13 +113,14 @@ block_outcome run_irradiance_series(const irradiance_settings& settings, const i
         const std::int64_t end = std::min(plan.count, first + count + (job.daily ? 1 : 0));
         for (std::int64_t k = first; k < end; ++k) {
             const bool own = k < first + count;
-            const civil_time time = series_instant(plan, k);
+            int offset = no_offset;
+            const site_inputs at = site_at(settings.request.site, plan, k, offset);
+            const civil_time time = at.time;
             const bool to_map = own && job.map && k % map_stride == 0;
             const irradiance_instant row =
-                compute_irradiance(local, time, own ? spectra : nullptr, to_map ? global : nullptr);
+                compute_irradiance(local, at, offset, own ? spectra : nullptr, to_map ? global : nullptr);
             if (row.status != 0) {
-                site_inputs site = settings.request.site;
-                site.time = time;
+                const site_inputs& site = at;
                 const model_inputs checked{settings.request.units, settings.request.aerosol_depth,
                                            settings.request.water_vapour, settings.request.asymmetry,
                                            settings.request.tilt, settings.request.aspect};
@@ -100,17 +135,17 @@ block_outcome run_irradiance_series(const irradiance_settings& settings, const i
             if (own && job.data == series_data::rows) append_irradiance_row(text, local, row);
             if (job.daily) {
                 const std::vector<double> values = daily_components(local, row);
-                side.days->add(to_time_point(time), values.data());
+                side.days->add(day_clock(at), values.data());
             }
             if (own && job.course && k % course_stride == 0) {
-                side.course.push_back({seconds_of(time), static_cast<float>(row.extraterrestrial_horizontal),
+                side.course.push_back({seconds_of(day_clock(at)), static_cast<float>(row.extraterrestrial_horizontal),
                                        static_cast<float>(row.direct_normal),
                                        static_cast<float>(row.diffuse_horizontal),
                                        static_cast<float>(row.global_horizontal),
                                        static_cast<float>(row.global_surface)});
             }
             if (to_map) {
-                side.map_seconds.push_back(seconds_of(time));
+                side.map_seconds.push_back(seconds_of(day_clock(at)));
                 side.map.insert(side.map.end(), global, global + MARLUX_BANDS);
             }
         }
@@ -140,7 +175,8 @@ block_outcome run_irradiance_series(const irradiance_settings& settings, const i
     }
     if (job.map) {
         spectrum_request first = settings.request;
-        first.site.time = plan.from;
+        int offset = no_offset;
+        first.site = site_at(settings.request.site, plan, 0, offset);
         const spectrum_result axis = compute_spectrum(first, MARLUX_UNITS_ENERGY);
         std::copy(axis.axis, axis.axis + MARLUX_BANDS, gathered.axis);
     }

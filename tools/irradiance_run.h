@@ -33,8 +33,8 @@ struct irradiance_job {
     bool map = false;     // gather global spectra for the wavelength-by-time picture
 };
 
-// One instant of the broadband course: seconds of local standard time since
-// 1970 and the components, W/m2.
+// One instant of the broadband course: seconds since 1970 on the time line of
+// the days (the site's clock; a zone's standard time) and the components, W/m2.
 struct course_point {
     double seconds = 0.0;
     float extraterrestrial_horizontal = 0.0f;

@@ -5,6 +5,9 @@
 #include <numbers>
 
 #include "broadband.h"
+#include "capped_sun.h"
+#include "position_series.h"
+#include "time_reference.h"
 #include "number_format.h"
 
 namespace tools {
@@ -30,15 +33,16 @@ bool surface_is_tilted(const spectrum_request& request) {
     return !(request.tilt >= 0.0f && static_cast<double>(request.tilt) <= 0.0001);
 }
 
-irradiance_instant compute_irradiance(const irradiance_settings& settings, const civil_time& time,
-                                      std::string* spectra, float* surface_global) {
+irradiance_instant compute_irradiance(const irradiance_settings& settings, const site_inputs& at,
+                                      int offset_minutes, std::string* spectra, float* surface_global) {
     irradiance_instant row;
-    row.time = time;
+    row.time = at.time;
+    row.offset_minutes = offset_minutes;
     const bool tilted = surface_is_tilted(settings.request);
     // A horizontal surface is computed as given, so the library checks its
     // aspect as it does for one instant.
     spectrum_request horizontal = settings.request;
-    horizontal.site.time = time;
+    horizontal.site = at;
     if (tilted) {
         horizontal.tilt = 0.0f;
         horizontal.aspect = 180.0f;
@@ -47,6 +51,7 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
     const spectrum_result flat = compute_spectrum(horizontal, MARLUX_UNITS_ENERGY);
     row.zenith = flat.sun_angles[0];
     row.azimuth = flat.sun_angles[1];
+    row.far_below = is_capped(row.zenith, capped_zenith(at.pressure, at.temperature));
     if (flat.status != 0) {
         row.status = flat.status;
         return row;
@@ -61,7 +66,7 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
     }
 
     spectrum_request surface = settings.request;
-    surface.site.time = time;
+    surface.site = at;
     spectrum_result on_surface;
     const spectrum_result* energy = &flat;
     if (tilted) {
@@ -92,7 +97,11 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
             }
             shown = &converted;
         }
-        const std::string when = format_civil_time(time);
+        std::string when = format_civil_time(at.time);
+        if (offset_minutes != no_offset) {
+            char offset[8];
+            when.append(offset, write_offset(offset, offset_minutes));
+        }
         for (int i = 0; i < MARLUX_BANDS; ++i) {
             *spectra += when;
             for (float value : {shown->axis[i], shown->extraterrestrial[i], shown->direct[i], shown->diffuse[i],
@@ -108,18 +117,23 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
 
 std::string irradiance_csv_header(const irradiance_settings& settings) {
     std::string header =
-        "local_standard_time,zenith_deg,azimuth_deg,extraterrestrial_W_m2,extraterrestrial_horizontal_W_m2,"
+        std::string(time_column(settings.request.site)) +
+        ",zenith_deg,azimuth_deg,extraterrestrial_W_m2,extraterrestrial_horizontal_W_m2,"
         "direct_normal_W_m2,diffuse_horizontal_W_m2,global_horizontal_W_m2";
     if (surface_is_tilted(settings.request)) header += ",diffuse_surface_W_m2,global_surface_W_m2";
     if (settings.bands) {
         header += ",global_uv_W_m2,global_visible_W_m2,global_par_umol_m2_s,global_near_infrared_W_m2";
     }
     if (settings.response) header += ",global_response_weighted";
-    return header + "\n";
+    return header + ",sun_far_below\n";
 }
 
 void append_irradiance_row(std::string& out, const irradiance_settings& settings, const irradiance_instant& row) {
     out += format_civil_time(row.time);
+    if (row.offset_minutes != no_offset) {
+        char offset[8];
+        out.append(offset, write_offset(offset, row.offset_minutes));
+    }
     out += ',';
     append_float(out, row.zenith);
     out += ',';
@@ -139,12 +153,12 @@ void append_irradiance_row(std::string& out, const irradiance_settings& settings
         }
     }
     if (settings.response) append_total(out, row.response);
-    out += '\n';
+    out += row.far_below ? ",1\n" : ",0\n";
 }
 
-std::string spectra_csv_header(int32_t units) {
+std::string spectra_csv_header(const site_inputs& site, int32_t units) {
     const char* suffix = irradiance_unit_suffix(units);
-    return std::string("local_standard_time,") +
+    return std::string(time_column(site)) + "," +
            (units == MARLUX_UNITS_PHOTON_ENERGY ? "photon_energy_eV" : "wavelength_um") +
            ",extraterrestrial_W_m2_um,direct_normal_" + suffix + ",diffuse_" + suffix + ",global_" + suffix + "\n";
 }

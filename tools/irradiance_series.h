@@ -33,7 +33,9 @@ bool surface_is_tilted(const spectrum_request& request);
 
 struct irradiance_instant {
     int32_t status = 0;  // the first non-zero library status, or 0
-    civil_time time{};
+    civil_time time{};         // on the site's clock
+    int offset_minutes = 0;    // of a zone's wall clock, or no_offset
+    bool far_below = false;    // the libraries held the sun at 9 degrees below the horizon
     float zenith = 0.0f;   // deg, refraction-corrected
     float azimuth = 0.0f;  // deg clockwise from north
     // W/m2, integrated over 0.3 to 4.0 um (broadband_total).
@@ -48,12 +50,14 @@ struct irradiance_instant {
     double response = 0.0;  // response-weighted global irradiance on the surface
 };
 
-// Computes one instant. When `spectra` is given and settings.spectra is set,
-// appends the instant's long-CSV spectrum rows to it; when `surface_global` is
-// given, copies the global spectrum on the surface (W/m2/um) into its 122
-// values.
-irradiance_instant compute_irradiance(const irradiance_settings& settings, const civil_time& time,
-                                      std::string* spectra, float* surface_global = nullptr);
+// Computes one instant: `at` is the request's site with the instant set (its
+// time on the site's clock, what the libraries receive, and the offset of a
+// zone's wall clock in `offset_minutes`, or no_offset). When `spectra` is
+// given and settings.spectra is set, appends the instant's long-CSV spectrum
+// rows to it; when `surface_global` is given, copies the global spectrum on
+// the surface (W/m2/um) into its 122 values.
+irradiance_instant compute_irradiance(const irradiance_settings& settings, const site_inputs& at,
+                                      int offset_minutes, std::string* spectra, float* surface_global = nullptr);
 
 // The per-instant CSV: header and rows. Irradiances are rounded to single
 // precision and written as the shortest decimal that reads back as that float.
@@ -62,7 +66,7 @@ void append_irradiance_row(std::string& out, const irradiance_settings& settings
 
 // The long CSV of spectra: one row per instant and band, the columns of the
 // one-instant band CSV after the instant.
-std::string spectra_csv_header(int32_t units);
+std::string spectra_csv_header(const site_inputs& site, int32_t units);
 
 // The components that daily totals integrate, in CSV column order: the name
 // of each column of the daily table (its unit depends on `kilo`) and the

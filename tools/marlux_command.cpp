@@ -17,6 +17,8 @@
 #include "marlux_series_command.h"
 #include "output_format.h"
 #include "output_sink.h"
+#include "ordered_blocks.h"
+#include "spectrum_batch.h"
 #include "spectrum_plot.h"
 #include "spectrum_report.h"
 #include "spectral_response.h"
@@ -36,7 +38,7 @@ int main(int argc, char** argv) {
 
     spectrum_request request;
     number_options numbers;
-    auto* time = add_site_options(app, numbers, request.site, "Site");
+    auto* time_option = add_site_options(app, numbers, request.site, "Site");
     add_spectrum_options(app, numbers, request);
 
     output_format format = output_format::automatic;
@@ -70,17 +72,66 @@ int main(int argc, char** argv) {
             ->option_text("FILE")
             ->group("Bands");
     marlux_series_options series;
-    add_marlux_series_options(app, series, time);
+    add_marlux_series_options(app, series, time_option);
+
+    std::string input_path;
+    auto* input = app.add_option("--input,-i", input_path,
+                                 "Batch file: CSV with a header, one case per row (columns named after the site, "
+                                 "time, weather, surface and atmosphere options); one output row per input row "
+                                 "with the sun's position and the broadband totals")
+                      ->option_text("FILE")
+                      ->group("Site")
+                      ->excludes(app.get_option("--time"))
+                      ->excludes(plot)
+                      ->excludes(series.from);
+    unsigned threads = 0;
+    app.add_option("--threads", threads, "Threads computing a batch or a series [default: 0, all cores]")
+        ->check(number_text())
+        ->check(CLI::Range(0u, 4096u))
+        ->option_text("N")
+        ->group("Output");
 
     const int parsed = parse_command_line(app, argc, argv);
     if (parsed >= 0) return parsed;
 
     std::vector<std::string> errors;
     numbers.read(errors);
+    finish_site(app, request.site, errors);
     std::string why;
-    if (const auto time = parse_civil_time(request.site.time_text, why)) {
-        request.site.time = *time;
-    } else {
+    if (input->count() > 0) {
+        finish_spectrum_request(request, errors);
+        if (format == output_format::summary || format == output_format::json) {
+            errors.push_back("a batch is written as CSV only");
+        }
+        if (output->count() > 0) {
+            const std::string problem = check_file_option("--output", output_path, true);
+            if (!problem.empty()) errors.push_back(problem);
+        }
+        batch_file file;
+        if (errors.empty() && !read_batch_file(input_path, file, why)) errors.push_back(why);
+        if (errors.empty()) errors = check_columns(file, spectrum_batch_columns(request));
+        if (!errors.empty()) return usage_errors(app, errors);
+        output_sink sink;
+        if (output_path.empty()) {
+            sink.open_standard_output();
+        } else if (!sink.open_file(output_path, why)) {
+            print_messages(app, {why});
+            return exit_output_failed;
+        }
+        sink.write(spectrum_batch_header());
+        bool write_failed = false;
+        const int workers = threads > 0 ? static_cast<int>(threads) : available_cores();
+        const std::int64_t rejected = write_spectrum_batch(request, file, workers, sink, write_failed);
+        if (!sink.close(why) || !sink.commit(why)) {
+            print_messages(app, {why});
+            return exit_output_failed;
+        }
+        return rejected > 0 ? exit_rejected_input : exit_ok;
+    }
+    const auto time = parse_civil_time(request.site.time_text, why);
+    if (!time) {
+        errors.push_back("--time: " + why);
+    } else if (errors.empty() && !request.site.set_time(*time, why)) {
         errors.push_back("--time: " + why);
     }
     finish_spectrum_request(request, errors);
@@ -95,7 +146,7 @@ int main(int argc, char** argv) {
     if (response_option->count() > 0 && response_path.empty()) errors.push_back("--response needs a file name");
     if (series.from->count() > 0) {
         if (log_scale) errors.push_back("--log-scale applies to the plot of one spectrum, not to a series");
-        marlux_series_request inputs{request, format, output_path, plot_path, bands, response_path};
+        marlux_series_request inputs{request, format, output_path, plot_path, bands, response_path, threads};
         if (errors.empty()) {
             const int code = run_marlux_series(app, series, inputs, errors);
             if (code >= 0) return code;
@@ -115,13 +166,22 @@ int main(int argc, char** argv) {
     }
 
     const spectrum_result result = compute_spectrum(request, request.units);
+    std::vector<std::string> rejected = site_rejections(request.site);
     if (result.status != 0) {
         const model_inputs checked{request.units, request.aerosol_depth, request.water_vapour, request.asymmetry,
                                    request.tilt, request.aspect};
-        print_messages(app, model_input_messages(checked, spectral_engine_check(request), request.site,
-                                                 "--time " + request.site.time_text));
+        const std::vector<std::string> model = model_input_messages(checked, spectral_engine_check(request),
+                                                                    request.site, "--time " + request.site.time_text);
+        rejected.insert(rejected.end(), model.begin(), model.end());
+    }
+    if (!rejected.empty()) {
+        print_messages(app, rejected);
         return exit_rejected_input;
     }
+    const std::string warning = time_zone_warning(request.site.reference, request.site.longitude,
+                                                  utc_of(request.site));
+    if (!warning.empty()) print_messages(app, {warning});
+    if (request.ozone < 0.0f) request.ozone_estimated = estimated_ozone(request, result.day_numbers[0]);
     // Totals and band integrals are always in energy units against wavelength.
     const spectrum_result energy =
         request.units == MARLUX_UNITS_ENERGY ? result : compute_spectrum(request, MARLUX_UNITS_ENERGY);

@@ -76,11 +76,6 @@ void add_marlux_series_options(CLI::App& app, marlux_series_options& series, CLI
                           ->option_text("FILE")
                           ->needs(series.from)
                           ->group(group);
-    app.add_option("--threads", series.threads, "Threads computing a series [default: 0, all cores]")
-        ->check(number_text())
-        ->check(CLI::Range(0u, 4096u))
-        ->option_text("N")
-        ->group(group);
     app.add_flag("--no-progress", series.no_progress,
                  "No progress bar (drawn only for a long series, when standard error is a terminal)")
         ->group(group);
@@ -121,7 +116,7 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
         if (!settings.response) errors.push_back("--response: " + why);
     }
     series_plan plan;
-    if (errors.size() == errors_before && !plan_series(first, last, *step_seconds, plan, why)) {
+    if (errors.size() == errors_before && !plan_series(inputs.request.site, first, last, *step_seconds, plan, why)) {
         errors.push_back(why);
     }
     if (errors.size() == errors_before && plan.count < 2) {
@@ -139,7 +134,10 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
     for (const auto& [option, instant, text] :
          {std::tuple{"--from", first, series.from_text}, std::tuple{"--to", last, series.to_text}}) {
         spectrum_request at = request;
-        at.site.time = instant;
+        if (!at.site.set_time(instant, why)) {
+            rejected.push_back(std::string(option) + " " + text + ": " + why);
+            continue;
+        }
         if (compute_spectrum(at, request.units).status == 0) continue;
         const model_inputs checked{request.units, request.aerosol_depth, request.water_vapour, request.asymmetry,
                                    request.tilt, request.aspect};
@@ -157,7 +155,7 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
         print_messages(app, {message});
         return exit_output_failed;
     };
-    const int workers = series.threads > 0 ? static_cast<int>(series.threads) : available_cores();
+    const int workers = inputs.threads > 0 ? static_cast<int>(inputs.threads) : available_cores();
     const bool course_plot = !inputs.plot_path.empty();
     const bool map_plot = !series.map_plot_path.empty();
     const bool rows_to_output = !inputs.output_path.empty() && inputs.output_path != "-";
@@ -166,7 +164,7 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
     output_sink spectra_file;
     if (!series.spectra_path.empty()) {
         if (!spectra_file.open_file(series.spectra_path, why)) return fail(why);
-        spectra_file.write(spectra_csv_header(request.units));
+        spectra_file.write(spectra_csv_header(request.site, request.units));
         irradiance_job job;
         job.plan = plan;
         job.threads = workers;

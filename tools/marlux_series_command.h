@@ -16,7 +16,6 @@ struct marlux_series_options {
     std::string from_text;
     std::string to_text;
     std::string step_text = "1h";
-    unsigned threads = 0;
     bool no_progress = false;
     bool daily = false;
     std::string daily_unit = "Wh";
@@ -38,6 +37,7 @@ struct marlux_series_request {
     std::string plot_path;    // the day's course
     bool bands = false;
     std::string response_path;
+    unsigned threads = 0;     // 0: all cores
 };
 
 // Checks the series' options (appending one message per mistake to

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "broadband.h"
+#include "capped_sun.h"
 #include "number_format.h"
 #include "sun_report.h"
 
@@ -55,7 +56,13 @@ std::string describe_atmosphere(const spectrum_request& request) {
                        (request.angstrom_exponent < 0.0f ? std::string("1.14") : format_float(request.angstrom_exponent)) +
                        ", asymmetry " + (request.asymmetry == -1.0f ? std::string("0.65") : format_float(request.asymmetry)) +
                        ", ozone ";
-    text += request.ozone < 0.0f ? std::string("estimated") : format_float(request.ozone) + " atm-cm";
+    if (request.ozone >= 0.0f) {
+        text += format_float(request.ozone) + " atm-cm";
+    } else if (request.ozone_estimated >= 0.0f) {
+        text += "estimated " + format_fixed(request.ozone_estimated, 4) + " atm-cm";
+    } else {
+        text += "estimated";
+    }
     text += ", water " + format_float(request.water_vapour) + " cm";
     return text;
 }
@@ -106,7 +113,8 @@ std::string spectrum_json(const spectrum_request& request, const spectrum_result
     }
     nlohmann::ordered_json document = {
         {"inputs", inputs},
-        {"sun", sun_json({result.sun_angles, result.air_masses, result.day_numbers[0]})},
+        {"sun", sun_json({result.sun_angles, result.air_masses, result.day_numbers[0],
+                          capped_zenith(request.site.pressure, request.site.temperature)})},
         {"broadband_W_m2",
          {{"extraterrestrial", totals.extraterrestrial},
           {"direct_normal", totals.direct},
@@ -130,7 +138,7 @@ std::string spectrum_json(const spectrum_request& request, const spectrum_result
 std::string spectrum_summary(const spectrum_request& request, const spectrum_result& result,
                              const broadband_totals& totals) {
     std::string out = "Clear-sky spectrum at " + describe_site(request.site) + ", " +
-                      format_civil_time(request.site.time) + " local standard time\n";
+                      format_civil_time(request.site.time) + " " + describe_clock(request.site) + "\n";
     out += "  " + describe_surface(request) + "; " + format_float(request.site.pressure) + " mbar, " +
            format_float(request.site.temperature) + " C\n";
     out += "  " + describe_atmosphere(request) + "\n\n";
@@ -144,6 +152,9 @@ std::string spectrum_summary(const spectrum_request& request, const spectrum_res
     }
     if (sun_below_horizon(result)) {
         out += "\nThe sun is below the horizon: there is no direct, diffuse or global irradiance.\n";
+    }
+    if (is_capped(result.sun_angles[0], capped_zenith(request.site.pressure, request.site.temperature))) {
+        out += std::string(capped_sun_sentence) + "\n";
     }
     out += "\nBroadband totals, 0.3 to 4.0 um (W/m2):\n";
     const std::pair<const char*, double> rows[] = {{"extraterrestrial", totals.extraterrestrial},

@@ -1,6 +1,7 @@
 #include "spectrum_request.h"
 
 #include "command_line.h"
+#include "spectral.h"
 
 namespace tools {
 
@@ -148,6 +149,10 @@ spectrum_result compute_spectrum(const spectrum_request& request, int32_t units)
                            result.global, result.axis, result.sun_angles, result.air_masses, result.day_numbers,
                            shadowband);
     return result;
+}
+
+float estimated_ozone(const spectrum_request& request, int32_t day_of_year) {
+    return ozone_estimate(request.site.latitude, request.site.longitude, day_of_year);
 }
 
 const char* units_name(int32_t units) {

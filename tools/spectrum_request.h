@@ -28,6 +28,7 @@ struct spectrum_request {
     float asymmetry = 0.65f;
     std::string ozone_text = "estimate";
     float ozone = -1.0f;              // atm-cm; negative asks the library to estimate
+    float ozone_estimated = -1.0f;    // the library's estimate, once known (for reports)
     float water_vapour = 2.0f;        // cm of precipitable water
     // Ground reflectance: empty keeps the library's built-in table (0.2 at all
     // wavelengths); one value applies to all wavelengths; or six wl=value pairs.
@@ -71,6 +72,10 @@ bool read_reflectance(const std::vector<std::string>& items, std::array<float, 1
 
 // One marlux call in the given unit system.
 spectrum_result compute_spectrum(const spectrum_request& request, int32_t units);
+
+// The ozone column the model estimates for the request's site on
+// `day_of_year` (as it does when --ozone is 'estimate').
+float estimated_ozone(const spectrum_request& request, int32_t day_of_year);
 
 // "energy", "photons" or "photon-energy".
 const char* units_name(int32_t units);

@@ -16,6 +16,7 @@ struct sun_position {
     const float* sun_angles;  // zenith, azimuth (degrees)
     const float* air_masses;  // relative, pressure-corrected; -1 when not defined
     int32_t day_of_year;
+    float capped_zenith;  // the zenith angle of a sun held at 9 degrees below (capped_sun.h)
 };
 
 // The sun is at or below the horizon (refracted zenith of 90 degrees or more).
@@ -26,7 +27,8 @@ bool sun_below_horizon(const float sun_angles[2]);
 nlohmann::ordered_json site_json(const site_inputs& site);
 
 // zenith_deg, azimuth_deg, air_mass, air_mass_pressure_corrected (null when
-// not defined), day_of_year, below_horizon.
+// not defined), day_of_year, below_horizon, sun_far_below (held at 9
+// degrees below the horizon: zenith and azimuth are not the true position).
 nlohmann::ordered_json sun_json(const sun_position& sun);
 
 // The JSON document's text, as both tools write it.

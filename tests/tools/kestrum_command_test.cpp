@@ -38,7 +38,7 @@ void read_time(const std::string& text, int32_t date_time[6]) {
 void expect_rows_are_library_values(const std::vector<std::vector<std::string>>& rows, const float location[3],
                                     const float weather[2]) {
     for (const auto& row : rows) {
-        ASSERT_EQ(row.size(), 6u);
+        ASSERT_EQ(row.size(), 7u);
         int32_t date_time[6];
         read_time(row[0], date_time);
         const position p = call_kestrum(location, date_time, weather);
@@ -58,7 +58,8 @@ TEST(KestrumCommand, OneInstantIsTheLibrarysPosition) {
     const tool_run run = run_tool(KESTRUM_TOOL, {});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
-              "local_standard_time,zenith_deg,azimuth_deg,air_mass,air_mass_pressure_corrected,day_of_year");
+              "local_standard_time,zenith_deg,azimuth_deg,air_mass,air_mass_pressure_corrected,day_of_year,"
+              "sun_far_below");
     const auto rows = csv_rows(run.out);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], "2026-06-21T13:00:00");

@@ -185,7 +185,7 @@ TEST(MarluxCommand, RejectedInputsGetAMessageAndNoOutput) {
     const rejection_case cases[] = {
         {{"--lat", "95"}, 1, {"latitude", "95", "-90..90"}},
         {{"--lon", "-180.5"}, 1, {"longitude", "-180..180"}},
-        {{"--tz", "12.5"}, 1, {"time zone", "-12..12"}},
+        {{"--tz", "14.5"}, 1, {"time zone", "14.5", "-14..14"}},
         {{"--time", "1949-12-31T12:00:00"}, 1, {"year", "1949", "1950..2050"}},
         {{"--pressure", "2000.5"}, 1, {"pressure", "0..2000"}},
         {{"--temperature", "-101"}, 1, {"temperature", "-100..100"}},

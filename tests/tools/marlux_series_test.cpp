@@ -89,7 +89,7 @@ struct series_case {
 
 TEST(MarluxSeries, RowsAreTheLibrarysNumbers) {
     const series_case cases[] = {
-        {"horizontal, sunrise to noon", {"--from", "2026-06-21T04:00", "--to", "2026-06-21T12:00", "--step", "20min"},
+        {"horizontal, midnight to noon", {"--from", "2026-06-21T00:00", "--to", "2026-06-21T12:00", "--step", "20min"},
          43.61f, 0.0f, 180.0f},
         {"tilted 35 deg facing south-west, winter",
          {"--from", "2026-12-21T07:00", "--to", "2026-12-21T17:00", "--step", "30min", "--tilt", "35", "--aspect",
@@ -106,7 +106,8 @@ TEST(MarluxSeries, RowsAreTheLibrarysNumbers) {
         EXPECT_EQ(run.err, "");
         const std::vector<std::string> header = header_of(run.out);
         const bool tilted = c.tilt != 0.0f;
-        EXPECT_EQ(header.size(), tilted ? 10u : 8u);
+        EXPECT_EQ(header.size(), tilted ? 11u : 9u);
+        EXPECT_EQ(header.back(), "sun_far_below");
         const auto rows = csv_rows(run.out);
         ASSERT_GE(rows.size(), 5u);
         for (const auto& row : rows) {
@@ -116,6 +117,10 @@ TEST(MarluxSeries, RowsAreTheLibrarysNumbers) {
             const spectra flat = call_marlux(MARLUX_UNITS_ENERGY, when, c.latitude, 3.88f, 0.0f, 180.0f);
             ASSERT_EQ(flat.status, 0);
             EXPECT_EQ(field(row, header, "zenith_deg"), flat.sun_angles[0]);
+            // Midnight in June at 43.6 N: the sun is some 23 degrees down,
+            // where the libraries hold it at 9 degrees below.
+            if (c.latitude < 50.0f && row[0] == "2026-06-21T00:00:00") EXPECT_EQ(row.back(), "1");
+            if (flat.sun_angles[0] < 90.0f) EXPECT_EQ(row.back(), "0");
             EXPECT_EQ(field(row, header, "azimuth_deg"), flat.sun_angles[1]);
             EXPECT_EQ(field(row, header, "extraterrestrial_W_m2"),
                       static_cast<float>(trapezoid(flat.axis, flat.extraterrestrial)));

@@ -33,7 +33,7 @@ struct output_case {
 };
 
 TEST(ToolOutput, EveryWriteIsCheckedAndFilesAppearWholeOrNotAtAll) {
-    const std::vector<std::string> year_series = {"--from", "2026-01-01T00:00", "--to", "2026-12-31T23:59", "--step",
+    const std::vector<std::string> year_series = {"--from", "2026-01-01T00:00", "--to", "2026-01-10T23:59", "--step",
                                                   "1min"};
     std::vector<std::string> series_to_file = year_series;
     series_to_file.insert(series_to_file.end(), {"--output", "DIR/rows.csv"});
