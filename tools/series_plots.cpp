@@ -10,6 +10,7 @@
 #include "plot_legend.h"
 #include "plot_page.h"
 #include "spectrum_report.h"
+#include "time_reference.h"
 
 namespace tools {
 
@@ -41,6 +42,15 @@ std::string time_zone_text(float time_zone) {
     char text[32];
     std::snprintf(text, sizeof text, "UTC%+g", static_cast<double>(time_zone));
     return text;
+}
+
+// The clock of the time axis: the site's, but a zone's standard time.
+std::string clock_label(const site_inputs& site) {
+    switch (site.reference.type) {
+        case time_reference::kind::utc: return "UTC";
+        case time_reference::kind::zone: return "Standard time of " + site.reference.zone_name;
+        default: return "Local standard time (" + time_zone_text(site.reference.hours) + ")";
+    }
 }
 
 // The time axis: labels and tick spacing (seconds) for a span of seconds.
@@ -146,7 +156,7 @@ bool write_day_course_plot(const std::string& path, const irradiance_settings& s
     draw_time_frame(x.front(), x.back(), "bcnstv");
     set_text_size(1.1);
     plmtex("b", 3.0, 0.5, 0.5,
-           plot_text("Local standard time (" + time_zone_text(settings.request.site.time_zone) + ")").c_str());
+           plot_text(clock_label(settings.request.site)).c_str());
     plmtex("l", 5.0, 0.5, 0.5, by_day ? "Daily total (kWh/m²)" : "Irradiance (W/m²)");
     draw_titles(std::string(by_day ? "Daily clear-sky irradiation at " : "Clear-sky irradiance at ") +
                     describe_site(settings.request.site) + ", " + period_text(x.front(), x.back()),
@@ -227,7 +237,7 @@ bool write_spectral_map_plot(const std::string& path, const irradiance_settings&
     plbox("bcnstd", axis.tick, 0, "bcnstv", 0.0, 0);
     set_text_size(1.1);
     plmtex("b", 3.0, 0.5, 0.5,
-           plot_text("Local standard time (" + time_zone_text(settings.request.site.time_zone) + ")").c_str());
+           plot_text(clock_label(settings.request.site)).c_str());
     plmtex("l", 4.0, 0.5, 0.5, "Wavelength (µm)");
     const bool tilted = surface_is_tilted(settings.request);
     draw_titles(std::string(tilted ? "Global spectrum on the surface at " : "Global horizontal spectrum at ") +
