@@ -145,6 +145,40 @@ TEST(MarluxSeries, RowsAreTheLibrarysNumbers) {
     }
 }
 
+// Both commands read a series' clock the same way: the marlux rows have the
+// instants, the sun's position and the far-below flag of the kestrum rows.
+TEST(MarluxSeries, ClocksAreReadAsKestrumReadsThem) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--utc", "--from", "2026-06-21T03:00", "--to", "2026-06-21T09:00", "--step", "30min"},
+        // The clocks go back at 03:00 summer time: 02:00 to 03:00 comes twice.
+        {"--tz", "Europe/Zurich", "--lat", "47.4", "--lon", "8.5", "--from", "2026-10-25T00:00", "--to",
+         "2026-10-25T09:00", "--step", "20min"},
+        {"--tz", "13", "--lat", "-21.1", "--lon", "-175.2", "--from", "2026-12-31T18:00", "--to", "2027-01-01T08:00",
+         "--step", "1h"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(args[1]);
+        const tool_run sun = run_tool(KESTRUM_TOOL, args);
+        const tool_run sky = run_tool(MARLUX_TOOL, args);
+        ASSERT_EQ(sun.exit_code, 0) << sun.err;
+        ASSERT_EQ(sky.exit_code, 0) << sky.err;
+        const std::vector<std::string> sun_header = header_of(sun.out);
+        const std::vector<std::string> sky_header = header_of(sky.out);
+        EXPECT_EQ(sky_header.front(), sun_header.front());
+        const auto sun_rows = csv_rows(sun.out);
+        const auto sky_rows = csv_rows(sky.out);
+        ASSERT_EQ(sky_rows.size(), sun_rows.size());
+        for (std::size_t r = 0; r < sky_rows.size(); ++r) {
+            EXPECT_EQ(sky_rows[r][0], sun_rows[r][0]);
+            for (const char* name : {"zenith_deg", "azimuth_deg"}) {
+                EXPECT_EQ(field(sky_rows[r], sky_header, name), field(sun_rows[r], sun_header, name))
+                    << sky_rows[r][0] << " " << name;
+            }
+            EXPECT_EQ(sky_rows[r].back(), sun_rows[r].back()) << sky_rows[r][0];
+        }
+    }
+}
+
 TEST(MarluxSeries, OutputIsTheSameForOneAndManyThreads) {
     const std::vector<std::string> base = {"--from", "2026-03-18T00:00", "--to", "2026-03-22T23:50", "--step",
                                            "10min", "--tilt", "30", "--bands"};
