@@ -24,23 +24,6 @@ namespace {
 
 using namespace tools;
 
-// Where the rows go: standard output, or --output FILE in its place.
-bool open_output(const std::string& path, output_sink& sink, std::string& why) {
-    if (path.empty()) {
-        sink.open_standard_output();
-        return true;
-    }
-    return sink.open_file(path, why);
-}
-
-// Closes and commits the sink; on failure prints why and gives exit 3.
-int finish_output(const CLI::App& app, output_sink& sink) {
-    std::string why;
-    if (sink.close(why) && sink.commit(why)) return exit_ok;
-    print_messages(app, {why});
-    return exit_output_failed;
-}
-
 // Longitude and time zone far apart: most often a sign mistake.
 void warn_about_time_zone(const CLI::App& app, const site_inputs& site) {
     const std::string warning = time_zone_warning(site.reference, site.longitude, utc_of(site));
@@ -135,20 +118,8 @@ int main(int argc, char** argv) {
         if (format == output_format::summary || format == output_format::json) {
             errors.push_back("a batch is written as CSV only");
         }
-        batch_file file;
-        if (errors.empty() && !read_batch_file(input_path, file, why)) errors.push_back(why);
-        if (errors.empty()) errors = check_columns(file, position_batch_columns(site));
-        if (!errors.empty()) return usage_errors(app, errors);
-        if (!open_output(output_path, sink, why)) {
-            print_messages(app, {why});
-            return exit_output_failed;
-        }
-        sink.write(position_batch_header());
-        bool write_failed = false;
-        const int workers = threads > 0 ? static_cast<int>(threads) : available_cores();
-        const std::int64_t rejected = write_position_batch(site, file, workers, sink, write_failed);
-        const int written = finish_output(app, sink);
-        return written != exit_ok ? written : rejected > 0 ? exit_rejected_input : exit_ok;
+        return batch_command(app, input_path, output_path, errors, position_batch_columns(site),
+                             position_batch_header(), static_cast<int>(threads), &site, position_case);
     }
     if (events) {
         if (step->count() > 0) errors.push_back("--step does not apply to --events (one row per day)");
@@ -171,10 +142,7 @@ int main(int argc, char** argv) {
             print_messages(app, rejected);
             return exit_rejected_input;
         }
-        if (!open_output(output_path, sink, why)) {
-            print_messages(app, {why});
-            return exit_output_failed;
-        }
+        if (!open_output(app, output_path, sink)) return exit_output_failed;
         const output_format chosen = resolve_format(format, stdout);
         if (!series && chosen == output_format::summary) {
             sink.write(solar_day_summary(site, compute_solar_day(site, first)));
@@ -213,10 +181,7 @@ int main(int argc, char** argv) {
                 append_position_row(text, site, position);
                 break;
         }
-        if (!open_output(output_path, sink, why)) {
-            print_messages(app, {why});
-            return exit_output_failed;
-        }
+        if (!open_output(app, output_path, sink)) return exit_output_failed;
         sink.write(text);
         return finish_output(app, sink);
     }
@@ -252,10 +217,7 @@ int main(int argc, char** argv) {
     warn_about_time_zone(app, site);
     // A row of the example series is about 60 characters.
     announce_large_job("kestrum", plan.count, 60.0);
-    if (!open_output(output_path, sink, why)) {
-        print_messages(app, {why});
-        return exit_output_failed;
-    }
+    if (!open_output(app, output_path, sink)) return exit_output_failed;
     const int workers = threads > 0 ? static_cast<int>(threads) : available_cores();
     sink.write(position_csv_header(site));
     const block_outcome outcome = write_position_series(site, plan, workers, !no_progress, sink);

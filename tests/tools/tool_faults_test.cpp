@@ -17,12 +17,6 @@ std::vector<std::string> in_directory(std::vector<std::string> args, const std::
     return args;
 }
 
-std::string label_of(const std::vector<std::string>& args) {
-    std::string label;
-    for (const std::string& a : args) label += (a.empty() ? "''" : a) + " ";
-    return label;
-}
-
 struct output_case {
     const char* tool;
     std::vector<std::string> args;
