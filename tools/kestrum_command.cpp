@@ -34,8 +34,8 @@ void warn_about_time_zone(const CLI::App& app, const site_inputs& site) {
 
 int main(int argc, char** argv) {
     CLI::App app{"The sun's refraction-corrected zenith angle, azimuth, air masses and day of the year for one site,\n"
-                 "at one instant (--time) or at every step of a series (--from, --to, --step), in local standard "
-                 "time.",
+                 "at one instant (--time) or at every step of a series (--from, --to, --step), or its sunrise and "
+                 "sunset (--events),\nfor one site or for each row of a batch file (--input).",
                  "kestrum"};
     app.get_formatter()->column_width(34);
     add_version_flag(app);
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     std::string from_text;
     std::string to_text;
     std::string step_text = "1h";
-    auto* from = app.add_option("--from", from_text, "First instant of a series (local standard time)")
+    auto* from = app.add_option("--from", from_text, "First instant of a series, on the clock of --time-zone")
                      ->option_text("TIME")
                      ->group("Instant or series");
     auto* to = app.add_option("--to", to_text, "Last instant of a series, included when a step lands on it")
