@@ -123,6 +123,9 @@ int main(int argc, char** argv) {
     }
     if (events) {
         if (step->count() > 0) errors.push_back("--step does not apply to --events (one row per day)");
+        if (series && (format == output_format::summary || format == output_format::json)) {
+            errors.push_back("a range of days is written as CSV only");
+        }
         const civil_time first = read_time(series ? "--from" : "--time", series ? from_text : site.time_text);
         const civil_time last = series ? read_time("--to", to_text) : first;
         const auto day_count = (to_time_point({last.year, last.month, last.day, 0, 0, 0}) -
@@ -149,10 +152,6 @@ int main(int argc, char** argv) {
         } else if (!series && chosen == output_format::json) {
             sink.write(solar_day_json(site, compute_solar_day(site, first)));
         } else {
-            if (series && chosen != output_format::csv && format != output_format::automatic) {
-                print_messages(app, {"a range of days is written as CSV only"});
-                return exit_usage;
-            }
             sink.write(solar_day_csv_header());
             const int workers = threads > 0 ? static_cast<int>(threads) : available_cores();
             if (write_solar_days(site, first, day_count, workers, sink).stopped) return exit_rejected_input;
