@@ -9,6 +9,9 @@
 #include <iostream>
 #include <sstream>
 
+#include "command_line.h"
+#include "output_format.h"
+
 namespace tools {
 
 namespace {
@@ -203,8 +206,20 @@ void apply_site_columns(const batch_file& file, const batch_file::row& row, site
     }
 }
 
-std::int64_t run_batch(const std::string& tool, const batch_file& file, int threads, const void* context,
-                       batch_case compute, const std::string& empty_row, output_sink& sink, bool& write_failed) {
+int batch_command(const CLI::App& app, const std::string& input_path, const std::string& output_path,
+                  std::vector<std::string> errors, const column_options& columns, const std::string& header,
+                  int threads, const void* context, batch_case compute) {
+    batch_file file;
+    std::string why;
+    if (errors.empty() && !read_batch_file(input_path, file, why)) errors.push_back(why);
+    if (errors.empty()) errors = check_columns(file, columns);
+    if (!errors.empty()) return usage_errors(app, errors);
+    output_sink sink;
+    if (!open_output(app, output_path, sink)) return exit_output_failed;
+    sink.write(header);
+
+    // A rejected row: its number, then as many empty fields as the header has after it.
+    const std::string empty_row(static_cast<std::size_t>(std::count(header.begin(), header.end(), ',') - 1), ',');
     std::atomic<std::int64_t> rejected{0};
     const auto block = [&](std::int64_t first, std::int64_t count, block_output& out) {
         std::string text;
@@ -220,20 +235,21 @@ std::int64_t run_batch(const std::string& tool, const batch_file& file, int thre
                 continue;
             }
             ++rejected;
-            out.append(number + "," + empty_row);
+            out.append(number + "," + empty_row + "\n");
             for (const std::string& m : messages) {
-                out.messages += tool + ": row " + number + " (line " + std::to_string(row.line) + "): " + m + "\n";
+                out.messages += app.get_name() + ": row " + number + " (line " + std::to_string(row.line) + "): " + m + "\n";
             }
         }
     };
     block_job job;
     job.rows = static_cast<std::int64_t>(file.rows.size());
     job.rows_per_block = 16;
-    job.threads = threads;
+    job.threads = threads > 0 ? threads : available_cores();
     job.progress_min_rows = 2000;
-    const block_outcome outcome = run_ordered_blocks(job, block, sink);
-    write_failed = outcome.write_failed;
-    return rejected.load();
+    run_ordered_blocks(job, block, sink);
+    const int written = finish_output(app, sink);
+    if (written != exit_ok) return written;
+    return rejected.load() > 0 ? exit_rejected_input : exit_ok;
 }
 
 }  // namespace tools

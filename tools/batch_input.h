@@ -70,11 +70,15 @@ extern const std::vector<std::string> site_text_columns;
 using batch_case = void (*)(const void* context, const batch_file& file, const batch_file::row& row,
                             std::string& out, std::vector<std::string>& messages);
 
-// Computes every row of `file` on `threads` threads and writes one output row
-// per input row, in input order, each rejected row with its messages (named
-// by row number and line) on standard error; a rejected row's output row
-// holds `empty_row` after its number. Returns the number of rejected rows.
-std::int64_t run_batch(const std::string& tool, const batch_file& file, int threads, const void* context,
-                       batch_case compute, const std::string& empty_row, output_sink& sink, bool& write_failed);
+// A command's --input: reads and checks the file (exit_usage, with `errors`
+// found before, on any problem), then computes every row on `threads`
+// threads and writes `header` and one output row per input row, in input
+// order, to `output_path` (standard output when empty). A rejected row's
+// output row holds its number and empty fields; its messages, named by row
+// number and line, go to standard error. Returns the exit code:
+// exit_rejected_input when any row was rejected.
+int batch_command(const CLI::App& app, const std::string& input_path, const std::string& output_path,
+                  std::vector<std::string> errors, const column_options& columns, const std::string& header,
+                  int threads, const void* context, batch_case compute);
 
 }  // namespace tools

@@ -24,23 +24,6 @@ namespace {
 
 using namespace tools;
 
-// Where the rows go: standard output, or --output FILE in its place.
-bool open_output(const std::string& path, output_sink& sink, std::string& why) {
-    if (path.empty()) {
-        sink.open_standard_output();
-        return true;
-    }
-    return sink.open_file(path, why);
-}
-
-// Closes and commits the sink; on failure prints why and gives exit 3.
-int finish_output(const CLI::App& app, output_sink& sink) {
-    std::string why;
-    if (sink.close(why) && sink.commit(why)) return exit_ok;
-    print_messages(app, {why});
-    return exit_output_failed;
-}
-
 // Longitude and time zone far apart: most often a sign mistake.
 void warn_about_time_zone(const CLI::App& app, const site_inputs& site) {
     const std::string warning = time_zone_warning(site.reference, site.longitude, utc_of(site));
@@ -51,8 +34,8 @@ void warn_about_time_zone(const CLI::App& app, const site_inputs& site) {
 
 int main(int argc, char** argv) {
     CLI::App app{"The sun's refraction-corrected zenith angle, azimuth, air masses and day of the year for one site,\n"
-                 "at one instant (--time) or at every step of a series (--from, --to, --step), in local standard "
-                 "time.",
+                 "at one instant (--time) or at every step of a series (--from, --to, --step), or its sunrise and "
+                 "sunset (--events),\nfor one site or for each row of a batch file (--input).",
                  "kestrum"};
     app.get_formatter()->column_width(34);
     add_version_flag(app);
@@ -63,7 +46,7 @@ int main(int argc, char** argv) {
     std::string from_text;
     std::string to_text;
     std::string step_text = "1h";
-    auto* from = app.add_option("--from", from_text, "First instant of a series (local standard time)")
+    auto* from = app.add_option("--from", from_text, "First instant of a series, on the clock of --time-zone")
                      ->option_text("TIME")
                      ->group("Instant or series");
     auto* to = app.add_option("--to", to_text, "Last instant of a series, included when a step lands on it")
@@ -135,23 +118,14 @@ int main(int argc, char** argv) {
         if (format == output_format::summary || format == output_format::json) {
             errors.push_back("a batch is written as CSV only");
         }
-        batch_file file;
-        if (errors.empty() && !read_batch_file(input_path, file, why)) errors.push_back(why);
-        if (errors.empty()) errors = check_columns(file, position_batch_columns(site));
-        if (!errors.empty()) return usage_errors(app, errors);
-        if (!open_output(output_path, sink, why)) {
-            print_messages(app, {why});
-            return exit_output_failed;
-        }
-        sink.write(position_batch_header());
-        bool write_failed = false;
-        const int workers = threads > 0 ? static_cast<int>(threads) : available_cores();
-        const std::int64_t rejected = write_position_batch(site, file, workers, sink, write_failed);
-        const int written = finish_output(app, sink);
-        return written != exit_ok ? written : rejected > 0 ? exit_rejected_input : exit_ok;
+        return batch_command(app, input_path, output_path, errors, position_batch_columns(site),
+                             position_batch_header(), static_cast<int>(threads), &site, position_case);
     }
     if (events) {
         if (step->count() > 0) errors.push_back("--step does not apply to --events (one row per day)");
+        if (series && (format == output_format::summary || format == output_format::json)) {
+            errors.push_back("a range of days is written as CSV only");
+        }
         const civil_time first = read_time(series ? "--from" : "--time", series ? from_text : site.time_text);
         const civil_time last = series ? read_time("--to", to_text) : first;
         const auto day_count = (to_time_point({last.year, last.month, last.day, 0, 0, 0}) -
@@ -171,20 +145,13 @@ int main(int argc, char** argv) {
             print_messages(app, rejected);
             return exit_rejected_input;
         }
-        if (!open_output(output_path, sink, why)) {
-            print_messages(app, {why});
-            return exit_output_failed;
-        }
+        if (!open_output(app, output_path, sink)) return exit_output_failed;
         const output_format chosen = resolve_format(format, stdout);
         if (!series && chosen == output_format::summary) {
             sink.write(solar_day_summary(site, compute_solar_day(site, first)));
         } else if (!series && chosen == output_format::json) {
             sink.write(solar_day_json(site, compute_solar_day(site, first)));
         } else {
-            if (series && chosen != output_format::csv && format != output_format::automatic) {
-                print_messages(app, {"a range of days is written as CSV only"});
-                return exit_usage;
-            }
             sink.write(solar_day_csv_header());
             const int workers = threads > 0 ? static_cast<int>(threads) : available_cores();
             if (write_solar_days(site, first, day_count, workers, sink).stopped) return exit_rejected_input;
@@ -213,10 +180,7 @@ int main(int argc, char** argv) {
                 append_position_row(text, site, position);
                 break;
         }
-        if (!open_output(output_path, sink, why)) {
-            print_messages(app, {why});
-            return exit_output_failed;
-        }
+        if (!open_output(app, output_path, sink)) return exit_output_failed;
         sink.write(text);
         return finish_output(app, sink);
     }
@@ -252,10 +216,7 @@ int main(int argc, char** argv) {
     warn_about_time_zone(app, site);
     // A row of the example series is about 60 characters.
     announce_large_job("kestrum", plan.count, 60.0);
-    if (!open_output(output_path, sink, why)) {
-        print_messages(app, {why});
-        return exit_output_failed;
-    }
+    if (!open_output(app, output_path, sink)) return exit_output_failed;
     const int workers = threads > 0 ? static_cast<int>(threads) : available_cores();
     sink.write(position_csv_header(site));
     const block_outcome outcome = write_position_series(site, plan, workers, !no_progress, sink);

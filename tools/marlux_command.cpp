@@ -107,26 +107,9 @@ int main(int argc, char** argv) {
             const std::string problem = check_file_option("--output", output_path, true);
             if (!problem.empty()) errors.push_back(problem);
         }
-        batch_file file;
-        if (errors.empty() && !read_batch_file(input_path, file, why)) errors.push_back(why);
-        if (errors.empty()) errors = check_columns(file, spectrum_batch_columns(request));
-        if (!errors.empty()) return usage_errors(app, errors);
-        output_sink sink;
-        if (output_path.empty()) {
-            sink.open_standard_output();
-        } else if (!sink.open_file(output_path, why)) {
-            print_messages(app, {why});
-            return exit_output_failed;
-        }
-        sink.write(spectrum_batch_header());
-        bool write_failed = false;
-        const int workers = threads > 0 ? static_cast<int>(threads) : available_cores();
-        const std::int64_t rejected = write_spectrum_batch(request, file, workers, sink, write_failed);
-        if (!sink.close(why) || !sink.commit(why)) {
-            print_messages(app, {why});
-            return exit_output_failed;
-        }
-        return rejected > 0 ? exit_rejected_input : exit_ok;
+        return batch_command(app, input_path, output_path == "-" ? "" : output_path, errors,
+                             spectrum_batch_columns(request), spectrum_batch_header(), static_cast<int>(threads),
+                             &request, spectrum_case);
     }
     const auto time = parse_civil_time(request.site.time_text, why);
     if (!time) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "command_line.h"
+#include "output_sink.h"
 
 namespace tools {
 
@@ -41,6 +42,24 @@ bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
 output_format resolve_format(output_format format, std::FILE* stream) {
     if (format != output_format::automatic) return format;
     return is_terminal(stream) ? output_format::summary : output_format::csv;
+}
+
+bool open_output(const CLI::App& app, const std::string& path, output_sink& sink) {
+    if (path.empty()) {
+        sink.open_standard_output();
+        return true;
+    }
+    std::string why;
+    if (sink.open_file(path, why)) return true;
+    print_messages(app, {why});
+    return false;
+}
+
+int finish_output(const CLI::App& app, output_sink& sink) {
+    std::string why;
+    if (sink.close(why) && sink.commit(why)) return exit_ok;
+    print_messages(app, {why});
+    return exit_output_failed;
 }
 
 bool has_ending(const std::string& path, const std::string& ending) {

@@ -5,8 +5,6 @@
 
 namespace tools {
 
-namespace {
-
 void position_case(const void* context, const batch_file& file, const batch_file::row& row, std::string& out,
                    std::vector<std::string>& messages) {
     site_inputs site = *static_cast<const site_inputs*>(context);
@@ -19,8 +17,6 @@ void position_case(const void* context, const batch_file& file, const batch_file
     if (messages.empty()) append_position_row(out, site, position);
 }
 
-}  // namespace
-
 std::string position_batch_header() {
     return "row,time,zenith_deg,azimuth_deg,air_mass,air_mass_pressure_corrected,day_of_year,sun_far_below\n";
 }
@@ -30,11 +26,6 @@ column_options position_batch_columns(site_inputs& site) {
     const std::vector<number_option> weather = weather_option_table(site);
     table.insert(table.end(), weather.begin(), weather.end());
     return known_columns(table, site_text_columns);
-}
-
-std::int64_t write_position_batch(const site_inputs& site, const batch_file& file, int threads, output_sink& sink,
-                                  bool& write_failed) {
-    return run_batch("kestrum", file, threads, &site, position_case, ",,,,,,\n", sink, write_failed);
 }
 
 }  // namespace tools

@@ -14,9 +14,8 @@ std::string position_batch_header();
 // The columns a kestrum batch file may hold.
 column_options position_batch_columns(site_inputs& site);
 
-// Writes the rows; `site` is the command line's case. Returns the number of
-// rejected rows.
-std::int64_t write_position_batch(const site_inputs& site, const batch_file& file, int threads, output_sink& sink,
-                                  bool& write_failed);
+// One row's case, for batch_command (`context`: the command line's case).
+void position_case(const void* context, const batch_file& file, const batch_file::row& row, std::string& out,
+                   std::vector<std::string>& messages);
 
 }  // namespace tools

@@ -65,14 +65,17 @@ CLI::Option* add_site_options(CLI::App& app, number_options& numbers, site_input
                                 "saving time included)")
                      ->option_text("HOURS|NAME=1")
                      ->group("Site");
-    app.add_flag("--utc", inputs.utc, "The instants are UTC")->excludes(zone)->group("Site");
+    app.add_flag("--utc", inputs.utc, "The instants are UTC (instead of --time-zone)")
+        ->excludes(zone)
+        ->option_text(" ")
+        ->group("Site");
     CLI::Option* time =
         app.add_option("--time,-t", inputs.time_text,
                        "One instant, YYYY-MM-DDTHH:MM[:SS] (years 1950..2050) on the clock of --time-zone")
             ->option_text("TIME=2026-06-21T13:00:00")
             ->group(instant_group);
     numbers.add(app, weather_option_table(inputs));
-    app.get_option("--elevation")->excludes(app.get_option("--pressure"));
+    app.get_option("--elevation")->excludes(app.get_option("--pressure"))->option_text("METRES");
     return time;
 }
 

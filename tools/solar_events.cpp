@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "number_format.h"
-#include "position.h"
+#include "engine_record.h"
 #include "status_message.h"
 #include "sun_report.h"
 
@@ -31,20 +31,7 @@ solar_day compute_solar_day(const site_inputs& site, const civil_time& date) {
         // Noon is never skipped by a change of clocks; keep the site's view.
         noon.library_time = at_noon;
     }
-    position_record r{};
-    S_reset(&r);
-    r.year = noon.library_time.year;
-    r.month = noon.library_time.month;
-    r.day_of_month = noon.library_time.day;
-    r.hour = noon.library_time.hour;
-    r.minute = noon.library_time.minute;
-    r.second = noon.library_time.second;
-    r.latitude = noon.latitude;
-    r.longitude = noon.longitude;
-    r.time_zone = noon.time_zone;
-    r.pressure = noon.pressure;
-    r.temperature = noon.temperature;
-    r.step_mask = daily_steps;
+    position_record r = engine_record(noon, daily_steps);
     day.status = S_compute(&r);
     if (day.status != 0) return day;
 

@@ -18,6 +18,8 @@ void append_double(std::string& out, double value) {
     out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
+}  // namespace
+
 void spectrum_case(const void* context, const batch_file& file, const batch_file::row& row, std::string& out,
                    std::vector<std::string>& messages) {
     spectrum_request request = *static_cast<const spectrum_request*>(context);
@@ -62,8 +64,6 @@ void spectrum_case(const void* context, const batch_file& file, const batch_file
                                                                                                           : ",0\n";
 }
 
-}  // namespace
-
 std::string spectrum_batch_header() {
     return "row,time,zenith_deg,azimuth_deg,extraterrestrial_W_m2,direct_normal_W_m2,diffuse_W_m2,global_W_m2,"
            "sun_far_below\n";
@@ -78,11 +78,6 @@ column_options spectrum_batch_columns(spectrum_request& request) {
     std::vector<std::string> texts = site_text_columns;
     texts.insert(texts.end(), {"--ozone", "--reflectance"});
     return known_columns(table, texts);
-}
-
-std::int64_t write_spectrum_batch(const spectrum_request& request, const batch_file& file, int threads,
-                                  output_sink& sink, bool& write_failed) {
-    return run_batch("marlux", file, threads, &request, spectrum_case, ",,,,,,,\n", sink, write_failed);
 }
 
 }  // namespace tools

@@ -16,7 +16,8 @@ std::string spectrum_batch_header();
 // The columns a marlux batch file may hold.
 column_options spectrum_batch_columns(spectrum_request& request);
 
-std::int64_t write_spectrum_batch(const spectrum_request& request, const batch_file& file, int threads,
-                                  output_sink& sink, bool& write_failed);
+// One row's case, for batch_command (`context`: the command line's case).
+void spectrum_case(const void* context, const batch_file& file, const batch_file::row& row, std::string& out,
+                   std::vector<std::string>& messages);
 
 }  // namespace tools

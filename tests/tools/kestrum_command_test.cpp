@@ -200,9 +200,7 @@ TEST(KestrumCommand, RejectedInputsGetAMessageAndNoOutput) {
         {{"--threads", "many"}, 2, {"'many' is not a number"}},
     };
     for (const rejection_case& c : cases) {
-        std::string label;
-        for (const std::string& a : c.args) label += a + " ";
-        SCOPED_TRACE(label);
+        SCOPED_TRACE(label_of(c.args));
         const tool_run run = run_tool(KESTRUM_TOOL, c.args);
         EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
         EXPECT_EQ(run.out, "");

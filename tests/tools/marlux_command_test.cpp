@@ -211,9 +211,7 @@ TEST(MarluxCommand, RejectedInputsGetAMessageAndNoOutput) {
     };
     const std::string dir = scratch_directory();
     for (const rejection_case& c : cases) {
-        std::string label;
-        for (const std::string& a : c.args) label += a + " ";
-        SCOPED_TRACE(label);
+        SCOPED_TRACE(label_of(c.args));
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--plot", dir + "rejected.png", "--output", dir + "rejected.csv"});
         const tool_run run = run_tool(MARLUX_TOOL, args);

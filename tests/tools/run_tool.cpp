@@ -106,3 +106,9 @@ std::vector<std::string> directory_entries(const std::string& directory) {
     std::sort(names.begin(), names.end());
     return names;
 }
+
+std::string label_of(const std::vector<std::string>& args) {
+    std::string label;
+    for (const std::string& a : args) label += (a.empty() ? "''" : a) + " ";
+    return label;
+}

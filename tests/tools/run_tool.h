@@ -25,3 +25,6 @@ std::vector<std::vector<std::string>> csv_rows(const std::string& text);
 std::string scratch_directory();
 
 std::string read_file(const std::string& path);
+
+// The arguments as one line, for a test's trace ('' for an empty one).
+std::string label_of(const std::vector<std::string>& args);

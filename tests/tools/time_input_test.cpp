@@ -137,9 +137,7 @@ TEST(TimeInput, ImpossibleClocksAndSitesAreRefusedAndDoubtfulOnesWarned) {
         {{"--lon", "-120", "--tz", "8"}, 0, {"warning", "8.0 hours", "--longitude"}},
     };
     for (const refusal_case& c : cases) {
-        std::string label;
-        for (const std::string& a : c.args) label += a + " ";
-        SCOPED_TRACE(label);
+        SCOPED_TRACE(label_of(c.args));
         const tool_run run = run_tool(KESTRUM_TOOL, c.args);
         EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
         if (c.exit_code != 0) {

@@ -17,12 +17,6 @@ std::vector<std::string> in_directory(std::vector<std::string> args, const std::
     return args;
 }
 
-std::string label_of(const std::vector<std::string>& args) {
-    std::string label;
-    for (const std::string& a : args) label += (a.empty() ? "''" : a) + " ";
-    return label;
-}
-
 struct output_case {
     const char* tool;
     std::vector<std::string> args;
@@ -85,6 +79,23 @@ TEST(ToolOutput, FilesHoldWhatStandardOutputWouldAndDashIsStandardOutput) {
     ASSERT_EQ(written.exit_code, 0) << written.err;
     EXPECT_EQ(written.out, "");
     EXPECT_EQ(read_file(dir + "rows.csv"), run_tool(KESTRUM_TOOL, series).out);
+}
+
+// A small file system that fills up: the file being replaced stays as it
+// was, and no temporary file is left. Needs a private mount namespace (root
+// or user namespaces); skipped where the machine does not give one.
+TEST(ToolOutput, AFullFileSystemLeavesTheOldFileAsItWas) {
+    const std::string dir = scratch_directory();
+    const std::string script = "mount -t tmpfs -o size=64k tmpfs " + dir + " || exit 99; echo old > " + dir +
+                               "rows.csv; " + KESTRUM_TOOL +
+                               " --from 2026-01-01T00:00 --to 2026-01-05T00:00 --step 1min --output " + dir +
+                               "rows.csv; echo \"exit $?\"; ls -A " + dir + "; cat " + dir + "rows.csv";
+    const tool_run run = run_tool("/usr/bin/unshare", {"--mount", "--map-root-user", "sh", "-c", script});
+    if (run.exit_code != 0 || run.out.find("exit") == std::string::npos) {
+        GTEST_SKIP() << "no private mount namespace here: " << run.err;
+    }
+    EXPECT_EQ(run.out, "exit 3\nrows.csv\nold\n");
+    EXPECT_NE(run.err.find("rows.csv: No space left on device"), std::string::npos) << run.err;
 }
 
 struct input_case {
