@@ -181,7 +181,7 @@ std::vector<daily_column> daily_columns(const irradiance_settings& settings, boo
         columns.push_back({"global_par_mol_m2", 1e-6});
         columns.push_back({"global_near_infrared" + energy, hours});
     }
-    if (settings.response) columns.push_back({std::string("global_response_weighted") + (kilo ? "_kh" : "_h"), hours});
+    if (settings.response) columns.push_back({"global_response_weighted" + energy, hours});
     return columns;
 }
 
