@@ -94,6 +94,9 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
         if (!parsed) errors.push_back(option + ": " + why);
         return parsed.value_or(civil_time{});
     };
+    if (series.daily && inputs.output_path == "-") {
+        errors.push_back("--daily writes its table to standard output: --output - would put the rows there too");
+    }
     const civil_time first = read_time("--from", series.from_text);
     const civil_time last = read_time("--to", series.to_text);
     const auto step_seconds = parse_step(series.step_text, why);

@@ -370,6 +370,7 @@ TEST(MarluxSeries, BadSeriesOptionsAreNamedAndNothingIsWritten) {
         {{"--from", "2026-06-22T00:00", "--to", "2026-06-21T00:00"}, 2, {"lies before --from"}},
         {with({"--json"}), 2, {"CSV only"}},
         {with({"--output", dir + "rows.json"}), 2, {"CSV only"}},
+        {with({"--daily", "--output", "-"}), 2, {"--daily", "--output -"}},
         {with({"--step", "10 parsecs"}), 2, {"--step"}},
         {with({"--daily-unit", "kWh"}), 2, {"--daily-unit", "--daily"}},
         {with({"--daily", "--daily-unit", "MJ"}), 2, {"MJ"}},
