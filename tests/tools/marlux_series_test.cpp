@@ -119,8 +119,12 @@ TEST(MarluxSeries, RowsAreTheLibrarysNumbers) {
             EXPECT_EQ(field(row, header, "zenith_deg"), flat.sun_angles[0]);
             // Midnight in June at 43.6 N: the sun is some 23 degrees down,
             // where the libraries hold it at 9 degrees below.
-            if (c.latitude < 50.0f && row[0] == "2026-06-21T00:00:00") EXPECT_EQ(row.back(), "1");
-            if (flat.sun_angles[0] < 90.0f) EXPECT_EQ(row.back(), "0");
+            if (c.latitude < 50.0f && row[0] == "2026-06-21T00:00:00") {
+                EXPECT_EQ(row.back(), "1");
+            }
+            if (flat.sun_angles[0] < 90.0f) {
+                EXPECT_EQ(row.back(), "0");
+            }
             EXPECT_EQ(field(row, header, "azimuth_deg"), flat.sun_angles[1]);
             EXPECT_EQ(field(row, header, "extraterrestrial_W_m2"),
                       static_cast<float>(trapezoid(flat.axis, flat.extraterrestrial)));
