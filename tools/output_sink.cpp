@@ -79,6 +79,8 @@ std::string output_sink::describe() const { return "cannot write " + target_ + "
 
 bool output_sink::close(std::string& why) {
     if (fd_ > 1) {
+        // On the disk before the rename, so that a crash cannot leave an
+        // empty file under the target's name; a device or a pipe cannot sync.
         if (error_ == 0 && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) error_ = errno;
         if (::close(fd_) != 0 && error_ == 0) error_ = errno;
         fd_ = -1;
