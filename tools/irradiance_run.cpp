@@ -24,6 +24,7 @@ constexpr std::int64_t progress_min_rows = 20'000;
 
 struct block_side {
     std::unique_ptr<daily_totals> days;
+    spectra_block spectra;
     std::vector<course_point> course;
     std::vector<double> map_seconds;
     std::vector<float> map;
@@ -93,7 +94,7 @@ block_outcome run_irradiance_series(const irradiance_settings& settings, const i
     std::mutex merging;
     std::map<std::int64_t, block_side> waiting;
     std::int64_t next_merge = 0;
-    const bool gathering = job.daily || job.course || job.map;
+    const bool gathering = job.daily || job.course || job.map || job.spectra;
     gathered = irradiance_gathered{};
     const std::int64_t course_stride = std::max<std::int64_t>(1, (plan.count + max_course_points - 1) / max_course_points);
     const std::int64_t map_stride = std::max<std::int64_t>(1, (plan.count + max_map_columns - 1) / max_map_columns);
@@ -106,6 +107,8 @@ block_outcome run_irradiance_series(const irradiance_settings& settings, const i
         thread_local std::string text;
         text.clear();
         block_side side;
+        side.spectra.first = first;
+        spectrum_result chosen;
         if (job.daily) side.days = std::make_unique<daily_totals>(components);
         std::string* spectra = job.data == series_data::spectra ? &text : nullptr;
         float global[122];
@@ -117,8 +120,9 @@ block_outcome run_irradiance_series(const irradiance_settings& settings, const i
             const site_inputs at = site_at(settings.request.site, plan, k, offset);
             const civil_time time = at.time;
             const bool to_map = own && job.map && k % map_stride == 0;
-            const irradiance_instant row =
-                compute_irradiance(local, at, offset, own ? spectra : nullptr, to_map ? global : nullptr);
+            const bool to_spectra = own && job.spectra;
+            const irradiance_instant row = compute_irradiance(local, at, offset, own ? spectra : nullptr,
+                                                              to_map ? global : nullptr, to_spectra ? &chosen : nullptr);
             if (row.status != 0) {
                 const site_inputs& site = at;
                 const model_inputs checked{settings.request.units, settings.request.aerosol_depth,
@@ -144,6 +148,17 @@ block_outcome run_irradiance_series(const irradiance_settings& settings, const i
                                        static_cast<float>(row.global_horizontal),
                                        static_cast<float>(row.global_surface)});
             }
+            if (to_spectra) {
+                spectra_block& b = side.spectra;
+                b.utc_seconds.push_back(seconds_of(utc_of(at)));
+                b.zenith.push_back(row.zenith);
+                b.azimuth.push_back(row.azimuth);
+                b.extraterrestrial.insert(b.extraterrestrial.end(), chosen.extraterrestrial,
+                                          chosen.extraterrestrial + MARLUX_BANDS);
+                b.direct.insert(b.direct.end(), chosen.direct, chosen.direct + MARLUX_BANDS);
+                b.diffuse.insert(b.diffuse.end(), chosen.diffuse, chosen.diffuse + MARLUX_BANDS);
+                b.global.insert(b.global.end(), chosen.global, chosen.global + MARLUX_BANDS);
+            }
             if (to_map) {
                 side.map_seconds.push_back(seconds_of(day_clock(at)));
                 side.map.insert(side.map.end(), global, global + MARLUX_BANDS);
@@ -155,6 +170,7 @@ block_outcome run_irradiance_series(const irradiance_settings& settings, const i
         waiting.emplace(first / rows_per_block, std::move(side));
         for (auto it = waiting.find(next_merge); it != waiting.end(); it = waiting.find(next_merge)) {
             merge_side(gathered, it->second, components);
+            if (job.spectra) job.spectra(it->second.spectra);
             waiting.erase(it);
             ++next_merge;
         }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "daily_totals.h"
@@ -23,6 +24,20 @@ namespace tools {
 
 enum class series_data { rows, spectra, none };
 
+// The spectra on the surface of consecutive instants, in the request's unit
+// system, as a writer of a binary file takes them: in time order.
+struct spectra_block {
+    std::int64_t first = 0;           // the row of the first instant
+    std::vector<double> utc_seconds;  // per instant, since 1970
+    std::vector<float> zenith;        // per instant, degrees
+    std::vector<float> azimuth;
+    std::vector<float> extraterrestrial;  // 122 per instant
+    std::vector<float> direct;
+    std::vector<float> diffuse;
+    std::vector<float> global;
+};
+using spectra_writer = std::function<void(const spectra_block&)>;
+
 struct irradiance_job {
     series_plan plan;
     int threads = 1;
@@ -31,6 +46,7 @@ struct irradiance_job {
     bool daily = false;   // gather daily totals
     bool course = false;  // gather the broadband course for a plot
     bool map = false;     // gather global spectra for the wavelength-by-time picture
+    spectra_writer spectra;  // given: called with every block's spectra, in order
 };
 
 // One instant of the broadband course: seconds since 1970 on the time line of

@@ -34,7 +34,8 @@ bool surface_is_tilted(const spectrum_request& request) {
 }
 
 irradiance_instant compute_irradiance(const irradiance_settings& settings, const site_inputs& at,
-                                      int offset_minutes, std::string* spectra, float* surface_global) {
+                                      int offset_minutes, std::string* spectra, float* surface_global,
+                                      spectrum_result* chosen) {
     irradiance_instant row;
     row.time = at.time;
     row.offset_minutes = offset_minutes;
@@ -85,7 +86,8 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
         row.response = weighted_integral(energy->axis, energy->global, MARLUX_BANDS, settings.response->curve);
     }
 
-    if (settings.spectra && spectra != nullptr) {
+    const bool text = settings.spectra && spectra != nullptr;
+    if (text || chosen != nullptr) {
         const int32_t units = settings.request.units;
         spectrum_result converted;
         const spectrum_result* shown = energy;
@@ -97,6 +99,8 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
             }
             shown = &converted;
         }
+        if (chosen != nullptr) *chosen = *shown;
+        if (!text) return row;
         std::string when = format_civil_time(at.time);
         if (offset_minutes != no_offset) {
             char offset[8];

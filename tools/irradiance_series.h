@@ -55,9 +55,11 @@ struct irradiance_instant {
 // zone's wall clock in `offset_minutes`, or no_offset). When `spectra` is
 // given and settings.spectra is set, appends the instant's long-CSV spectrum
 // rows to it; when `surface_global` is given, copies the global spectrum on
-// the surface (W/m2/um) into its 122 values.
+// the surface (W/m2/um) into its 122 values; when `chosen` is given, puts the
+// spectra on the surface in the request's unit system there.
 irradiance_instant compute_irradiance(const irradiance_settings& settings, const site_inputs& at,
-                                      int offset_minutes, std::string* spectra, float* surface_global = nullptr);
+                                      int offset_minutes, std::string* spectra, float* surface_global = nullptr,
+                                      spectrum_result* chosen = nullptr);
 
 // The per-instant CSV: header and rows. Irradiances are rounded to single
 // precision and written as the shortest decimal that reads back as that float.

@@ -10,6 +10,7 @@
 #include "output_sink.h"
 #include "plot_page.h"
 #include "series_plots.h"
+#include "spectra_netcdf.h"
 #include "spectral_response.h"
 #include "status_message.h"
 
@@ -66,7 +67,8 @@ void add_marlux_series_options(CLI::App& app, marlux_series_options& series, CLI
         ->group(group);
     series.spectra = app.add_option("--spectra", series.spectra_path,
                                     "Also write the spectra of every instant on the surface to FILE, in the unit "
-                                    "system of --units: one CSV row per instant and band")
+                                    "system of --units: NetCDF when FILE ends in .nc, otherwise one CSV row per "
+                                    "instant and band")
                          ->option_text("FILE")
                          ->needs(series.from)
                          ->group(group);
@@ -163,9 +165,31 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
     const bool map_plot = !series.map_plot_path.empty();
     const bool rows_to_output = !inputs.output_path.empty() && inputs.output_path != "-";
 
-    // The spectra of every instant: a pass of their own, into their file.
+    // The spectra of every instant: a pass of their own, into their file,
+    // NetCDF when its name ends in .nc, CSV otherwise.
     output_sink spectra_file;
-    if (!series.spectra_path.empty()) {
+    if (!series.spectra_path.empty() && has_ending(series.spectra_path, ".nc")) {
+        if (!spectra_file.open_file(series.spectra_path, why) || !spectra_file.close(why)) return fail(why);
+        spectrum_request first_instant = request;
+        first_instant.site.set_time(first, why);
+        const spectrum_result axis = compute_spectrum(first_instant, request.units);
+        spectra_netcdf file;
+        if (!file.create(spectra_file.temporary_path(), settings, plan.count, axis.axis, why)) {
+            return fail(name_target(why, spectra_file));
+        }
+        irradiance_job job;
+        job.plan = plan;
+        job.threads = workers;
+        job.progress = !series.no_progress;
+        job.data = series_data::none;
+        job.spectra = [&file](const spectra_block& block) { file.write(block); };
+        output_sink nothing;
+        nothing.open_standard_output();
+        irradiance_gathered unused;
+        const block_outcome outcome = run_irradiance_series(settings, job, nothing, unused);
+        if (outcome.stopped) return exit_rejected_input;
+        if (!file.close(why)) return fail(name_target(why, spectra_file));
+    } else if (!series.spectra_path.empty()) {
         if (!spectra_file.open_file(series.spectra_path, why)) return fail(why);
         spectra_file.write(spectra_csv_header(request.site, request.units));
         irradiance_job job;

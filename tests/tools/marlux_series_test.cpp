@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <netcdf.h>
 #include <nlohmann/json.hpp>
 
 #include "marlux.h"
@@ -319,6 +320,69 @@ TEST(MarluxSeries, SpectraOfEveryInstantAreTheLibrarysInTheChosenUnits) {
     }
 }
 
+TEST(MarluxSeries, SpectraAsNetcdfHoldTheLibrarysFloats) {
+    const std::string dir = scratch_directory();
+    const std::string path = dir + "spectra.NC";
+    const tool_run run = run_tool(MARLUX_TOOL, {"--from", "2026-06-21T08:00", "--to", "2026-06-21T09:00", "--step",
+                                                "30min", "--tilt", "20", "--units", "photon-energy", "--spectra", path});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    int file = -1;
+    ASSERT_EQ(nc_open(path.c_str(), NC_NOWRITE, &file), NC_NOERR);
+    const auto dimension = [file](const char* name) {
+        int id = -1;
+        size_t length = 0;
+        EXPECT_EQ(nc_inq_dimid(file, name, &id), NC_NOERR) << name;
+        EXPECT_EQ(nc_inq_dimlen(file, id, &length), NC_NOERR) << name;
+        return length;
+    };
+    ASSERT_EQ(dimension("time"), 3u);
+    ASSERT_EQ(dimension("band"), static_cast<size_t>(MARLUX_BANDS));
+    const auto variable = [file](const char* name) {
+        int id = -1;
+        EXPECT_EQ(nc_inq_varid(file, name, &id), NC_NOERR) << name;
+        return id;
+    };
+    const auto text = [file](int var, const char* name) {
+        size_t length = 0;
+        if (nc_inq_attlen(file, var, name, &length) != NC_NOERR) return std::string();
+        std::string value(length, '\0');
+        nc_get_att_text(file, var, name, value.data());
+        return value;
+    };
+    EXPECT_EQ(text(variable("global"), "units"), "photons cm-2 s-1 eV-1");
+    EXPECT_EQ(text(variable("extraterrestrial"), "units"), "W m-2 um-1");
+    EXPECT_EQ(text(variable("time"), "units"), "seconds since 1970-01-01 00:00:00");
+    EXPECT_EQ(text(variable("photon_energy"), "units"), "eV");
+
+    // 08:00 at UTC+1 is 07:00 UTC.
+    double times[3];
+    ASSERT_EQ(nc_get_var_double(file, variable("time"), times), NC_NOERR);
+    EXPECT_EQ(times[0], seconds_of("2026-06-21T07:00:00"));
+    EXPECT_EQ(times[2] - times[0], 3600.0);
+    float axis[MARLUX_BANDS];
+    float values[4][3 * MARLUX_BANDS];
+    float zenith[3];
+    ASSERT_EQ(nc_get_var_float(file, variable("photon_energy"), axis), NC_NOERR);
+    ASSERT_EQ(nc_get_var_float(file, variable("zenith"), zenith), NC_NOERR);
+    const char* names[4] = {"extraterrestrial", "direct_normal", "diffuse", "global"};
+    for (int v = 0; v < 4; ++v) ASSERT_EQ(nc_get_var_float(file, variable(names[v]), values[v]), NC_NOERR);
+    nc_close(file);
+    const char* instants[3] = {"2026-06-21T08:00:00", "2026-06-21T08:30:00", "2026-06-21T09:00:00"};
+    for (int t = 0; t < 3; ++t) {
+        SCOPED_TRACE(instants[t]);
+        int32_t when[6];
+        read_instant(instants[t], when);
+        const spectra s = call_marlux(MARLUX_UNITS_PHOTON_ENERGY, when, 43.61f, 3.88f, 20.0f, 180.0f);
+        const spectra flat = call_marlux(MARLUX_UNITS_ENERGY, when, 43.61f, 3.88f, 0.0f, 180.0f);
+        EXPECT_EQ(zenith[t], flat.sun_angles[0]);
+        const float* want[4] = {s.extraterrestrial, s.direct, s.diffuse, s.global};
+        for (int i = 0; i < MARLUX_BANDS; ++i) {
+            EXPECT_EQ(axis[i], s.axis[i]) << "band " << i + 1;
+            for (int v = 0; v < 4; ++v) EXPECT_EQ(values[v][t * MARLUX_BANDS + i], want[v][i]) << names[v] << i + 1;
+        }
+    }
+}
+
 TEST(MarluxSeries, BandColumnsAndResponseWeighting) {
     const std::string dir = scratch_directory();
     // A response of 1 over 0.4..0.7 um (in nanometres, as its header says) is the visible band.
@@ -433,6 +497,8 @@ TEST(MarluxSeries, FailedOutputsLeaveNoFilesBehind) {
         {with({"--output", "DIR/no/such/rows.csv", "--plot", "DIR/day.svg"}), "", 3,
          {"no/such/rows.csv", "No such file or directory"}, {}},
         {with({"--spectra", "DIR/spectra.csv", "--plot-spectra", "DIR/no/such/map.png"}), "", 3, {"map.png"}, {}},
+        {with({"--spectra", "DIR/no/such/spectra.nc"}), "", 3, {"no/such/spectra.nc"}, {}},
+        {with({"--spectra", "DIR/spectra.nc", "--plot", "DIR/no/such/day.png"}), "", 3, {"day.png"}, {}},
         {with({"--daily", "--output", "DIR/rows.csv", "--plot", "DIR/Day.SVG", "--plot-spectra", "DIR/map.png",
                "--spectra", "DIR/spectra.csv"}),
          "", 0, {}, {"Day.SVG", "map.png", "rows.csv", "spectra.csv"}},
