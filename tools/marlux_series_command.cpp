@@ -156,6 +156,13 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
         return exit_rejected_input;
     }
 
+    // A day's course needs several instants an hour; coarser steps cut the
+    // mornings and evenings short, and daily steps see only midnights.
+    if ((series.daily || !inputs.plot_path.empty()) && plan.step_seconds > 3600) {
+        print_messages(app, {"warning: a step of " + series.step_text +
+                             " samples a day's course too coarsely for accurate daily totals: use 1h or less "
+                             "(10min for a clear day to within a fraction of a percent)"});
+    }
     const auto fail = [&app](const std::string& message) {
         print_messages(app, {message});
         return exit_output_failed;

@@ -295,6 +295,20 @@ TEST(MarluxSeries, DailyTotalsAgreeWithAnIntegrationOfTheRows) {
     }
 }
 
+// Daily steps see only midnights, where every irradiance is zero: the totals
+// are written, with a warning, and a fine step gets none.
+TEST(MarluxSeries, StepsTooCoarseForDailyTotalsAreWarnedOf) {
+    const tool_run coarse =
+        run_tool(MARLUX_TOOL, {"--from", "2026-06-01T00:00", "--to", "2026-06-03T00:00", "--step", "1d", "--daily"});
+    EXPECT_EQ(coarse.exit_code, 0) << coarse.err;
+    EXPECT_NE(coarse.err.find("warning: a step of 1d"), std::string::npos) << coarse.err;
+    EXPECT_EQ(csv_rows(coarse.out).size(), 3u);
+    const tool_run fine =
+        run_tool(MARLUX_TOOL, {"--from", "2026-06-01T00:00", "--to", "2026-06-03T00:00", "--step", "1h", "--daily"});
+    EXPECT_EQ(fine.exit_code, 0) << fine.err;
+    EXPECT_EQ(fine.err, "");
+}
+
 TEST(MarluxSeries, SpectraOfEveryInstantAreTheLibrarysInTheChosenUnits) {
     const std::string dir = scratch_directory();
     const tool_run run = run_tool(MARLUX_TOOL, {"--from", "2026-06-21T08:00", "--to", "2026-06-21T09:00", "--step",
