@@ -38,7 +38,8 @@ bool spectra_netcdf::create(const std::string& path, const irradiance_settings& 
     int axis_var = -1;
     if (check(nc_create(path.c_str(), NC_CLOBBER | NC_NETCDF4, &file_)) &&
         check(nc_def_dim(file_, "time", static_cast<size_t>(count), &time_dim)) &&
-        check(nc_def_dim(file_, "band", MARLUX_BANDS, &band_dim)) &&
+        // The spectral axis is the coordinate variable of its own dimension.
+        check(nc_def_dim(file_, energy_axis ? "photon_energy" : "wavelength", MARLUX_BANDS, &band_dim)) &&
         check(nc_def_var(file_, "time", NC_DOUBLE, 1, &time_dim, &time_)) &&
         check(nc_def_var(file_, energy_axis ? "photon_energy" : "wavelength", NC_FLOAT, 1, &band_dim, &axis_var)) &&
         check(nc_def_var(file_, "zenith", NC_FLOAT, 1, &time_dim, &zenith_)) &&

@@ -1,12 +1,13 @@
 // The spectra of every instant of a series as a NetCDF-4 file, for programs
 // that read arrays (xarray, NetCDF tools):
 //
-//   dimensions  time (one per instant), band (122)
+//   dimensions  time (one per instant), wavelength (122 bands; photon_energy
+//               for --units photon-energy), each with its coordinate variable
 //   time(time)              double, seconds since 1970-01-01 00:00:00 UTC
-//   wavelength(band)        float, um (photon_energy, eV, for --units photon-energy)
-//   zenith(time), azimuth(time)              float, degrees, as the libraries return them
-//   extraterrestrial(time, band)             float, W m-2 um-1
-//   direct_normal, diffuse, global(time, band)  float, in the unit system of the series
+//   wavelength(wavelength)  float, um (photon_energy(photon_energy), eV)
+//   zenith(time), azimuth(time)                    float, degrees, as the libraries return them
+//   extraterrestrial(time, wavelength)             float, W m-2 um-1
+//   direct_normal, diffuse, global(time, wavelength)  float, in the unit system of the series
 //
 // with the site, surface, atmosphere and clock as global attributes. The
 // values are the library's floats, unchanged; the two-dimensional variables

@@ -350,7 +350,7 @@ TEST(MarluxSeries, SpectraAsNetcdfHoldTheLibrarysFloats) {
         return length;
     };
     ASSERT_EQ(dimension("time"), 3u);
-    ASSERT_EQ(dimension("band"), static_cast<size_t>(MARLUX_BANDS));
+    ASSERT_EQ(dimension("photon_energy"), static_cast<size_t>(MARLUX_BANDS));
     const auto variable = [file](const char* name) {
         int id = -1;
         EXPECT_EQ(nc_inq_varid(file, name, &id), NC_NOERR) << name;
