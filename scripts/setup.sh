@@ -5,7 +5,8 @@
 #
 #   scripts/setup.sh [PART ...]     (no part: the libraries alone)
 #
-# Parts: libraries, tools, tests, windows, all. Each part's packages are
+# Parts: libraries, tools, tests, windows, checks (fuzzing, threads and
+# memory checks), aarch64 (cross build run under qemu), all. Each part's packages are
 # listed once below.
 set -euo pipefail
 
@@ -14,6 +15,8 @@ declare -A part_packages=(
   [tools]="libcli11-dev libcairo2-dev nlohmann-json3-dev"
   [tests]="libgtest-dev libgmock-dev libbenchmark-dev"
   [windows]="g++-mingw-w64-x86-64 wine64"
+  [checks]="clang libclang-rt-14-dev valgrind"
+  [aarch64]="g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user"
 )
 all_parts=(libraries tools tests windows)
 

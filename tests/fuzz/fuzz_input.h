@@ -1,0 +1,113 @@
+// What the fuzz targets share: a reader that turns the fuzzer's bytes into
+// 32-bit words, arrays with guard words on both sides, and the failure report.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace fuzz {
+
+// Reads the input as little-endian words; past its end every word is 0, so
+// any input, however short, gives a full call.
+class word_reader {
+public:
+    word_reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+    uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+
+    uint32_t word() {
+        uint32_t w = 0;
+        for (int i = 0; i < 4; ++i) w |= static_cast<uint32_t>(byte()) << (8 * i);
+        return w;
+    }
+
+    float raw_float() {
+        const uint32_t w = word();
+        float f;
+        std::memcpy(&f, &w, sizeof f);
+        return f;
+    }
+
+    int32_t raw_int() { return static_cast<int32_t>(word()); }
+
+    // A float in [lower, upper], both bounds reachable.
+    float float_in(float lower, float upper) {
+        const uint32_t w = word();
+        if (w == 0) return lower;
+        if (w == 0xffffffffu) return upper;
+        const double t = static_cast<double>(w) / 4294967295.0;
+        float f = static_cast<float>(static_cast<double>(lower) + t * (static_cast<double>(upper) - lower));
+        if (f < lower) f = lower;
+        if (f > upper) f = upper;
+        return f;
+    }
+
+    // An integer in [lower, upper].
+    int32_t int_in(int32_t lower, int32_t upper) {
+        const uint32_t span = static_cast<uint32_t>(upper - lower) + 1u;
+        return lower + static_cast<int32_t>(word() % span);
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t at_ = 0;
+};
+
+[[noreturn]] inline void fail(const char* target, const char* what) {
+    std::fprintf(stderr, "%s: %s\n", target, what);
+    std::abort();
+}
+
+inline void expect(bool condition, const char* target, const char* what) {
+    if (!condition) fail(target, what);
+}
+
+// Bit patterns, so that NaNs and signed zeros compare exactly.
+inline bool same_bits(const void* a, const void* b, size_t bytes) { return std::memcmp(a, b, bytes) == 0; }
+
+inline bool same_value(float value, float expected) { return same_bits(&value, &expected, sizeof value); }
+
+// An array of N elements with GUARD words of a fixed pattern on each side;
+// data() is what the call gets.
+template <typename T, size_t N>
+struct guarded {
+    static constexpr size_t GUARD = 4;
+    static constexpr uint32_t PATTERN = 0xa5c3e1f0u;
+    uint32_t before[GUARD];
+    T values[N];
+    uint32_t after[GUARD];
+
+    explicit guarded(unsigned char fill = 0) { reset(fill); }
+
+    // Every element set to the byte fill, the guards to the pattern.
+    void reset(unsigned char fill) {
+        for (uint32_t& g : before) g = PATTERN;
+        for (uint32_t& g : after) g = PATTERN;
+        std::memset(values, fill, sizeof values);
+    }
+
+    bool guards_intact() const {
+        for (uint32_t g : before)
+            if (g != PATTERN) return false;
+        for (uint32_t g : after)
+            if (g != PATTERN) return false;
+        return true;
+    }
+
+    T* data() { return values; }
+    const T* data() const { return values; }
+    T& operator[](size_t i) { return values[i]; }
+    const T& operator[](size_t i) const { return values[i]; }
+};
+
+template <typename T, size_t N>
+bool same_bits(const guarded<T, N>& a, const guarded<T, N>& b) {
+    return same_bits(a.values, b.values, sizeof a.values);
+}
+
+}  // namespace fuzz
