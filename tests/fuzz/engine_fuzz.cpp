@@ -9,14 +9,17 @@
 // - the status is the one the accepted ranges give under the record's mask;
 // - a rejected record is left exactly as it was;
 // - nothing is written outside the record;
-// - a run never writes an input but the side of the date that the date step
-//   makes agree with the other;
+// - a run writes only the fields of the steps it selected (as the engine's
+//   interface lists them) and the side of the date that the date step makes
+//   agree with the other; never an input;
 // - the same record run again gives the same bits;
 // - with every step that kestrum() runs selected, a run of valid inputs gives
 //   a zenith angle in 0..99, an azimuth in 0..360 up to rounding and a finite
 //   air mass.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "accepted_ranges.h"
@@ -101,14 +104,59 @@ fuzz::engine_inputs engine_inputs_of(const position_record& r) {
     return in;
 }
 
-// The inputs that no step writes, compared bit for bit.
-bool same_fixed_inputs(const position_record& a, const position_record& b) {
-#define SAME(field) fuzz::same_bits(&a.field, &b.field, sizeof a.field)
-    return SAME(step_mask) && SAME(year) && SAME(hour) && SAME(minute) && SAME(second) && SAME(interval) &&
-           SAME(latitude) && SAME(longitude) && SAME(time_zone) && SAME(pressure) && SAME(temperature) &&
-           SAME(tilt) && SAME(aspect) && SAME(shadowband_width) && SAME(shadowband_radius) &&
-           SAME(shadowband_sky_factor) && SAME(solar_constant);
-#undef SAME
+// The fields each step writes, as the engine's interface documents them; the
+// date step writes the other side of the date.
+#define FIELD(name) offsetof(position_record, name) / 4
+struct step_fields {
+    int32_t bit;  // 0: the date step, which always runs
+    size_t words[14];
+    size_t count;
+};
+const step_fields documented_writes[] = {
+    {0, {}, 0},  // filled in by run_may_write: day_of_year, or month and day_of_month
+    {FN_GEOMETRY,
+     {FIELD(day_angle), FIELD(distance_factor), FIELD(universal_time), FIELD(julian_day), FIELD(epoch_days),
+      FIELD(mean_longitude), FIELD(mean_anomaly), FIELD(ecliptic_longitude), FIELD(obliquity), FIELD(declination),
+      FIELD(right_ascension), FIELD(greenwich_sidereal_time), FIELD(local_sidereal_time), FIELD(hour_angle)},
+     14},
+    {FN_ZENITH, {FIELD(zenith_geometric), FIELD(elevation_geometric)}, 2},
+    {FN_SUNSET_ANGLE, {FIELD(sunset_hour_angle)}, 1},
+    {FN_SHADOWBAND, {FIELD(shadowband_correction)}, 1},
+    {FN_SOLAR_TIME, {FIELD(true_solar_time), FIELD(clock_correction), FIELD(equation_of_time)}, 3},
+    {FN_SUNRISE_SUNSET, {FIELD(sunrise_minutes), FIELD(sunset_minutes)}, 2},
+    {FN_AZIMUTH, {FIELD(azimuth)}, 1},
+    {FN_REFRACTION, {FIELD(elevation_refracted), FIELD(zenith_refracted), FIELD(cos_zenith)}, 3},
+    {FN_AIR_MASS, {FIELD(air_mass), FIELD(air_mass_pressure)}, 2},
+    {FN_CLEARNESS, {FIELD(clearness_divisor), FIELD(clearness_multiplier)}, 2},
+    {FN_EXTRATERRESTRIAL, {FIELD(extraterrestrial_normal), FIELD(extraterrestrial_horizontal)}, 2},
+    {FN_TILT, {FIELD(cos_incidence), FIELD(extraterrestrial_tilt)}, 2},
+};
+
+// Which of the record's 55 words a successful run under mask may change.
+void run_may_write(int32_t mask, bool may_write[55]) {
+    for (int i = 0; i < 55; ++i) may_write[i] = false;
+    if (mask & FN_DAY_OF_YEAR) {
+        may_write[FIELD(month)] = may_write[FIELD(day_of_month)] = true;
+    } else {
+        may_write[FIELD(day_of_year)] = true;
+    }
+    for (const step_fields& step : documented_writes) {
+        if (step.bit == 0 || !(mask & step.bit)) continue;
+        for (size_t i = 0; i < step.count; ++i) may_write[step.words[i]] = true;
+    }
+}
+#undef FIELD
+
+// The first word that changed but may not have, or -1.
+int unexpected_write(const position_record& before, const position_record& after) {
+    bool may_write[55];
+    run_may_write(before.step_mask, may_write);
+    uint32_t a[55], b[55];
+    std::memcpy(a, &before, sizeof a);
+    std::memcpy(b, &after, sizeof b);
+    for (int i = 0; i < 55; ++i)
+        if (a[i] != b[i] && !may_write[i]) return i;
+    return -1;
 }
 
 constexpr int32_t KESTRUM_STEPS = FN_GEOMETRY | FN_ZENITH | FN_AZIMUTH | FN_REFRACTION | FN_AIR_MASS;
@@ -135,13 +183,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const position_record& before = given.record;
     const position_record& after = first.record;
-    fuzz::expect(same_fixed_inputs(before, after), TARGET, "a run wrote an input that no step computes");
-    if (before.step_mask & FN_DAY_OF_YEAR) {
-        fuzz::expect(fuzz::same_bits(&before.day_of_year, &after.day_of_year, sizeof after.day_of_year), TARGET,
-                     "a run by day of the year changed the day of the year");
-    } else {
-        fuzz::expect(before.month == after.month && before.day_of_month == after.day_of_month, TARGET,
-                     "a run by month and day changed the month or the day");
+    const int stray = unexpected_write(before, after);
+    if (stray >= 0) {
+        std::fprintf(stderr, "engine_fuzz: word %d of the record (step mask 0x%x)\n", stray,
+                     static_cast<unsigned>(before.step_mask));
+        fuzz::fail(TARGET, "a run wrote a field that no selected step writes");
     }
     if ((before.step_mask & KESTRUM_STEPS) == KESTRUM_STEPS) {
         fuzz::expect(fuzz::within(after.zenith_refracted, 0.0f, 99.0f), TARGET,
