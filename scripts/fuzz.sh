@@ -40,7 +40,8 @@ fuzz_one() {
     -artifact_prefix="$build/findings/$target/" "$build/corpus/$target" "$committed/$target" \
     >"$build/findings/$target.log" 2>&1 || {
     echo "fuzz: $target found an input that fails a check:" >&2
-    grep -E "^$target: |ERROR|SUMMARY|Test unit written" "$build/findings/$target.log" >&2 || tail -n 30 "$build/findings/$target.log" >&2
+    grep -E "^$target: |ERROR|SUMMARY|Test unit written" "$build/findings/$target.log" >&2 ||
+      tail -n 30 "$build/findings/$target.log" >&2
     echo "reproduce with: bash scripts/fuzz.sh reproduce $target $build/findings/$target/<file>" >&2
     return 1
   }

@@ -2,7 +2,8 @@
 // under valgrind's memcheck, each output array is marked undefined before the
 // call and checked byte by byte afterwards, along with the status. Cases:
 // valid calls by day and by night, horizontal, tilted and sun-following
-// surfaces in all three unit systems, rejected inputs of each kind, and NaNs.
+// surfaces in all three unit systems, rejected inputs of each kind, NaNs, and
+// unchecked inputs that make the model's results NaN.
 // Without valgrind the client requests do nothing and the driver checks only
 // that each case gives the status its name says.
 #include <valgrind/memcheck.h>
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr float NAN_VALUE = std::numeric_limits<float>::quiet_NaN();
+constexpr float INFINITE = std::numeric_limits<float>::infinity();
 
 // Which export rejects the case: marlux() checks the surface and its model's
 // inputs as well, kestrum() only the site, instant and weather.
@@ -63,20 +65,24 @@ const call calls[] = {
     {"pressure rejected", BOTH_REJECT, MARLUX_UNITS_ENERGY, SITE, NOON, {2500.0f, 25.0f}, FLAT, CLEAR, BUILT_IN},
     {"tilt rejected", MARLUX_REJECTS, MARLUX_UNITS_ENERGY, SITE, NOON, AIR, {200.0f, 180.0f}, CLEAR, BUILT_IN},
     {"unit system rejected", MARLUX_REJECTS, 4, SITE, NOON, AIR, FLAT, CLEAR, BUILT_IN},
-    {"aerosol depth rejected", MARLUX_REJECTS, MARLUX_UNITS_ENERGY, SITE, NOON, AIR, FLAT, {1.14f, 0.65f, -1.0f, -1.0f, 2.0f},
-     BUILT_IN},
-    {"water vapour rejected", MARLUX_REJECTS, MARLUX_UNITS_ENERGY, SITE, NOON, AIR, FLAT, {1.14f, 0.65f, -1.0f, 0.08f, 101.0f},
-     BUILT_IN},
-    {"asymmetry rejected", MARLUX_REJECTS, MARLUX_UNITS_ENERGY, SITE, NOON, AIR, FLAT, {1.14f, 1.0f, -1.0f, 0.08f, 2.0f},
-     BUILT_IN},
+    {"aerosol depth rejected", MARLUX_REJECTS, MARLUX_UNITS_ENERGY, SITE, NOON, AIR, FLAT,
+     {1.14f, 0.65f, -1.0f, -1.0f, 2.0f}, BUILT_IN},
+    {"water vapour rejected", MARLUX_REJECTS, MARLUX_UNITS_ENERGY, SITE, NOON, AIR, FLAT,
+     {1.14f, 0.65f, -1.0f, 0.08f, 101.0f}, BUILT_IN},
+    {"asymmetry rejected", MARLUX_REJECTS, MARLUX_UNITS_ENERGY, SITE, NOON, AIR, FLAT,
+     {1.14f, 1.0f, -1.0f, 0.08f, 2.0f}, BUILT_IN},
     {"NaN latitude", BOTH_REJECT, MARLUX_UNITS_ENERGY, {NAN_VALUE, 3.88f, 1.0f}, NOON, AIR, FLAT, CLEAR, BUILT_IN},
     {"NaN temperature", BOTH_REJECT, MARLUX_UNITS_ENERGY, SITE, NOON, {1012.0f, NAN_VALUE}, FLAT, CLEAR, BUILT_IN},
-    {"NaN aerosol depth", MARLUX_REJECTS, MARLUX_UNITS_ENERGY, SITE, NOON, AIR, FLAT, {1.14f, 0.65f, -1.0f, NAN_VALUE, 2.0f},
-     BUILT_IN},
+    {"NaN aerosol depth", MARLUX_REJECTS, MARLUX_UNITS_ENERGY, SITE, NOON, AIR, FLAT,
+     {1.14f, 0.65f, -1.0f, NAN_VALUE, 2.0f}, BUILT_IN},
     {"NaN ozone and Angstrom exponent (not checked)", ACCEPTED, MARLUX_UNITS_ENERGY, SITE, NOON, AIR, FLAT,
      {NAN_VALUE, 0.65f, NAN_VALUE, 0.08f, 2.0f}, BUILT_IN},
     {"NaN reflectance (not checked)", ACCEPTED, MARLUX_UNITS_ENERGY, SITE, NOON, AIR, FLAT, CLEAR,
      {NAN_VALUE, 0.7f, 0.8f, 1.3f, 2.5f, 4.0f, NAN_VALUE, 0.2f, 0.2f, 0.2f, 0.2f, 0.2f}},
+    {"infinite ozone (not checked)", ACCEPTED, MARLUX_UNITS_ENERGY, SITE, NOON, AIR, FLAT,
+     {1.14f, 0.65f, INFINITE, 0.08f, 2.0f}, BUILT_IN},
+    {"repeated reflectance wavelengths (not checked)", ACCEPTED, MARLUX_UNITS_PHOTONS, SITE, NOON, AIR,
+     {20.0f, 180.0f}, CLEAR, {0.5f, 0.5f, 0.5f, 1.3f, 1.3f, 4.0f, 0.1f, 0.2f, 0.3f, 0.3f, 0.4f, 0.1f}},
 };
 
 int undefined_outputs = 0;
