@@ -58,6 +58,30 @@ private:
     size_t at_ = 0;
 };
 
+// The site, instant and weather of a call (location, date_time, weather):
+// as raw words, or each mapped into its accepted range.
+inline void read_position_inputs(word_reader& in, bool in_range, float location[3], int32_t date_time[6],
+                                 float weather[2]) {
+    if (!in_range) {
+        for (int i = 0; i < 3; ++i) location[i] = in.raw_float();
+        for (int i = 0; i < 6; ++i) date_time[i] = in.raw_int();
+        for (int i = 0; i < 2; ++i) weather[i] = in.raw_float();
+        return;
+    }
+    location[0] = in.float_in(-90.0f, 90.0f);
+    location[1] = in.float_in(-180.0f, 180.0f);
+    location[2] = in.float_in(-12.0f, 12.0f);
+    date_time[0] = in.int_in(1950, 2050);
+    date_time[1] = in.int_in(1, 12);
+    date_time[2] = in.int_in(1, 31);
+    date_time[3] = in.int_in(0, 24);
+    date_time[4] = in.int_in(0, 59);
+    date_time[5] = in.int_in(0, 59);
+    if (date_time[3] == 24) date_time[4] = date_time[5] = 0;  // hour 24 only at the end of the day
+    weather[0] = in.float_in(0.0f, 2000.0f);
+    weather[1] = in.float_in(-100.0f, 100.0f);
+}
+
 [[noreturn]] inline void fail(const char* target, const char* what) {
     std::fprintf(stderr, "%s: %s\n", target, what);
     std::abort();

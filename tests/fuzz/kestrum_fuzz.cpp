@@ -36,24 +36,7 @@ struct inputs {
 inputs read_inputs(fuzz::word_reader& in) {
     inputs v{};
     const bool in_range = (in.byte() & 1) != 0;
-    if (!in_range) {
-        for (float& f : v.location) f = in.raw_float();
-        for (int32_t& i : v.date_time) i = in.raw_int();
-        for (float& f : v.weather) f = in.raw_float();
-        return v;
-    }
-    v.location[0] = in.float_in(-90.0f, 90.0f);
-    v.location[1] = in.float_in(-180.0f, 180.0f);
-    v.location[2] = in.float_in(-12.0f, 12.0f);
-    v.date_time[0] = in.int_in(1950, 2050);
-    v.date_time[1] = in.int_in(1, 12);
-    v.date_time[2] = in.int_in(1, 31);
-    v.date_time[3] = in.int_in(0, 24);
-    v.date_time[4] = in.int_in(0, 59);
-    v.date_time[5] = in.int_in(0, 59);
-    if (v.date_time[3] == 24) v.date_time[4] = v.date_time[5] = 0;
-    v.weather[0] = in.float_in(0.0f, 2000.0f);
-    v.weather[1] = in.float_in(-100.0f, 100.0f);
+    fuzz::read_position_inputs(in, in_range, v.location, v.date_time, v.weather);
     return v;
 }
 

@@ -57,24 +57,7 @@ inputs read_inputs(fuzz::word_reader& in, mode* m) {
     } else {
         v.units = in.raw_int();
     }
-    if (m->position_in_range) {
-        v.location[0] = in.float_in(-90.0f, 90.0f);
-        v.location[1] = in.float_in(-180.0f, 180.0f);
-        v.location[2] = in.float_in(-12.0f, 12.0f);
-        v.date_time[0] = in.int_in(1950, 2050);
-        v.date_time[1] = in.int_in(1, 12);
-        v.date_time[2] = in.int_in(1, 31);
-        v.date_time[3] = in.int_in(0, 24);
-        v.date_time[4] = in.int_in(0, 59);
-        v.date_time[5] = in.int_in(0, 59);
-        if (v.date_time[3] == 24) v.date_time[4] = v.date_time[5] = 0;
-        v.weather[0] = in.float_in(0.0f, 2000.0f);
-        v.weather[1] = in.float_in(-100.0f, 100.0f);
-    } else {
-        for (float& f : v.location) f = in.raw_float();
-        for (int32_t& i : v.date_time) i = in.raw_int();
-        for (float& f : v.weather) f = in.raw_float();
-    }
+    fuzz::read_position_inputs(in, m->position_in_range, v.location, v.date_time, v.weather);
     if (m->model_in_range) {
         v.surface[0] = in.float_in(-180.0f, 180.0f);
         v.surface[1] = in.float_in(-360.0f, 360.0f);
