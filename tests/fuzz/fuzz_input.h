@@ -134,4 +134,24 @@ bool same_bits(const guarded<T, N>& a, const guarded<T, N>& b) {
     return same_bits(a.values, b.values, sizeof a.values);
 }
 
+// Makes the call twice, into outputs filled first with 0x00 bytes (first, as
+// the caller made it) and then with 0xff bytes: the inputs must come back
+// unchanged, nothing may be written outside an output array, and both calls
+// must give the same status and the same bits, so that every output element
+// is written and a repeated call is the same. Returns the status.
+// Outputs needs Outputs(fill), guards_intact() and same_as().
+template <typename Inputs, typename Outputs, typename Call>
+int32_t call_twice(const char* target, const Inputs& given, Outputs* first, Call call) {
+    Inputs passed = given;
+    const int32_t status = call(passed, first);
+    expect(same_bits(&passed, &given, sizeof given), target, "an input array was written");
+    expect(first->guards_intact(), target, "a write outside an output array");
+
+    Outputs second(0xff);
+    expect(call(passed, &second) == status, target, "a repeated call returned another status");
+    expect(second.guards_intact(), target, "a write outside an output array");
+    expect(first->same_as(second), target, "an output left unwritten, or a repeated call gave other bits");
+    return status;
+}
+
 }  // namespace fuzz

@@ -90,17 +90,8 @@ constexpr int32_t POSSIBLE_BITS = KESTRUM_BAD_YEAR | KESTRUM_BAD_MONTH | KESTRUM
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::word_reader reader(data, size);
     const inputs given = read_inputs(reader);
-    inputs passed = given;
-
     outputs first(0x00);
-    const int32_t status = call(passed, &first);
-    fuzz::expect(fuzz::same_bits(&passed, &given, sizeof given), TARGET, "an input array was written");
-    fuzz::expect(first.guards_intact(), TARGET, "a write outside an output array");
-
-    outputs second(0xff);
-    fuzz::expect(call(passed, &second) == status, TARGET, "a repeated call returned another status");
-    fuzz::expect(second.guards_intact(), TARGET, "a write outside an output array");
-    fuzz::expect(first.same_as(second), TARGET, "an output left unwritten, or a repeated call gave other bits");
+    const int32_t status = fuzz::call_twice(TARGET, given, &first, call);
 
     int32_t shared_status = 0;
     const outputs shared = call_in_place(given, &shared_status);

@@ -142,17 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::word_reader reader(data, size);
     mode m{};
     const inputs given = read_inputs(reader, &m);
-    inputs passed = given;
-
     outputs first(0x00);
-    const int32_t status = call(passed, &first);
-    fuzz::expect(fuzz::same_bits(&passed, &given, sizeof given), TARGET, "an input array was written");
-    fuzz::expect(first.guards_intact(), TARGET, "a write outside an output array");
-
-    outputs second(0xff);
-    fuzz::expect(call(passed, &second) == status, TARGET, "a repeated call returned another status");
-    fuzz::expect(second.guards_intact(), TARGET, "a write outside an output array");
-    fuzz::expect(first.same_as(second), TARGET, "an output left unwritten, or a repeated call gave other bits");
+    const int32_t status = fuzz::call_twice(TARGET, given, &first, call);
 
     fuzz::expect(status == fuzz::expected_marlux_status(given.units, given.location, given.date_time,
                                                         given.weather, given.surface, given.atmosphere),
