@@ -129,6 +129,17 @@ struct guarded {
     const T& operator[](size_t i) const { return values[i]; }
 };
 
+// Every NaN among the values is the one quiet NaN the exports write, 0x7fc00000.
+template <size_t N>
+bool nans_are_quiet_nan(const guarded<float, N>& a) {
+    for (size_t i = 0; i < N; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &a.values[i], sizeof bits);
+        if (a.values[i] != a.values[i] && bits != 0x7fc00000u) return false;
+    }
+    return true;
+}
+
 template <typename T, size_t N>
 bool same_bits(const guarded<T, N>& a, const guarded<T, N>& b) {
     return same_bits(a.values, b.values, sizeof a.values);

@@ -15,7 +15,8 @@
 //   gives for the same site, instant and weather;
 // - after a failure the five spectra are 0; with the sun below the horizon
 //   direct, diffuse and global are 0;
-// - with every input in its ordinary range the spectra are finite.
+// - with every input in its ordinary range the spectra are finite;
+// - every NaN written is the quiet NaN 0x7fc00000.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -150,6 +151,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  TARGET, "the status differs from the documented ranges and order");
     fuzz::expect(fuzz::same_value(first.surface[0], 0.0f) && fuzz::same_value(first.surface[1], 180.0f), TARGET,
                  "surface does not come back as 0 and 180");
+
+    fuzz::expect(fuzz::nans_are_quiet_nan(first.diffuse) && fuzz::nans_are_quiet_nan(first.direct) &&
+                     fuzz::nans_are_quiet_nan(first.extraterrestrial) && fuzz::nans_are_quiet_nan(first.global) &&
+                     fuzz::nans_are_quiet_nan(first.axis) && fuzz::nans_are_quiet_nan(first.sun_angles) &&
+                     fuzz::nans_are_quiet_nan(first.air_masses) && fuzz::nans_are_quiet_nan(first.shadowband),
+                 TARGET, "a NaN other than the quiet NaN 0x7fc00000 was written");
 
     float sun_angles[2], air_masses[2], surface[2], shadowband[3];
     int32_t day_numbers[2];
