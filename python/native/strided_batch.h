@@ -1,0 +1,161 @@
+// The batch loops' view of NumPy arrays: every input is an array of the batch
+// shape (broadcast views included, whose strides are 0 along the broadcast
+// axes), some with one more trailing axis of a few values (the six parts of a
+// date and time, six reflectance values); every output is a C-contiguous array
+// of the batch shape, with a trailing axis of 122 for the spectra.
+//
+// for_each_block() hands blocks of consecutive elements (C order) to the
+// threads; inside a block the offset of each input is kept up to date by
+// adding strides, with no division per element.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include "worker_pool.h"
+
+namespace batch {
+
+namespace py = pybind11;
+
+// One input: its data, its stride along each batch axis, and the stride of its
+// trailing axis (0 for an input of one value per element).
+struct strided_input {
+    const char* data = nullptr;
+    std::vector<std::ptrdiff_t> strides;
+    std::ptrdiff_t inner = 0;
+};
+
+template <class T>
+bool has_dtype(const py::array& a) {
+    return a.dtype().is(py::dtype::of<T>());
+}
+
+// Checks an input array against the batch shape (and the trailing length, if
+// any) and takes its strides. The Python layer has already converted and
+// broadcast it; a mismatch here is a fault of that layer.
+template <class T>
+strided_input take_input(const char* name, const py::array& a, const std::vector<std::ptrdiff_t>& shape,
+                         std::ptrdiff_t trailing = 0) {
+    if (!has_dtype<T>(a)) throw py::type_error(std::string(name) + ": wrong element type for the batch loop");
+    const std::size_t rank = shape.size() + (trailing > 0 ? 1 : 0);
+    if (static_cast<std::size_t>(a.ndim()) != rank) {
+        throw py::value_error(std::string(name) + ": wrong number of axes for the batch loop");
+    }
+    strided_input in;
+    in.data = static_cast<const char*>(a.data());
+    for (std::size_t d = 0; d < shape.size(); ++d) {
+        if (a.shape(d) != shape[d]) throw py::value_error(std::string(name) + ": wrong shape for the batch loop");
+        in.strides.push_back(a.strides(d));
+    }
+    if (trailing > 0) {
+        if (a.shape(shape.size()) != trailing) {
+            throw py::value_error(std::string(name) + ": wrong trailing length for the batch loop");
+        }
+        in.inner = a.strides(shape.size());
+    }
+    return in;
+}
+
+// An output: C-contiguous, writable, of the batch shape plus `trailing`
+// values per element (0: one value). None gives a null pointer (not kept).
+template <class T>
+T* take_output(const char* name, const py::object& o, const std::vector<std::ptrdiff_t>& shape,
+               std::ptrdiff_t trailing = 0) {
+    if (o.is_none()) return nullptr;
+    py::array a = py::reinterpret_borrow<py::array>(o);
+    if (!has_dtype<T>(a)) throw py::type_error(std::string(name) + ": wrong element type for the batch output");
+    if (!(a.flags() & py::array::c_style) || !a.writeable()) {
+        throw py::value_error(std::string(name) + ": the batch output must be C-contiguous and writable");
+    }
+    const std::size_t rank = shape.size() + (trailing > 0 ? 1 : 0);
+    bool same = static_cast<std::size_t>(a.ndim()) == rank;
+    for (std::size_t d = 0; same && d < shape.size(); ++d) same = a.shape(d) == shape[d];
+    if (same && trailing > 0) same = a.shape(shape.size()) == trailing;
+    if (!same) throw py::value_error(std::string(name) + ": wrong shape for the batch output");
+    return static_cast<T*>(a.mutable_data());
+}
+
+template <class T>
+inline T read(const strided_input& in, std::ptrdiff_t offset, int k = 0) {
+    T value;
+    std::memcpy(&value, in.data + offset + k * in.inner, sizeof value);
+    return value;
+}
+
+inline std::vector<std::ptrdiff_t> batch_shape(const py::tuple& shape) {
+    std::vector<std::ptrdiff_t> out;
+    for (const auto& extent : shape) {
+        const auto n = extent.cast<std::ptrdiff_t>();
+        if (n < 0) throw py::value_error("negative batch extent");
+        out.push_back(n);
+    }
+    return out;
+}
+
+inline std::ptrdiff_t element_count(const std::vector<std::ptrdiff_t>& shape) {
+    std::ptrdiff_t n = 1;
+    for (auto e : shape) n *= e;
+    return n;
+}
+
+// Calls body(i, offsets) for elements i = begin .. end-1 in C order, where
+// offsets[j] is the byte offset of element i in inputs[j].
+template <std::size_t N, class Body>
+void visit_range(const std::vector<std::ptrdiff_t>& shape, const strided_input* const (&inputs)[N],
+                 std::ptrdiff_t begin, std::ptrdiff_t end, Body& body) {
+    const std::size_t rank = shape.size();
+    std::vector<std::ptrdiff_t> index(rank, 0);
+    std::ptrdiff_t offsets[N] = {};
+    std::ptrdiff_t rest = begin;
+    for (std::size_t d = rank; d-- > 0;) {
+        index[d] = rest % shape[d];
+        rest /= shape[d];
+    }
+    for (std::size_t j = 0; j < N; ++j) {
+        for (std::size_t d = 0; d < rank; ++d) offsets[j] += index[d] * inputs[j]->strides[d];
+    }
+    for (std::ptrdiff_t i = begin; i < end; ++i) {
+        body(i, offsets);
+        for (std::size_t d = rank; d-- > 0;) {
+            if (++index[d] < shape[d]) {
+                for (std::size_t j = 0; j < N; ++j) offsets[j] += inputs[j]->strides[d];
+                break;
+            }
+            for (std::size_t j = 0; j < N; ++j) offsets[j] -= inputs[j]->strides[d] * (shape[d] - 1);
+            index[d] = 0;
+        }
+    }
+}
+
+// Runs body over every element of the batch on `threads` threads, in blocks
+// of `block` consecutive elements taken from a shared counter.
+template <std::size_t N, class Body>
+void for_each_block(const std::vector<std::ptrdiff_t>& shape, const strided_input* const (&inputs)[N],
+                    std::ptrdiff_t block, int threads, Body body) {
+    const std::ptrdiff_t count = element_count(shape);
+    if (count == 0) return;
+    const std::ptrdiff_t blocks = (count + block - 1) / block;
+    threads = static_cast<int>(std::max<std::ptrdiff_t>(1, std::min<std::ptrdiff_t>(threads, blocks)));
+    std::atomic<std::ptrdiff_t> next{0};
+    const std::function<void()> task = [&] {
+        Body local = body;
+        for (;;) {
+            const std::ptrdiff_t b = next.fetch_add(1, std::memory_order_relaxed);
+            if (b >= blocks) return;
+            visit_range(shape, inputs, b * block, std::min(count, (b + 1) * block), local);
+        }
+    };
+    worker_pool::shared().run(threads, task);
+}
+
+}  // namespace batch
