@@ -1,0 +1,284 @@
+"""Clear-sky spectra, broadband totals and sun positions over chunked Dask
+arrays, and their output to Zarr stores.
+
+Each function takes the arguments of ``marlux.spectrum`` (or
+``kestrum.sun_position``), any of them NumPy or Dask arrays, broadcasts them
+together, and returns a dict of lazy Dask arrays, one per result. Every chunk
+is computed by the package's own batch loop, so each element is bit for bit
+what the serial call gives, on any scheduler: threads, processes, or a
+``distributed`` cluster of many machines.
+
+Example
+-------
+>>> import numpy as np, marlux.dask
+>>> lat = np.linspace(42.0, 51.0, 37)[:, None, None]
+>>> lon = np.linspace(-5.0, 8.0, 53)[None, :, None]
+>>> hours = np.arange("2026-01-01", "2027-01-01", dtype="datetime64[h]")
+>>> totals = marlux.dask.broadband(lat, lon, 1.0, hours, tilt=30.0, chunks=(4, 53, 730))
+>>> marlux.dask.to_zarr(totals, "grid.zarr")        # doctest: +SKIP
+"""
+
+import dask.array as da
+import numpy as np
+
+import kestrum
+import marlux
+from kestrum import _arrays
+
+__all__ = ["spectrum", "broadband", "sun_position", "to_zarr", "SPECTRA", "POSITION"]
+
+#: The spectra ``spectrum`` can return (``global`` is global_ of marlux.Spectrum).
+SPECTRA = ("extraterrestrial", "direct", "diffuse", "global")
+#: The sun's position and the status, returned by every function here.
+POSITION = ("zenith", "azimuth", "air_mass", "air_mass_pressure_corrected", "day_of_year", "status")
+_INTEGERS = ("day_of_year", "status")
+
+#: Elements per chunk when ``chunks`` is not given.
+DEFAULT_CHUNK_ELEMENTS = {"spectrum": 4096, "broadband": 16384, "sun_position": 1 << 20}
+
+
+def _instants(time):
+    """The ``time`` argument as datetime64 (NumPy or Dask) and whether it is UTC."""
+    if isinstance(time, da.Array):
+        if time.dtype.kind != "M":
+            raise TypeError(f"time as a Dask array must hold datetime64 instants, not {time.dtype}")
+        return time, False
+    read = _arrays.read_time(time)
+    if read.instants is None:
+        raise TypeError("marlux.dask takes instants as datetime64 values (or strings, or a pandas "
+                        "DatetimeIndex), not as integer parts")
+    return read.instants.astype("datetime64[s]"), read.utc
+
+
+def _checked(name, value):
+    """A real-valued argument, checked as the serial functions check it."""
+    if isinstance(value, da.Array):
+        if value.dtype.kind not in "iuf":
+            raise TypeError(f"{name} must hold real numbers, not {value.dtype}")
+        return value.astype(np.float32)
+    return _arrays.real(name, value)
+
+
+def _layout(arrays, chunks, chunk_elements):
+    """Broadcasts the array arguments to one shape and one chunking."""
+    shapes = {name: tuple(a.shape) for name, a in arrays.items()}
+    shape = _arrays.batch_shape(shapes)
+    if chunks is None:
+        chunks = "auto"
+        limit = _arrays.chunk_size(chunk_elements) * 4
+    else:
+        limit = None
+    chunks = da.core.normalize_chunks(chunks, shape, limit=limit, dtype=np.float32)
+    laid_out = {}
+    for name, value in arrays.items():
+        if not isinstance(value, da.Array):
+            value = da.from_array(np.asarray(value), chunks=-1)
+        # Along the axes it spans, an input takes the batch's chunks; along its
+        # axes of length 1 (and the ones it lacks) it is broadcast.
+        offset = len(shape) - value.ndim
+        value = value.rechunk(tuple(chunks[offset + k] if value.shape[k] != 1 else -1
+                                    for k in range(value.ndim)))
+        laid_out[name] = da.broadcast_to(value, shape, chunks=chunks)
+    return shape, chunks, laid_out
+
+
+def _block_inputs(names, blocks, utc):
+    inputs = dict(zip(names, blocks))
+    tz = _arrays.real("time_zone", inputs["time_zone"])
+    instants = _arrays.Instants(instants=inputs["time"], utc=utc)
+    inputs["time"] = _arrays.local_parts(instants, tz, inputs["time"].shape)
+    return inputs
+
+
+def _spectrum_block(*blocks, names, constants, keep, utc, threads):
+    inputs = _block_inputs(names, blocks, utc)
+    result = marlux.spectrum(**inputs, **constants, threads=threads)
+    shape = inputs["time"].shape[:-1]
+    columns = [np.asarray(getattr(result, "global_" if name == "global" else name), np.float32).reshape(
+        shape + (-1,)) for name in keep]
+    columns += [np.asarray(getattr(result, name)).astype(np.float32).reshape(shape + (1,)) for name in POSITION]
+    return np.concatenate(columns, axis=-1)
+
+
+def _broadband_block(*blocks, names, constants, utc, threads):
+    inputs = _block_inputs(names, blocks, utc)
+    result = marlux.spectrum(**inputs, **constants, threads=threads)
+    totals = marlux.broadband(result)
+    columns = [np.asarray(t, np.float64) for t in totals]
+    columns += [np.asarray(getattr(result, name)).astype(np.float64) for name in POSITION]
+    return np.stack(columns, axis=-1)
+
+
+def _position_block(*blocks, names, utc, threads):
+    inputs = _block_inputs(names, blocks, utc)
+    result = kestrum.sun_position(**inputs, threads=threads)
+    return np.stack([np.asarray(getattr(result, name)).astype(np.float64) for name in POSITION], axis=-1)
+
+
+def _unpack(packed, widths, dtypes):
+    """Slices the packed trailing axis back into one array per result."""
+    out = {}
+    start = 0
+    for name, width in widths.items():
+        if width == 1:
+            out[name] = packed[..., start].astype(dtypes.get(name, np.float32))
+        else:
+            out[name] = packed[..., start:start + width]
+        start += width
+    return out
+
+
+def _array_arguments(latitude, longitude, time_zone, time, pressure, temperature, **more):
+    time, utc = _instants(time)
+    arrays = {"latitude": latitude, "longitude": longitude, "time_zone": time_zone, "pressure": pressure,
+              "temperature": temperature, **more}
+    arrays = {name: _checked(name, value) for name, value in arrays.items()}
+    arrays["time"] = time
+    return arrays, utc
+
+
+def _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect, tracking,
+                        aerosol_depth, angstrom, asymmetry, ozone, water, reflectance, reflectance_wavelength,
+                        units):
+    more = dict(tilt=tilt, aspect=aspect, aerosol_depth=aerosol_depth, water=water)
+    for name, value in (("angstrom", angstrom), ("asymmetry", asymmetry), ("ozone", ozone)):
+        if value is not None:
+            more[name] = value
+    arrays, utc = _array_arguments(latitude, longitude, time_zone, time, pressure, temperature, **more)
+    if isinstance(tracking, da.Array):
+        arrays["tracking"] = tracking.astype(bool)
+    else:
+        arrays["tracking"] = _arrays.flag("tracking", tracking)
+    # The reflectance and the unit system hold for the whole batch; checked here
+    # by the serial code's own rules, before any chunk is computed.
+    marlux._ground(reflectance, reflectance_wavelength)
+    code = marlux._units(units)
+    if np.ndim(code) != 0:
+        raise ValueError("marlux.dask takes one unit system for the whole batch")
+    constants = {"reflectance": reflectance, "reflectance_wavelength": reflectance_wavelength, "units": int(code)}
+    return arrays, utc, constants
+
+
+def spectrum(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRESSURE,
+             temperature=kestrum.DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
+             aerosol_depth=marlux.DEFAULT_AEROSOL_DEPTH, angstrom=None, asymmetry=None, ozone=None,
+             water=marlux.DEFAULT_WATER, reflectance=None, reflectance_wavelength=None, units="energy",
+             spectra=SPECTRA, chunks=None, chunk_elements=None, threads=1):
+    """Clear-sky spectra and the sun's position as lazy Dask arrays.
+
+    Takes the arguments of ``marlux.spectrum``; the site, time, weather,
+    surface and atmosphere arguments may be Dask arrays (time as datetime64),
+    ``reflectance``, ``reflectance_wavelength`` and ``units`` hold for the
+    whole batch.
+
+    Parameters
+    ----------
+    spectra : sequence of str, optional
+        Which of "extraterrestrial", "direct", "diffuse" and "global" to
+        return (all four by default).
+    chunks : optional
+        Chunks of the batch axes, as Dask takes them; by default chunks of
+        about ``chunk_elements`` elements (4096).
+    threads : int, optional
+        Threads of the batch loop inside each task (1 by default: the
+        scheduler runs tasks side by side).
+
+    Returns
+    -------
+    dict of dask.array.Array
+        The chosen spectra (batch shape plus 122 bands, float32) and
+        ``zenith``, ``azimuth``, ``air_mass``, ``air_mass_pressure_corrected``
+        (float32), ``day_of_year`` and ``status`` (int32), of the batch shape.
+    """
+    keep = tuple(spectra)
+    unknown = [s for s in keep if s not in SPECTRA]
+    if unknown:
+        raise ValueError(f"spectra must be among {', '.join(SPECTRA)}, not {unknown[0]!r}")
+    threads = _arrays.thread_count(threads)
+    arrays, utc, constants = _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperature,
+                                                 tilt, aspect, tracking, aerosol_depth, angstrom, asymmetry,
+                                                 ozone, water, reflectance, reflectance_wavelength, units)
+    shape, chunks, laid_out = _layout(arrays, chunks, chunk_elements or DEFAULT_CHUNK_ELEMENTS["spectrum"])
+    widths = {**{name: marlux.BANDS for name in keep}, **{name: 1 for name in POSITION}}
+    packed = da.map_blocks(_spectrum_block, *laid_out.values(), names=tuple(laid_out), constants=constants,
+                           keep=keep, utc=utc, threads=threads, new_axis=len(shape),
+                           chunks=chunks + ((sum(widths.values()),),), dtype=np.float32,
+                           meta=np.empty((0,) * (len(shape) + 1), np.float32), name="marlux-spectrum")
+    return _unpack(packed, widths, {name: np.int32 for name in _INTEGERS})
+
+
+def broadband(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRESSURE,
+              temperature=kestrum.DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
+              aerosol_depth=marlux.DEFAULT_AEROSOL_DEPTH, angstrom=None, asymmetry=None, ozone=None,
+              water=marlux.DEFAULT_WATER, reflectance=None, reflectance_wavelength=None, chunks=None,
+              chunk_elements=None, threads=1):
+    """Broadband totals (W/m2) and the sun's position as lazy Dask arrays.
+
+    Takes the arguments of ``spectrum`` (in energy units). The spectra are
+    computed chunk by chunk and integrated as ``marlux.broadband`` does; only
+    the totals leave the task.
+
+    Returns
+    -------
+    dict of dask.array.Array
+        ``extraterrestrial``, ``direct``, ``diffuse`` and ``global`` (float64,
+        W/m2) and the fields of ``POSITION``, all of the batch shape.
+    """
+    threads = _arrays.thread_count(threads)
+    arrays, utc, constants = _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperature,
+                                                 tilt, aspect, tracking, aerosol_depth, angstrom, asymmetry,
+                                                 ozone, water, reflectance, reflectance_wavelength, "energy")
+    shape, chunks, laid_out = _layout(arrays, chunks, chunk_elements or DEFAULT_CHUNK_ELEMENTS["broadband"])
+    widths = {**{name: 1 for name in SPECTRA}, **{name: 1 for name in POSITION}}
+    dtypes = {**{name: np.float64 for name in SPECTRA}, **{name: np.float32 for name in POSITION},
+              **{name: np.int32 for name in _INTEGERS}}
+    packed = da.map_blocks(_broadband_block, *laid_out.values(), names=tuple(laid_out), constants=constants,
+                           utc=utc, threads=threads, new_axis=len(shape), chunks=chunks + ((len(widths),),),
+                           dtype=np.float64, meta=np.empty((0,) * (len(shape) + 1), np.float64),
+                           name="marlux-broadband")
+    return _unpack(packed, widths, dtypes)
+
+
+def sun_position(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRESSURE,
+                 temperature=kestrum.DEFAULT_TEMPERATURE, *, chunks=None, chunk_elements=None, threads=1):
+    """``kestrum.sun_position`` as lazy Dask arrays (a dict of the fields of ``POSITION``)."""
+    threads = _arrays.thread_count(threads)
+    arrays, utc = _array_arguments(latitude, longitude, time_zone, time, pressure, temperature)
+    shape, chunks, laid_out = _layout(arrays, chunks, chunk_elements or DEFAULT_CHUNK_ELEMENTS["sun_position"])
+    widths = {name: 1 for name in POSITION}
+    packed = da.map_blocks(_position_block, *laid_out.values(), names=tuple(laid_out), utc=utc, threads=threads,
+                           new_axis=len(shape), chunks=chunks + ((len(widths),),), dtype=np.float64,
+                           meta=np.empty((0,) * (len(shape) + 1), np.float64), name="kestrum-position")
+    return _unpack(packed, widths, {name: np.int32 for name in _INTEGERS})
+
+
+_UNITS = {"zenith": "degree", "azimuth": "degree", "air_mass": "1", "air_mass_pressure_corrected": "1",
+          "day_of_year": "1", "status": "1"}
+
+
+def to_zarr(arrays, store, *, units=None, attrs=None, compute=True, overwrite=True):
+    """Writes a dict of Dask arrays (as these functions return) to a Zarr group.
+
+    Each array becomes a Zarr array of the same name, chunked as the Dask
+    array, all written in one pass over the graph (each chunk of the model is
+    computed once for all its results). ``units`` maps names to the ``units``
+    attribute of their Zarr array (the sun's position has its own already);
+    ``attrs`` are stored on the group. With ``compute=False`` nothing is
+    computed: the returned Dask object does it (for instance through a
+    distributed Client, to show progress).
+    """
+    import zarr
+
+    units = {**_UNITS, **(units or {})}
+    group = zarr.open_group(store, mode="w" if overwrite else "w-")
+    group.attrs.update({"time": "local standard time", **(attrs or {})})
+    sources, targets = [], []
+    for name, array in arrays.items():
+        array = array.rechunk(array.chunksize)   # Zarr needs regular chunks
+        target = group.create_dataset(name, shape=array.shape, chunks=array.chunksize, dtype=array.dtype,
+                                      overwrite=True)
+        if name in units:
+            target.attrs["units"] = units[name]
+        sources.append(array)
+        targets.append(target)
+    return da.store(sources, targets, lock=False, compute=compute, return_stored=False)
