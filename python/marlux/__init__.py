@@ -24,6 +24,7 @@ import numpy as np
 import kestrum
 from kestrum import _arrays, _messages
 
+from ._marlux import broadband_totals as _broadband_totals
 from ._marlux import spectra as _spectra
 
 __all__ = ["Spectrum", "BroadbandTotals", "spectrum", "spectrum_chunks", "spectrum_dataset", "broadband",
@@ -355,15 +356,11 @@ def broadband(result):
     the marlux command does for its summary. Elements in other unit systems
     (or rejected ones) give NaN.
     """
-    axis = np.asarray(result.spectral_axis, np.float64)
+    axis = np.asarray(result.spectral_axis, np.float32)
     energy = np.broadcast_to(np.asarray(result.units) == UNITS["energy"], axis.shape[:-1])
     totals = []
     for spectrum_values in (result.extraterrestrial, result.direct, result.diffuse, result.global_):
-        values = np.asarray(spectrum_values, np.float64)
-        total = np.zeros(axis.shape[:-1])
-        for band in range(1, BANDS):
-            width = axis[..., band] - axis[..., band - 1]
-            total += 0.5 * width * (values[..., band] + values[..., band - 1])
+        total = _broadband_totals(axis, np.asarray(spectrum_values, np.float32))
         totals.append(_arrays.scalar_or_array(np.where(energy, total, np.nan)))
     return BroadbandTotals(*totals)
 

@@ -34,7 +34,7 @@ POSITION = ("zenith", "azimuth", "air_mass", "air_mass_pressure_corrected", "day
 _INTEGERS = ("day_of_year", "status")
 
 #: Elements per chunk when ``chunks`` is not given.
-DEFAULT_CHUNK_ELEMENTS = {"spectrum": 4096, "broadband": 16384, "sun_position": 1 << 20}
+DEFAULT_CHUNK_ELEMENTS = {"spectrum": 4096, "broadband": 65536, "sun_position": 1 << 20}
 
 
 def _instants(time):
@@ -102,11 +102,14 @@ def _spectrum_block(*blocks, names, constants, keep, utc, threads):
 
 def _broadband_block(*blocks, names, constants, utc, threads):
     inputs = _block_inputs(names, blocks, utc)
-    result = marlux.spectrum(**inputs, **constants, threads=threads)
-    totals = marlux.broadband(result)
-    columns = [np.asarray(t, np.float64) for t in totals]
-    columns += [np.asarray(getattr(result, name)).astype(np.float64) for name in POSITION]
-    return np.stack(columns, axis=-1)
+    packed = np.empty(inputs["time"].shape[:-1] + (len(SPECTRA) + len(POSITION),), np.float64)
+    # The spectra of a few thousand elements at a time: only the totals of the
+    # whole block are ever held.
+    for index, part in marlux.spectrum_chunks(**inputs, **constants, chunk_elements=4096, threads=threads):
+        columns = [np.asarray(t, np.float64) for t in marlux.broadband(part)]
+        columns += [np.asarray(getattr(part, name)).astype(np.float64) for name in POSITION]
+        packed[index] = np.stack(columns, axis=-1)
+    return packed
 
 
 def _position_block(*blocks, names, utc, threads):
@@ -116,14 +119,18 @@ def _position_block(*blocks, names, utc, threads):
 
 
 def _unpack(packed, widths, dtypes):
-    """Slices the packed trailing axis back into one array per result."""
+    """Slices the packed trailing axis (every result of an element side by
+    side) back into one array per result. Each slice remembers where it came
+    from, so that ``to_zarr`` can write all of them in one task per chunk."""
     out = {}
     start = 0
     for name, width in widths.items():
+        dtype = np.dtype(dtypes.get(name, packed.dtype))
         if width == 1:
-            out[name] = packed[..., start].astype(dtypes.get(name, np.float32))
+            out[name] = packed[..., start].astype(dtype)
         else:
             out[name] = packed[..., start:start + width]
+        out[name]._marlux_packed = (packed, start, width, dtype)
         start += width
     return out
 
@@ -249,36 +256,70 @@ def sun_position(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_
     packed = da.map_blocks(_position_block, *laid_out.values(), names=tuple(laid_out), utc=utc, threads=threads,
                            new_axis=len(shape), chunks=chunks + ((len(widths),),), dtype=np.float64,
                            meta=np.empty((0,) * (len(shape) + 1), np.float64), name="kestrum-position")
-    return _unpack(packed, widths, {name: np.int32 for name in _INTEGERS})
+    return _unpack(packed, widths, {**{name: np.float32 for name in POSITION},
+                                    **{name: np.int32 for name in _INTEGERS}})
 
 
 _UNITS = {"zenith": "degree", "azimuth": "degree", "air_mass": "1", "air_mass_pressure_corrected": "1",
           "day_of_year": "1", "status": "1"}
 
 
+def _write_block(block, targets, layout, block_info=None):
+    """Writes one chunk of a packed array into the Zarr arrays at its place."""
+    where = tuple(slice(start, stop) for start, stop in block_info[0]["array-location"][:-1])
+    for name, target in targets.items():
+        start, width, dtype = layout[name]
+        part = block[..., start] if width == 1 else block[..., start:start + width]
+        target[where] = part.astype(dtype)
+    return np.zeros((1,) * block.ndim, np.int8)
+
+
 def to_zarr(arrays, store, *, units=None, attrs=None, compute=True, overwrite=True):
     """Writes a dict of Dask arrays (as these functions return) to a Zarr group.
 
     Each array becomes a Zarr array of the same name, chunked as the Dask
-    array, all written in one pass over the graph (each chunk of the model is
-    computed once for all its results). ``units`` maps names to the ``units``
-    attribute of their Zarr array (the sun's position has its own already);
-    ``attrs`` are stored on the group. With ``compute=False`` nothing is
-    computed: the returned Dask object does it (for instance through a
-    distributed Client, to show progress).
+    array. Results of one function call are written in one pass, one task per
+    chunk of the model (which computes the chunk once for all its results).
+    ``units`` maps names to the ``units`` attribute of their Zarr array (the
+    sun's position has its own already); ``attrs`` are stored on the group.
+    With ``overwrite=False`` the arrays are added to an existing group. With
+    ``compute=False`` nothing is computed: the returned Dask object (or list
+    of them) does it, for instance through a distributed Client, to show
+    progress.
     """
     import zarr
 
     units = {**_UNITS, **(units or {})}
-    group = zarr.open_group(store, mode="w" if overwrite else "w-")
+    group = zarr.open_group(store, mode="w" if overwrite else "a")
     group.attrs.update({"time": "local standard time", **(attrs or {})})
+    packed = {}  # the name of a packed source: (source, {name: target}, {name: layout})
     sources, targets = [], []
     for name, array in arrays.items():
-        array = array.rechunk(array.chunksize)   # Zarr needs regular chunks
-        target = group.create_dataset(name, shape=array.shape, chunks=array.chunksize, dtype=array.dtype,
+        regular = array.rechunk(array.chunksize)   # Zarr needs regular chunks
+        target = group.create_dataset(name, shape=regular.shape, chunks=regular.chunksize, dtype=regular.dtype,
                                       overwrite=True)
         if name in units:
             target.attrs["units"] = units[name]
-        sources.append(array)
-        targets.append(target)
-    return da.store(sources, targets, lock=False, compute=compute, return_stored=False)
+        # A chunk of the packed source may fill Zarr chunks only if the chunks
+        # are the same: two tasks never write one Zarr chunk.
+        origin = getattr(array, "_marlux_packed", None)
+        if origin is not None and origin[0].chunks[:-1] == regular.chunks[:origin[0].ndim - 1]:
+            source, start, width, dtype = origin
+            entry = packed.setdefault(source.name, (source, {}, {}))
+            entry[1][name] = target
+            entry[2][name] = (start, width, dtype)
+        else:
+            sources.append(regular)
+            targets.append(target)
+    writes = [da.map_blocks(_write_block, source, targets=to, layout=layout,
+                            chunks=tuple((1,) * len(c) for c in source.chunks), dtype=np.int8,
+                            meta=np.empty((0,) * source.ndim, np.int8), name="marlux-zarr-write")
+              for source, to, layout in packed.values()]
+    if sources:
+        writes.append(da.store(sources, targets, lock=False, compute=False, return_stored=False))
+    import dask
+
+    if compute:
+        dask.compute(*writes)
+        return None
+    return writes[0] if len(writes) == 1 else writes

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -136,6 +137,37 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
     for_each_block(shape, inputs, 16, threads, body);
 }
 
+// Integrates each row of `spectrum` over the wavelengths of the same row of
+// `axis` with the trapezoid rule, band by band in double precision (the sum
+// the marlux command prints as its broadband totals).
+py::array_t<double> broadband_totals(const py::array_t<float, py::array::c_style | py::array::forcecast>& axis,
+                                     const py::array_t<float, py::array::c_style | py::array::forcecast>& spectrum) {
+    if (axis.ndim() < 1 || axis.shape(axis.ndim() - 1) != MARLUX_BANDS) {
+        throw py::value_error("the spectral axis must have a last axis of 122 bands");
+    }
+    bool same = axis.ndim() == spectrum.ndim();
+    for (py::ssize_t d = 0; same && d < axis.ndim(); ++d) same = axis.shape(d) == spectrum.shape(d);
+    if (!same) throw py::value_error("the spectrum and its axis must have the same shape");
+    std::vector<py::ssize_t> shape(axis.shape(), axis.shape() + axis.ndim() - 1);
+    py::array_t<double> totals(shape);
+    const py::ssize_t rows = axis.size() / MARLUX_BANDS;
+    const float* w = axis.data();
+    const float* v = spectrum.data();
+    double* out = totals.mutable_data();
+    {
+        py::gil_scoped_release unlocked;
+        for (py::ssize_t r = 0; r < rows; ++r, w += MARLUX_BANDS, v += MARLUX_BANDS) {
+            double total = 0.0;
+            for (int i = 1; i < MARLUX_BANDS; ++i) {
+                const double width = static_cast<double>(w[i]) - static_cast<double>(w[i - 1]);
+                total += 0.5 * width * (static_cast<double>(v[i]) + static_cast<double>(v[i - 1]));
+            }
+            out[r] = total;
+        }
+    }
+    return totals;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_marlux, m) {
@@ -147,4 +179,5 @@ PYBIND11_MODULE(_marlux, m) {
           py::arg("direct"), py::arg("extraterrestrial"), py::arg("global_"), py::arg("spectral_axis"),
           py::arg("zenith"), py::arg("azimuth"), py::arg("air_mass"), py::arg("air_mass_pressure_corrected"),
           py::arg("day_of_year"), py::arg("status"), py::arg("threads"));
+    m.def("broadband_totals", &broadband_totals, py::arg("axis"), py::arg("spectrum"));
 }

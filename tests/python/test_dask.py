@@ -61,6 +61,10 @@ def test_broadband_and_zarr_store_on_two_workers(client, tmp_path):
         assert np.array_equal(written[name][...], getattr(totals, field)), name
     for name in marlux_dask.POSITION:
         assert same_bits(written[name][...], getattr(serial, name)), name
+    # An array derived from the results is written by Dask's own store.
+    marlux_dask.to_zarr({"global_kw": lazy["global"] / 1000.0}, str(store), overwrite=False)
+    assert np.array_equal(zarr.open_group(str(store), mode="r")["global_kw"][...], totals.global_ / 1000.0)
+    assert "zenith" in zarr.open_group(str(store), mode="r")
 
 
 def test_sun_positions_with_dask_inputs(client):
