@@ -66,7 +66,7 @@ def _prepare(latitude, longitude, time_zone, time, pressure, temperature):
     shapes["time"] = instants.shape
     shape = _arrays.batch_shape(shapes)
     views = {name: np.broadcast_to(a, shape) for name, a in inputs.items()}
-    views["date_time"] = _arrays.local_parts(instants, inputs["time_zone"], shape)
+    views["date_time"] = _arrays.loop_time(instants, inputs["time_zone"], shape)
     return shape, views, instants
 
 

@@ -126,18 +126,25 @@ def instant_parts(instants):
     return clip_int32(parts)
 
 
-def local_parts(read, time_zone, shape):
-    """The six parts of each instant of the batch, broadcast to ``shape``:
+def local_instants(read, time_zone, shape):
+    """Instants as datetime64[s] local standard time, broadcast to ``shape``:
     UTC instants are moved to the local standard time of their element's time
-    zone (the offset rounded to the second) first."""
-    if read.parts is not None:
-        return np.broadcast_to(read.parts, shape + (6,))
+    zone (the offset rounded to the second)."""
+    seconds = np.broadcast_to(read.instants.astype("datetime64[s]", copy=False), shape)
     if not read.utc:
-        return np.broadcast_to(instant_parts(read.instants), shape + (6,))
+        return seconds
     hours = np.broadcast_to(time_zone, shape).astype(np.float64)
     offset = np.rint(np.where(np.isfinite(hours), hours, 0.0) * 3600.0).astype(np.int64)
-    local = np.broadcast_to(read.instants, shape).astype("datetime64[s]") + offset.astype("timedelta64[s]")
-    return instant_parts(local)
+    return seconds + offset.astype("timedelta64[s]")
+
+
+def loop_time(read, time_zone, shape):
+    """The ``time`` input of the batch loops, broadcast to ``shape``: the six
+    int32 parts of each instant (shape + (6,)), or its int64 seconds on the
+    local standard time line since 1970, which the loop turns into parts."""
+    if read.parts is not None:
+        return np.broadcast_to(read.parts, shape + (6,))
+    return local_instants(read, time_zone, shape).view(np.int64)
 
 
 def batch_shape(shapes):

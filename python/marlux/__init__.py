@@ -174,7 +174,7 @@ def _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, 
         # A negative tilt is the library's sun-following surface.
         inputs["tilt"] = np.where(follow, np.float32(-1.0), inputs["tilt"]).astype(np.float32)
     views = {name: np.broadcast_to(a, shape) for name, a in inputs.items()}
-    views["date_time"] = _arrays.local_parts(instants, inputs["time_zone"], shape)
+    views["date_time"] = _arrays.loop_time(instants, inputs["time_zone"], shape)
     views["ground"] = np.broadcast_to(ground, shape + (12,))
     return shape, views, instants
 

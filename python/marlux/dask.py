@@ -86,14 +86,14 @@ def _block_inputs(names, blocks, utc):
     inputs = dict(zip(names, blocks))
     tz = _arrays.real("time_zone", inputs["time_zone"])
     instants = _arrays.Instants(instants=inputs["time"], utc=utc)
-    inputs["time"] = _arrays.local_parts(instants, tz, inputs["time"].shape)
+    inputs["time"] = _arrays.local_instants(instants, tz, inputs["time"].shape)
     return inputs
 
 
 def _spectrum_block(*blocks, names, constants, keep, utc, threads):
     inputs = _block_inputs(names, blocks, utc)
     result = marlux.spectrum(**inputs, **constants, threads=threads)
-    shape = inputs["time"].shape[:-1]
+    shape = inputs["time"].shape
     columns = [np.asarray(getattr(result, "global_" if name == "global" else name), np.float32).reshape(
         shape + (-1,)) for name in keep]
     columns += [np.asarray(getattr(result, name)).astype(np.float32).reshape(shape + (1,)) for name in POSITION]
@@ -102,7 +102,7 @@ def _spectrum_block(*blocks, names, constants, keep, utc, threads):
 
 def _broadband_block(*blocks, names, constants, utc, threads):
     inputs = _block_inputs(names, blocks, utc)
-    packed = np.empty(inputs["time"].shape[:-1] + (len(SPECTRA) + len(POSITION),), np.float64)
+    packed = np.empty(inputs["time"].shape + (len(SPECTRA) + len(POSITION),), np.float64)
     # The spectra of a few thousand elements at a time: only the totals of the
     # whole block are ever held.
     for index, part in marlux.spectrum_chunks(**inputs, **constants, chunk_elements=4096, threads=threads):

@@ -40,7 +40,7 @@ void sun_positions(const py::tuple& shape_tuple, const py::array& latitude, cons
     const strided_input lat = take_input<float>("latitude", latitude, shape);
     const strided_input lon = take_input<float>("longitude", longitude, shape);
     const strided_input tz = take_input<float>("time_zone", time_zone, shape);
-    const strided_input when = take_input<int32_t>("time", date_time, shape, 6);
+    const time_input when = take_time(date_time, shape);
     const strided_input p = take_input<float>("pressure", pressure, shape);
     const strided_input t = take_input<float>("temperature", temperature, shape);
     const sun_position_outputs out{take_output<float>("zenith", zenith, shape),
@@ -49,13 +49,13 @@ void sun_positions(const py::tuple& shape_tuple, const py::array& latitude, cons
                                    take_output<float>("air_mass_pressure_corrected", air_mass_pressure, shape),
                                    take_output<int32_t>("day_of_year", day_of_year, shape),
                                    take_output<int32_t>("status", status, shape)};
-    const strided_input* const inputs[6] = {&lat, &lon, &tz, &when, &p, &t};
+    const strided_input* const inputs[6] = {&lat, &lon, &tz, &when.array, &p, &t};
 
-    auto body = [out, &inputs](std::ptrdiff_t i, const std::ptrdiff_t (&at)[6]) {
+    auto body = [out, &inputs, &when](std::ptrdiff_t i, const std::ptrdiff_t (&at)[6]) {
         const float location[3] = {read<float>(*inputs[0], at[0]), read<float>(*inputs[1], at[1]),
                                    read<float>(*inputs[2], at[2])};
         int32_t date[6];
-        for (int k = 0; k < 6; ++k) date[k] = read<int32_t>(*inputs[3], at[3], k);
+        read_time(when, at[3], date);
         const float weather[2] = {read<float>(*inputs[4], at[4]), read<float>(*inputs[5], at[5])};
         float sun_angles[2], air_masses[2], surface[2], shadowband[3];
         int32_t day_numbers[2];

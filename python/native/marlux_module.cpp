@@ -58,12 +58,13 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
              int threads) {
     using namespace batch;
     const std::vector<std::ptrdiff_t> shape = batch_shape(shape_tuple);
+    const time_input when = take_time(date_time, shape);
     const strided_input taken[input_count] = {
         take_input<int32_t>("units", units, shape),
         take_input<float>("latitude", latitude, shape),
         take_input<float>("longitude", longitude, shape),
         take_input<float>("time_zone", time_zone, shape),
-        take_input<int32_t>("time", date_time, shape, 6),
+        when.array,
         take_input<float>("pressure", pressure, shape),
         take_input<float>("temperature", temperature, shape),
         take_input<float>("tilt", tilt, shape),
@@ -93,13 +94,13 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
     struct scratch_rows {
         float rows[5][MARLUX_BANDS];
     };
-    auto body = [out, &inputs, scratch = scratch_rows{}](std::ptrdiff_t i,
+    auto body = [out, &inputs, &when, scratch = scratch_rows{}](std::ptrdiff_t i,
                                                          const std::ptrdiff_t (&at)[input_count]) mutable {
         auto value = [&](int slot, int k = 0) { return read<float>(*inputs[slot], at[slot], k); };
         const int32_t unit_system = read<int32_t>(*inputs[in_units], at[in_units]);
         const float location[3] = {value(in_latitude), value(in_longitude), value(in_time_zone)};
         int32_t date[6];
-        for (int k = 0; k < 6; ++k) date[k] = read<int32_t>(*inputs[in_time], at[in_time], k);
+        read_time(when, at[in_time], date);
         const float weather[2] = {value(in_pressure), value(in_temperature)};
         float surface[2] = {value(in_tilt), value(in_aspect)};  // overwritten by the call
         const float atmosphere[5] = {value(in_angstrom), value(in_asymmetry), value(in_ozone),

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -90,6 +91,67 @@ inline T read(const strided_input& in, std::ptrdiff_t offset, int k = 0) {
     T value;
     std::memcpy(&value, in.data + offset + k * in.inner, sizeof value);
     return value;
+}
+
+// The instants of a batch: either the six int32 parts of each (a trailing
+// axis of 6) or int64 seconds since 1970-01-01T00:00:00 of the same local
+// standard time line (NumPy's datetime64[s]), turned into parts per element.
+struct time_input {
+    strided_input array;
+    bool seconds = false;
+};
+
+inline time_input take_time(const py::array& a, const std::vector<std::ptrdiff_t>& shape) {
+    time_input t;
+    if (has_dtype<int64_t>(a)) {
+        t.array = take_input<int64_t>("time", a, shape);
+        t.seconds = true;
+    } else {
+        t.array = take_input<int32_t>("time", a, shape, 6);
+    }
+    return t;
+}
+
+// The civil date and time of `s` seconds after 1970-01-01T00:00:00 on the
+// proleptic Gregorian calendar (days to a date by the usual era-of-400-years
+// reckoning). The minimum int64 is NumPy's NaT: all six parts -1, which the
+// libraries reject. Years beyond int32 become its ends.
+inline void civil_parts(int64_t s, int32_t parts[6]) {
+    if (s == std::numeric_limits<int64_t>::min()) {
+        for (int k = 0; k < 6; ++k) parts[k] = -1;
+        return;
+    }
+    int64_t days = s / 86400;
+    int64_t of_day = s % 86400;
+    if (of_day < 0) {
+        of_day += 86400;
+        days -= 1;
+    }
+    const int64_t z = days + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t day_of_era = z - era * 146097;
+    const int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    const int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const int64_t shifted_month = (5 * day_of_year + 2) / 153;  // 0 = March
+    const int64_t day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
+    const int64_t month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
+    const int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+    const int64_t lowest = std::numeric_limits<int32_t>::min();
+    const int64_t highest = std::numeric_limits<int32_t>::max();
+    parts[0] = static_cast<int32_t>(std::min(highest, std::max(lowest, year)));
+    parts[1] = static_cast<int32_t>(month);
+    parts[2] = static_cast<int32_t>(day);
+    parts[3] = static_cast<int32_t>(of_day / 3600);
+    parts[4] = static_cast<int32_t>(of_day / 60 % 60);
+    parts[5] = static_cast<int32_t>(of_day % 60);
+}
+
+inline void read_time(const time_input& t, std::ptrdiff_t offset, int32_t parts[6]) {
+    if (t.seconds) {
+        civil_parts(read<int64_t>(t.array, offset), parts);
+    } else {
+        for (int k = 0; k < 6; ++k) parts[k] = read<int32_t>(t.array, offset, k);
+    }
 }
 
 inline std::vector<std::ptrdiff_t> batch_shape(const py::tuple& shape) {

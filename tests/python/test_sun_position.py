@@ -162,6 +162,28 @@ def test_instants_become_their_civil_parts(direct, time, parts):
     assert same_bits(sun.zenith, expected["zenith"]) and sun.day_of_year == expected["day_of_year"]
 
 
+def test_instants_and_their_parts_agree_over_two_centuries():
+    """The loop turns datetime64 seconds into civil parts itself; the parts
+    NumPy's own calendar gives must lead to the same results everywhere,
+    across leap years, century years and out-of-range years."""
+    rng = np.random.default_rng(3)
+    seconds = rng.integers(-40 * 365 * 86400, 90 * 365 * 86400, 20000)      # 1930 .. 2060
+    seconds[:4] = [-631152000, -631152001, 951782400, 4107542399]            # 1950-01-01, its eve, 2000-02-29, 2100
+    instants = seconds.astype("datetime64[s]")
+    parts = np.stack([instants.astype("datetime64[Y]").astype(int) + 1970,
+                      instants.astype("datetime64[M]").astype(int) % 12 + 1,
+                      (instants.astype("datetime64[D]") - instants.astype("datetime64[M]")).astype(int) + 1,
+                      (instants - instants.astype("datetime64[D]")).astype(int) // 3600,
+                      (instants - instants.astype("datetime64[D]")).astype(int) // 60 % 60,
+                      (instants - instants.astype("datetime64[D]")).astype(int) % 60], axis=-1)
+    lat = rng.uniform(-70, 70, seconds.size)
+    by_instant = kestrum.sun_position(lat, 0.0, 0.0, instants)
+    by_parts = kestrum.sun_position(lat, 0.0, 0.0, parts)
+    assert by_instant.status[1] == 0x1 and by_instant.status[0] == 0
+    for field in kestrum.SunPosition._fields:
+        assert same_bits(getattr(by_instant, field), getattr(by_parts, field)), field
+
+
 def test_missing_instant_is_a_rejected_element():
     times = np.array(["2026-06-21T12:00", "NaT"], dtype="datetime64[s]")
     sun = kestrum.sun_position(43.61, 3.88, 1.0, times)
