@@ -34,6 +34,8 @@ def arguments():
     parser.add_argument("--time-zone", type=float, default=1.0, help="hours east of Greenwich")
     parser.add_argument("--year", type=int, default=2026)
     parser.add_argument("--days", type=int, default=365, help="days from 1 January")
+    parser.add_argument("--day-step", type=int, default=1,
+                        help="take every Nth of those days (a sample of the year, for a quick estimate)")
     parser.add_argument("--tilt", type=float, default=30.0, help="plane tilt, degrees")
     parser.add_argument("--aspect", type=float, default=180.0, help="plane azimuth, degrees (180 = south)")
     parser.add_argument("--spectra", action="store_true", help="also store the global spectra")
@@ -53,7 +55,8 @@ def main():
     latitude = np.arange(args.latitudes[0], args.latitudes[1] + args.spacing / 2, args.spacing)
     longitude = np.arange(args.longitudes[0], args.longitudes[1] + args.spacing / 2, args.spacing)
     start = np.datetime64(f"{args.year:04d}-01-01T00", "h")
-    hours = start + np.arange(24 * args.days).astype("timedelta64[h]")
+    days = np.arange(0, args.days, args.day_step)
+    hours = start + (24 * days[:, None] + np.arange(24)).ravel().astype("timedelta64[h]")
     shape = (latitude.size, longitude.size, hours.size)
     chunks = (1, longitude.size, args.hours_per_chunk)
 

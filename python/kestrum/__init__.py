@@ -70,22 +70,27 @@ def _prepare(latitude, longitude, time_zone, time, pressure, temperature):
     return shape, views, instants
 
 
-def _compute(shape, views, threads):
-    result = SunPosition(
-        zenith=np.empty(shape, np.float32),
-        azimuth=np.empty(shape, np.float32),
-        air_mass=np.empty(shape, np.float32),
-        air_mass_pressure_corrected=np.empty(shape, np.float32),
-        day_of_year=np.empty(shape, np.int32),
-        status=np.empty(shape, np.int32),
-    )
+def _compute(shape, views, threads, out=None):
+    if out is not None:
+        if not isinstance(out, SunPosition):
+            raise TypeError(f"out must be a SunPosition of arrays, not {type(out).__name__}")
+        result = out
+    else:
+        result = SunPosition(
+            zenith=np.empty(shape, np.float32),
+            azimuth=np.empty(shape, np.float32),
+            air_mass=np.empty(shape, np.float32),
+            air_mass_pressure_corrected=np.empty(shape, np.float32),
+            day_of_year=np.empty(shape, np.int32),
+            status=np.empty(shape, np.int32),
+        )
     _sun_positions(shape, views["latitude"], views["longitude"], views["time_zone"], views["date_time"],
                    views["pressure"], views["temperature"], *result, threads)
     return result
 
 
 def sun_position(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE,
-                 temperature=DEFAULT_TEMPERATURE, *, threads=None):
+                 temperature=DEFAULT_TEMPERATURE, *, threads=None, out=None):
     """The sun's position for every element of the broadcast inputs.
 
     Parameters
@@ -111,6 +116,10 @@ def sun_position(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE
     threads : int, optional
         Threads to compute on; default all the CPUs this process may use. The
         results are the same whatever the count.
+    out : SunPosition, optional
+        Arrays to write the results into (C-contiguous, of the batch shape and
+        the fields' dtypes), such as those of an earlier call: a loop over
+        many batches of one shape then allocates nothing. They are returned.
 
     Returns
     -------
@@ -147,8 +156,8 @@ def sun_position(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE
     """
     threads = _arrays.thread_count(threads)
     shape, views, _ = _prepare(latitude, longitude, time_zone, time, pressure, temperature)
-    result = _compute(shape, views, threads)
-    return SunPosition(*(_arrays.scalar_or_array(a) for a in result))
+    result = _compute(shape, views, threads, out)
+    return result if out is not None else SunPosition(*(_arrays.scalar_or_array(a) for a in result))
 
 
 def sun_position_chunks(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE,

@@ -40,6 +40,8 @@ def flag(name, value):
 
 def clip_int32(array):
     """Integers as int32; values beyond the int32 range become its ends (so they stay out of range)."""
+    if array.dtype == np.int32:
+        return array
     if array.dtype.kind == "u":
         return np.minimum(array, _INT32_MAX).astype(np.int32)
     return np.clip(array, _INT32_MIN, _INT32_MAX).astype(np.int32)
@@ -188,8 +190,6 @@ def chunks(shape, limit):
         return
     if 0 in shape:
         return
-    trailing = 1
-    axis = len(shape) - 1
     # The first axis whose trailing block (the axes after it) holds at most `limit` elements.
     sizes = [int(np.prod(shape[a + 1:], dtype=np.int64)) for a in range(len(shape))]
     axis = next(a for a in range(len(shape)) if sizes[a] <= limit)

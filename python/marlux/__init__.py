@@ -182,13 +182,19 @@ def _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, 
 _FIELDS_WITH_BANDS = ("extraterrestrial", "direct", "diffuse", "global_", "spectral_axis")
 
 
-def _compute(shape, views, threads):
-    bands = shape + (BANDS,)
-    out = {name: np.empty(bands, np.float32) for name in _FIELDS_WITH_BANDS}
-    for name in ("zenith", "azimuth", "air_mass", "air_mass_pressure_corrected"):
-        out[name] = np.empty(shape, np.float32)
-    out["day_of_year"] = np.empty(shape, np.int32)
-    out["status"] = np.empty(shape, np.int32)
+def _compute(shape, views, threads, into=None):
+    if into is not None:
+        if not isinstance(into, Spectrum):
+            raise TypeError(f"out must be a Spectrum of arrays, not {type(into).__name__}")
+        out = into._asdict()
+        del out["units"]
+    else:
+        bands = shape + (BANDS,)
+        out = {name: np.empty(bands, np.float32) for name in _FIELDS_WITH_BANDS}
+        for name in ("zenith", "azimuth", "air_mass", "air_mass_pressure_corrected"):
+            out[name] = np.empty(shape, np.float32)
+        out["day_of_year"] = np.empty(shape, np.int32)
+        out["status"] = np.empty(shape, np.int32)
     v = views
     _spectra(shape, v["units"], v["latitude"], v["longitude"], v["time_zone"], v["date_time"], v["pressure"],
              v["temperature"], v["tilt"], v["aspect"], v["angstrom"], v["asymmetry"], v["ozone"],
@@ -258,17 +264,22 @@ _PARAMETERS = """
 def spectrum(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRESSURE,
              temperature=kestrum.DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
              aerosol_depth=DEFAULT_AEROSOL_DEPTH, angstrom=None, asymmetry=None, ozone=None, water=DEFAULT_WATER,
-             reflectance=None, reflectance_wavelength=None, units="energy", threads=None):
+             reflectance=None, reflectance_wavelength=None, units="energy", threads=None, out=None):
     threads = _arrays.thread_count(threads)
     shape, views, _ = _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
                                tracking, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
                                reflectance_wavelength, units)
-    result = _compute(shape, views, threads)
-    return Spectrum(*(_arrays.scalar_or_array(a) for a in result))
+    result = _compute(shape, views, threads, out)
+    return result if out is not None else Spectrum(*(_arrays.scalar_or_array(a) for a in result))
 
 
 spectrum.__doc__ = """Clear-sky spectra and the sun's position for every element of the broadcast inputs.
 """ + _PARAMETERS + """
+    out : Spectrum, optional
+        Arrays to write the results into (C-contiguous, of the batch shape and
+        the fields' dtypes), such as those of an earlier call of the same
+        shape: a loop over many batches then allocates nothing. Returned, with
+        ``units`` of this call.
 
     Returns
     -------

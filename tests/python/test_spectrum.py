@@ -176,6 +176,20 @@ def test_results_do_not_depend_on_threads_or_chunks():
     assert same_bits(whole.global_, pieces)
 
 
+def test_results_written_into_given_arrays():
+    hours = np.arange("2026-06-21T04", "2026-06-21T22", dtype="datetime64[h]")
+    first = marlux.spectrum(43.61, 3.88, 1.0, hours, tilt=30.0)
+    reused = marlux.spectrum(43.61, 3.88, 1.0, hours, tilt=60.0, units="photons", out=first)
+    assert reused.global_ is first.global_ and (reused.units == 2).all()
+    expected = marlux.spectrum(43.61, 3.88, 1.0, hours, tilt=60.0, units="photons")
+    for field in marlux.Spectrum._fields:
+        assert same_bits(getattr(reused, field), getattr(expected, field)), field
+    with pytest.raises(ValueError):
+        marlux.spectrum(43.61, 3.88, 1.0, hours[:-1], out=first)            # another shape
+    with pytest.raises(TypeError):
+        marlux.spectrum(43.61, 3.88, 1.0, hours, out=first._asdict())
+
+
 def test_chunks_of_a_grid_land_in_their_places():
     lat = np.linspace(30, 60, 5)[:, np.newaxis]
     hours = np.arange("2026-06-01", "2026-06-03", dtype="datetime64[h]")

@@ -136,6 +136,19 @@ def test_results_do_not_depend_on_threads_or_chunks():
         assert same_bits(getattr(whole, field), pieces[field]), field
 
 
+def test_results_written_into_given_arrays():
+    hours = np.arange("2026-06-21T00", "2026-06-22T00", dtype="datetime64[h]")
+    first = kestrum.sun_position(43.61, 3.88, 1.0, hours)
+    again = kestrum.sun_position(-20.0, 3.88, 1.0, hours, out=first)
+    assert again is first
+    expected = kestrum.sun_position(-20.0, 3.88, 1.0, hours)
+    for field in kestrum.SunPosition._fields:
+        assert same_bits(getattr(again, field), getattr(expected, field)), field
+    strided = kestrum.SunPosition(*(np.empty(48, a.dtype)[::2] for a in first))
+    with pytest.raises(ValueError):
+        kestrum.sun_position(43.61, 3.88, 1.0, hours, out=strided)         # not contiguous
+
+
 def test_chunks_cover_a_grid_in_bounded_pieces():
     hours = np.arange("2026-01-01", "2026-01-11", dtype="datetime64[h]")     # 240
     lat = np.linspace(-60, 60, 7)[:, np.newaxis]
