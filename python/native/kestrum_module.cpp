@@ -7,6 +7,7 @@
 // export's own value for a day that was not computed).
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include <pybind11/numpy.h>
@@ -51,12 +52,26 @@ void sun_positions(const py::tuple& shape_tuple, const py::array& latitude, cons
                                    take_output<int32_t>("status", status, shape)};
     const strided_input* const inputs[6] = {&lat, &lon, &tz, &when.array, &p, &t};
 
-    auto body = [out, &inputs, &when](std::ptrdiff_t i, const std::ptrdiff_t (&at)[6]) {
-        const float location[3] = {read<float>(*inputs[0], at[0]), read<float>(*inputs[1], at[1]),
-                                   read<float>(*inputs[2], at[2])};
+    // The inputs' data pointers as values of the loop, not reloaded per call.
+    const char* const data[6] = {lat.data, lon.data, tz.data, when.array.data, p.data, t.data};
+    const bool seconds = when.seconds;
+    const std::ptrdiff_t part_stride = when.array.inner;
+    auto body = [out, data, seconds, part_stride](std::ptrdiff_t i, const std::ptrdiff_t (&at)[6]) {
+        auto value = [&](int j) {
+            float v;
+            std::memcpy(&v, data[j] + at[j], sizeof v);
+            return v;
+        };
+        const float location[3] = {value(0), value(1), value(2)};
         int32_t date[6];
-        read_time(when, at[3], date);
-        const float weather[2] = {read<float>(*inputs[4], at[4]), read<float>(*inputs[5], at[5])};
+        if (seconds) {
+            int64_t s;
+            std::memcpy(&s, data[3] + at[3], sizeof s);
+            batch::civil_parts(s, date);
+        } else {
+            for (int k = 0; k < 6; ++k) std::memcpy(&date[k], data[3] + at[3] + k * part_stride, sizeof date[k]);
+        }
+        const float weather[2] = {value(4), value(5)};
         float sun_angles[2], air_masses[2], surface[2], shadowband[3];
         int32_t day_numbers[2];
         const int32_t result =

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -171,29 +172,51 @@ inline std::ptrdiff_t element_count(const std::vector<std::ptrdiff_t>& shape) {
 }
 
 // Calls body(i, offsets) for elements i = begin .. end-1 in C order, where
-// offsets[j] is the byte offset of element i in inputs[j].
+// offsets[j] is the byte offset of element i in inputs[j]. Along the last
+// axis the offsets only grow by that axis's strides; the other axes are
+// visited by carrying, once per run of the last axis.
 template <std::size_t N, class Body>
 void visit_range(const std::vector<std::ptrdiff_t>& shape, const strided_input* const (&inputs)[N],
                  std::ptrdiff_t begin, std::ptrdiff_t end, Body& body) {
     const std::size_t rank = shape.size();
-    std::vector<std::ptrdiff_t> index(rank, 0);
     std::ptrdiff_t offsets[N] = {};
+    if (rank == 0) {
+        if (begin < end) body(begin, offsets);
+        return;
+    }
+    std::vector<std::ptrdiff_t> index(rank, 0);
+    std::vector<std::array<std::ptrdiff_t, N>> step(rank);
+    for (std::size_t d = 0; d < rank; ++d) {
+        for (std::size_t j = 0; j < N; ++j) step[d][j] = inputs[j]->strides[d];
+    }
     std::ptrdiff_t rest = begin;
     for (std::size_t d = rank; d-- > 0;) {
         index[d] = rest % shape[d];
         rest /= shape[d];
     }
     for (std::size_t j = 0; j < N; ++j) {
-        for (std::size_t d = 0; d < rank; ++d) offsets[j] += index[d] * inputs[j]->strides[d];
+        for (std::size_t d = 0; d < rank; ++d) offsets[j] += index[d] * step[d][j];
     }
-    for (std::ptrdiff_t i = begin; i < end; ++i) {
-        body(i, offsets);
-        for (std::size_t d = rank; d-- > 0;) {
+    const std::size_t last = rank - 1;
+    const std::array<std::ptrdiff_t, N> inner = step[last];
+    std::ptrdiff_t i = begin;
+    for (;;) {
+        const std::ptrdiff_t run = std::min(end - i, shape[last] - index[last]);
+        for (std::ptrdiff_t k = 0; k < run; ++k, ++i) {
+            body(i, offsets);
+            for (std::size_t j = 0; j < N; ++j) offsets[j] += inner[j];
+        }
+        if (i >= end) return;
+        // The run reached the end of the last axis: back to its start, one on
+        // along the next axis that has room.
+        for (std::size_t j = 0; j < N; ++j) offsets[j] -= inner[j] * shape[last];
+        index[last] = 0;
+        for (std::size_t d = last; d-- > 0;) {
             if (++index[d] < shape[d]) {
-                for (std::size_t j = 0; j < N; ++j) offsets[j] += inputs[j]->strides[d];
+                for (std::size_t j = 0; j < N; ++j) offsets[j] += step[d][j];
                 break;
             }
-            for (std::size_t j = 0; j < N; ++j) offsets[j] -= inputs[j]->strides[d] * (shape[d] - 1);
+            for (std::size_t j = 0; j < N; ++j) offsets[j] -= step[d][j] * (shape[d] - 1);
             index[d] = 0;
         }
     }
