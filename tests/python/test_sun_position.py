@@ -149,6 +149,24 @@ def test_results_written_into_given_arrays():
         kestrum.sun_position(43.61, 3.88, 1.0, hours, out=strided)         # not contiguous
 
 
+def test_a_forked_process_computes_on_its_own_threads():
+    """A process made by fork() has none of its parent's worker threads; a
+    batch there must start its own rather than wait for threads that are not
+    there."""
+    import os
+    import signal
+
+    lat = np.linspace(-80, 80, 5000)
+    parent = kestrum.sun_position(lat, 10.0, 1.0, "2026-06-21T13:00", threads=4)
+    child = os.fork()
+    if child == 0:
+        signal.alarm(20)                      # a child that hangs dies instead
+        again = kestrum.sun_position(lat, 10.0, 1.0, "2026-06-21T13:00", threads=4)
+        os._exit(0 if same_bits(again.zenith, parent.zenith) else 1)
+    _, status = os.waitpid(child, 0)
+    assert os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0, status
+
+
 def test_chunks_cover_a_grid_in_bounded_pieces():
     hours = np.arange("2026-01-01", "2026-01-11", dtype="datetime64[h]")     # 240
     lat = np.linspace(-60, 60, 7)[:, np.newaxis]
