@@ -4,10 +4,10 @@
 # their extensions and the shared libraries they load must all come from the
 # prefix.
 set -euo pipefail
-build=$1 work=$2 python=$3 package_dir=$4
+build=$1 work=$2 python=$3 package_dir=$4 cmake=$5
 rm -rf "$work"
 prefix=$work/prefix
-cmake --install "$build" --prefix "$prefix" >/dev/null
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
 env -i PATH=/usr/bin:/bin PYTHONPATH="$prefix/$package_dir" PYTHONDONTWRITEBYTECODE=1 "$python" - "$prefix" <<'PY'
 import sys
 
