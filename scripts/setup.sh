@@ -5,7 +5,7 @@
 #
 #   scripts/setup.sh [PART ...]     (no part: the libraries alone)
 #
-# Parts: libraries, tools, tests, windows, python, all. Each part's packages are
+# Parts: libraries, tools, tests, windows, docs, python, all. Each part's packages are
 # listed once below.
 set -euo pipefail
 
@@ -14,9 +14,10 @@ declare -A part_packages=(
   [tools]="libcli11-dev libcairo2-dev nlohmann-json3-dev"
   [tests]="libgtest-dev libgmock-dev libbenchmark-dev"
   [windows]="g++-mingw-w64-x86-64 wine64"
+  [docs]="doxygen help2man man-db dpkg-dev python3-ephem python3-matplotlib python3-numpy"
   [python]="python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-pandas python3-xarray python3-dask python3-distributed python3-zarr python3-matplotlib"
 )
-all_parts=(libraries tools tests windows python)
+all_parts=(libraries tools tests windows docs python)
 
 parts=("$@")
 [[ ${#parts[@]} -eq 0 ]] && parts=(libraries)

@@ -68,7 +68,7 @@ TEST(LibraryLoading, MarluxAloneIsRefusedAndLoadsWithKestrumBesideIt) {
         EXPECT_NE(std::string(dlerror()).find("libkestrum"), std::string::npos);
     }
 
-    fs::copy_file(KESTRUM_LIBRARY, dir.path / "libkestrum.so");
+    fs::copy_file(KESTRUM_LIBRARY, dir.path / KESTRUM_SONAME);
     void* together = dlopen(marlux.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(together, nullptr) << dlerror();
     EXPECT_NE(dlsym(together, "marlux"), nullptr);
@@ -78,7 +78,7 @@ TEST(LibraryLoading, MarluxAloneIsRefusedAndLoadsWithKestrumBesideIt) {
 TEST(LibraryLoading, DynamicSectionNeedsKestrumAndFindsItBesideItself) {
     const std::string dynamic = command_output(std::string("readelf -d '") + MARLUX_LIBRARY + "'");
     ASSERT_FALSE(dynamic.empty());
-    EXPECT_NE(dynamic.find("(NEEDED)             Shared library: [libkestrum.so]"), std::string::npos) << dynamic;
+    EXPECT_NE(dynamic.find("(NEEDED)             Shared library: [" KESTRUM_SONAME "]"), std::string::npos) << dynamic;
     EXPECT_NE(dynamic.find("[$ORIGIN]"), std::string::npos) << dynamic;
 }
 
