@@ -60,38 +60,47 @@ def _checked(name, value):
 
 
 def _layout(arrays, chunks, chunk_elements):
-    """Broadcasts the array arguments to one shape and one chunking."""
+    """The batch shape and chunks, the array arguments as Dask arrays chunked
+    along the axes they span (and broadcast by Dask along the others, so that
+    a chunk of the result costs one task, not one per argument), and the
+    scalar arguments."""
     shapes = {name: tuple(a.shape) for name, a in arrays.items()}
     shape = _arrays.batch_shape(shapes)
+    if not shape:
+        raise ValueError("marlux.dask needs at least one argument that is an array; for one element call "
+                         "marlux.spectrum or kestrum.sun_position")
     if chunks is None:
         chunks = "auto"
         limit = _arrays.chunk_size(chunk_elements) * 4
     else:
         limit = None
     chunks = da.core.normalize_chunks(chunks, shape, limit=limit, dtype=np.float32)
-    laid_out = {}
+    laid_out, scalars = {}, {}
     for name, value in arrays.items():
         if not isinstance(value, da.Array):
-            value = da.from_array(np.asarray(value), chunks=-1)
-        # Along the axes it spans, an input takes the batch's chunks; along its
-        # axes of length 1 (and the ones it lacks) it is broadcast.
+            value = np.asarray(value)
+            if value.ndim == 0:
+                scalars[name] = value
+                continue
+            value = da.from_array(value, chunks=-1)
         offset = len(shape) - value.ndim
-        value = value.rechunk(tuple(chunks[offset + k] if value.shape[k] != 1 else -1
-                                    for k in range(value.ndim)))
-        laid_out[name] = da.broadcast_to(value, shape, chunks=chunks)
-    return shape, chunks, laid_out
+        laid_out[name] = value.rechunk(tuple(chunks[offset + k] if value.shape[k] != 1 else -1
+                                             for k in range(value.ndim)))
+    return shape, chunks, laid_out, scalars
 
 
-def _block_inputs(names, blocks, utc):
+def _block_inputs(names, blocks, scalars, utc):
     inputs = dict(zip(names, blocks))
+    inputs.update(scalars)
+    shape = np.broadcast_shapes(*(np.shape(value) for value in inputs.values()))
     tz = _arrays.real("time_zone", inputs["time_zone"])
-    instants = _arrays.Instants(instants=inputs["time"], utc=utc)
-    inputs["time"] = _arrays.local_instants(instants, tz, inputs["time"].shape)
+    instants = _arrays.Instants(instants=np.asarray(inputs["time"]), utc=utc)
+    inputs["time"] = _arrays.local_instants(instants, tz, shape)
     return inputs
 
 
-def _spectrum_block(*blocks, names, constants, keep, utc, threads):
-    inputs = _block_inputs(names, blocks, utc)
+def _spectrum_block(*blocks, names, scalars, constants, keep, utc, threads):
+    inputs = _block_inputs(names, blocks, scalars, utc)
     result = marlux.spectrum(**inputs, **constants, threads=threads)
     shape = inputs["time"].shape
     columns = [np.asarray(getattr(result, "global_" if name == "global" else name), np.float32).reshape(
@@ -100,8 +109,8 @@ def _spectrum_block(*blocks, names, constants, keep, utc, threads):
     return np.concatenate(columns, axis=-1)
 
 
-def _broadband_block(*blocks, names, constants, utc, threads):
-    inputs = _block_inputs(names, blocks, utc)
+def _broadband_block(*blocks, names, scalars, constants, utc, threads):
+    inputs = _block_inputs(names, blocks, scalars, utc)
     packed = np.empty(inputs["time"].shape + (len(SPECTRA) + len(POSITION),), np.float64)
     # The spectra of a few thousand elements at a time: only the totals of the
     # whole block are ever held.
@@ -112,8 +121,8 @@ def _broadband_block(*blocks, names, constants, utc, threads):
     return packed
 
 
-def _position_block(*blocks, names, utc, threads):
-    inputs = _block_inputs(names, blocks, utc)
+def _position_block(*blocks, names, scalars, utc, threads):
+    inputs = _block_inputs(names, blocks, scalars, utc)
     result = kestrum.sun_position(**inputs, threads=threads)
     return np.stack([np.asarray(getattr(result, name)).astype(np.float64) for name in POSITION], axis=-1)
 
@@ -205,9 +214,10 @@ def spectrum(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRES
     arrays, utc, constants = _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperature,
                                                  tilt, aspect, tracking, aerosol_depth, angstrom, asymmetry,
                                                  ozone, water, reflectance, reflectance_wavelength, units)
-    shape, chunks, laid_out = _layout(arrays, chunks, chunk_elements or DEFAULT_CHUNK_ELEMENTS["spectrum"])
+    shape, chunks, laid_out, scalars = _layout(arrays, chunks, chunk_elements or DEFAULT_CHUNK_ELEMENTS["spectrum"])
     widths = {**{name: marlux.BANDS for name in keep}, **{name: 1 for name in POSITION}}
-    packed = da.map_blocks(_spectrum_block, *laid_out.values(), names=tuple(laid_out), constants=constants,
+    packed = da.map_blocks(_spectrum_block, *laid_out.values(), names=tuple(laid_out), scalars=scalars,
+                           constants=constants,
                            keep=keep, utc=utc, threads=threads, new_axis=len(shape),
                            chunks=chunks + ((sum(widths.values()),),), dtype=np.float32,
                            meta=np.empty((0,) * (len(shape) + 1), np.float32), name="marlux-spectrum")
@@ -235,11 +245,12 @@ def broadband(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRE
     arrays, utc, constants = _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperature,
                                                  tilt, aspect, tracking, aerosol_depth, angstrom, asymmetry,
                                                  ozone, water, reflectance, reflectance_wavelength, "energy")
-    shape, chunks, laid_out = _layout(arrays, chunks, chunk_elements or DEFAULT_CHUNK_ELEMENTS["broadband"])
+    shape, chunks, laid_out, scalars = _layout(arrays, chunks, chunk_elements or DEFAULT_CHUNK_ELEMENTS["broadband"])
     widths = {**{name: 1 for name in SPECTRA}, **{name: 1 for name in POSITION}}
     dtypes = {**{name: np.float64 for name in SPECTRA}, **{name: np.float32 for name in POSITION},
               **{name: np.int32 for name in _INTEGERS}}
-    packed = da.map_blocks(_broadband_block, *laid_out.values(), names=tuple(laid_out), constants=constants,
+    packed = da.map_blocks(_broadband_block, *laid_out.values(), names=tuple(laid_out), scalars=scalars,
+                           constants=constants,
                            utc=utc, threads=threads, new_axis=len(shape), chunks=chunks + ((len(widths),),),
                            dtype=np.float64, meta=np.empty((0,) * (len(shape) + 1), np.float64),
                            name="marlux-broadband")
@@ -251,9 +262,9 @@ def sun_position(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_
     """``kestrum.sun_position`` as lazy Dask arrays (a dict of the fields of ``POSITION``)."""
     threads = _arrays.thread_count(threads)
     arrays, utc = _array_arguments(latitude, longitude, time_zone, time, pressure, temperature)
-    shape, chunks, laid_out = _layout(arrays, chunks, chunk_elements or DEFAULT_CHUNK_ELEMENTS["sun_position"])
+    shape, chunks, laid_out, scalars = _layout(arrays, chunks, chunk_elements or DEFAULT_CHUNK_ELEMENTS["sun_position"])
     widths = {name: 1 for name in POSITION}
-    packed = da.map_blocks(_position_block, *laid_out.values(), names=tuple(laid_out), utc=utc, threads=threads,
+    packed = da.map_blocks(_position_block, *laid_out.values(), names=tuple(laid_out), scalars=scalars, utc=utc, threads=threads,
                            new_axis=len(shape), chunks=chunks + ((len(widths),),), dtype=np.float64,
                            meta=np.empty((0,) * (len(shape) + 1), np.float64), name="kestrum-position")
     return _unpack(packed, widths, {**{name: np.float32 for name in POSITION},

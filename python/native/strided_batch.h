@@ -37,9 +37,12 @@ struct strided_input {
     std::ptrdiff_t inner = 0;
 };
 
+// Whether the elements of `a` are T in the machine's byte order (by NumPy's
+// equivalence of types, not by identity of the dtype object: an array that
+// was pickled, as Dask sends them, carries a dtype object of its own).
 template <class T>
 bool has_dtype(const py::array& a) {
-    return a.dtype().is(py::dtype::of<T>());
+    return py::isinstance<py::array_t<T, 0>>(a);
 }
 
 // Checks an input array against the batch shape (and the trailing length, if

@@ -107,6 +107,18 @@ def test_strided_and_float64_inputs_give_the_same_bits():
         assert same_bits(getattr(plain, field), getattr(strided, field)), field
 
 
+def test_unpickled_arrays_are_accepted():
+    """An array that went through pickle (as Dask sends arguments to its
+    workers) carries a dtype object of its own; it was once refused as of the
+    wrong element type."""
+    import pickle
+
+    lat = pickle.loads(pickle.dumps(np.array([10.0, 20.0], np.float32)))
+    tz = pickle.loads(pickle.dumps(np.array(1.0, np.float32)))
+    sun = kestrum.sun_position(lat, 0.0, tz, "2026-06-21T12:00")
+    assert same_bits(sun.zenith, kestrum.sun_position([10.0, 20.0], 0.0, 1.0, "2026-06-21T12:00").zenith)
+
+
 def test_scalars_give_scalars():
     sun = kestrum.sun_position(43.61, 3.88, 1.0, "2026-06-21T13:00")
     assert np.ndim(sun.zenith) == 0 and isinstance(sun.status, np.integer)
