@@ -39,7 +39,7 @@ def arguments():
     parser.add_argument("--tilt", type=float, default=30.0, help="plane tilt, degrees")
     parser.add_argument("--aspect", type=float, default=180.0, help="plane azimuth, degrees (180 = south)")
     parser.add_argument("--spectra", action="store_true", help="also store the global spectra")
-    parser.add_argument("--hours-per-chunk", type=int, default=24 * 7)
+    parser.add_argument("--hours-per-chunk", type=int, default=216)
     parser.add_argument("--workers", type=int, default=4, help="worker processes of the local cluster")
     parser.add_argument("--memory-limit", default="2GiB", help="per worker of the local cluster")
     parser.add_argument("--scheduler", help="address of a running scheduler, instead of a local cluster")
@@ -92,11 +92,11 @@ def main():
     axes.array("wavelength", marlux.wavelengths()).attrs["units"] = "um"
 
     began = time.perf_counter()
-    future = client.compute(writing)
+    futures = client.compute(writing)          # one, or one per packed group of results
     if not args.no_progress:
-        progress(future)
+        progress(futures)
         print()
-    future.result()
+    client.gather(futures)
     elapsed = time.perf_counter() - began
 
     stored = sum(os.path.getsize(os.path.join(folder, name))
