@@ -64,7 +64,7 @@ def main():
         client = Client(args.scheduler)
         cluster = None
     else:
-        cluster = LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True,
+        cluster = LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True, host="127.0.0.1",
                                memory_limit=args.memory_limit, dashboard_address=None)
         client = Client(cluster)
     cores = sum(client.nthreads().values())
