@@ -224,13 +224,11 @@ def _dataset_dims(shape, instants, dims):
 
 
 def _time_coords(shape, instants, dims):
-    if instants.index is None or instants.utc:
+    """The instants as the coordinate of the last batch axis, when they are
+    one axis of local standard time laid along it."""
+    if instants.index is None or instants.utc or not shape or instants.shape != shape[-1:]:
         return {}
-    for axis, name in enumerate(dims):
-        if shape[axis] == instants.index.shape[0] and instants.shape == (shape[axis],) and \
-                len(shape) - axis == 1:
-            return {name: instants.index}
-    return {}
+    return {dims[-1]: instants.index}
 
 
 def status_message(status, *, latitude=None, longitude=None, time_zone=None, time=None, pressure=None,

@@ -214,11 +214,11 @@ def spectrum(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRES
     arrays, utc, constants = _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperature,
                                                  tilt, aspect, tracking, aerosol_depth, angstrom, asymmetry,
                                                  ozone, water, reflectance, reflectance_wavelength, units)
-    shape, chunks, laid_out, scalars = _layout(arrays, chunks, chunk_elements or DEFAULT_CHUNK_ELEMENTS["spectrum"])
+    limit = chunk_elements or DEFAULT_CHUNK_ELEMENTS["spectrum"]
+    shape, chunks, laid_out, scalars = _layout(arrays, chunks, limit)
     widths = {**{name: marlux.BANDS for name in keep}, **{name: 1 for name in POSITION}}
     packed = da.map_blocks(_spectrum_block, *laid_out.values(), names=tuple(laid_out), scalars=scalars,
-                           constants=constants,
-                           keep=keep, utc=utc, threads=threads, new_axis=len(shape),
+                           constants=constants, keep=keep, utc=utc, threads=threads, new_axis=len(shape),
                            chunks=chunks + ((sum(widths.values()),),), dtype=np.float32,
                            meta=np.empty((0,) * (len(shape) + 1), np.float32), name="marlux-spectrum")
     return _unpack(packed, widths, {name: np.int32 for name in _INTEGERS})
@@ -245,7 +245,8 @@ def broadband(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRE
     arrays, utc, constants = _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperature,
                                                  tilt, aspect, tracking, aerosol_depth, angstrom, asymmetry,
                                                  ozone, water, reflectance, reflectance_wavelength, "energy")
-    shape, chunks, laid_out, scalars = _layout(arrays, chunks, chunk_elements or DEFAULT_CHUNK_ELEMENTS["broadband"])
+    limit = chunk_elements or DEFAULT_CHUNK_ELEMENTS["broadband"]
+    shape, chunks, laid_out, scalars = _layout(arrays, chunks, limit)
     widths = {**{name: 1 for name in SPECTRA}, **{name: 1 for name in POSITION}}
     dtypes = {**{name: np.float64 for name in SPECTRA}, **{name: np.float32 for name in POSITION},
               **{name: np.int32 for name in _INTEGERS}}
@@ -262,10 +263,11 @@ def sun_position(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_
     """``kestrum.sun_position`` as lazy Dask arrays (a dict of the fields of ``POSITION``)."""
     threads = _arrays.thread_count(threads)
     arrays, utc = _array_arguments(latitude, longitude, time_zone, time, pressure, temperature)
-    shape, chunks, laid_out, scalars = _layout(arrays, chunks, chunk_elements or DEFAULT_CHUNK_ELEMENTS["sun_position"])
+    limit = chunk_elements or DEFAULT_CHUNK_ELEMENTS["sun_position"]
+    shape, chunks, laid_out, scalars = _layout(arrays, chunks, limit)
     widths = {name: 1 for name in POSITION}
-    packed = da.map_blocks(_position_block, *laid_out.values(), names=tuple(laid_out), scalars=scalars, utc=utc, threads=threads,
-                           new_axis=len(shape), chunks=chunks + ((len(widths),),), dtype=np.float64,
+    packed = da.map_blocks(_position_block, *laid_out.values(), names=tuple(laid_out), scalars=scalars, utc=utc,
+                           threads=threads, new_axis=len(shape), chunks=chunks + ((len(widths),),), dtype=np.float64,
                            meta=np.empty((0,) * (len(shape) + 1), np.float64), name="kestrum-position")
     return _unpack(packed, widths, {**{name: np.float32 for name in POSITION},
                                     **{name: np.int32 for name in _INTEGERS}})
