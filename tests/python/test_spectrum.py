@@ -190,6 +190,25 @@ def test_results_written_into_given_arrays():
         marlux.spectrum(43.61, 3.88, 1.0, hours, out=first._asdict())
 
 
+def test_chunks_of_a_batch_too_large_for_memory_stay_small():
+    """A year of hours for 1,000 sites is 17 GB of spectra: the chunked form
+    must neither build the batch nor copy its broadcast inputs to full size."""
+    import tracemalloc
+
+    hours = np.arange("2026-01-01", "2027-01-01", dtype="datetime64[h]")
+    lat = np.linspace(42.0, 51.0, 1000)[:, np.newaxis]
+    tracemalloc.start()
+    try:
+        chunks = marlux.spectrum_chunks(lat, 3.0, 1.0, hours, tilt=30.0, reflectance=0.3, chunk_elements=2000,
+                                        threads=2)
+        for _, (index, part) in zip(range(3), chunks):
+            assert part.global_.shape == (2000, 122) and index[0] == 0 and isinstance(index[1], slice)
+        peak = tracemalloc.get_traced_memory()[1]
+    finally:
+        tracemalloc.stop()
+    assert peak < 50e6, peak
+
+
 def test_chunks_of_a_grid_land_in_their_places():
     lat = np.linspace(30, 60, 5)[:, np.newaxis]
     hours = np.arange("2026-06-01", "2026-06-03", dtype="datetime64[h]")
