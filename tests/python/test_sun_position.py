@@ -161,6 +161,21 @@ def test_results_written_into_given_arrays():
         kestrum.sun_position(43.61, 3.88, 1.0, hours, out=strided)         # not contiguous
 
 
+def test_batches_from_several_python_threads_at_once():
+    """The interpreter lock is released during a batch, so batches of other
+    Python threads run meanwhile; they share the worker threads and must get
+    their own results."""
+    from concurrent.futures import ThreadPoolExecutor
+
+    lats = [np.linspace(-60 + k, 60 - k, 30000) for k in range(6)]
+    alone = [kestrum.sun_position(lat, 5.0, 1.0, "2026-04-01T09:00", threads=1).zenith for lat in lats]
+    with ThreadPoolExecutor(max_workers=6) as pool:
+        together = list(pool.map(lambda lat: kestrum.sun_position(lat, 5.0, 1.0, "2026-04-01T09:00",
+                                                                  threads=3).zenith, lats))
+    for k in range(6):
+        assert same_bits(alone[k], together[k]), k
+
+
 def test_a_forked_process_computes_on_its_own_threads():
     """A process made by fork() has none of its parent's worker threads; a
     batch there must start its own rather than wait for threads that are not
