@@ -72,7 +72,8 @@ void BM_marlux_call(benchmark::State& state) {
 }
 BENCHMARK(BM_marlux_call);
 
-// The band loop alone, on per-call quantities of a clear summer noon.
+// The band loop alone (as the model runs it), on per-call quantities of a
+// clear summer noon.
 void BM_band_loop(benchmark::State& state) {
     spectral_record record{};
     spectral_defaults(&record);
@@ -94,7 +95,7 @@ void BM_band_loop(benchmark::State& state) {
     context.forward_fraction_sun = 0.9f;
     for (auto _ : state) {
         context.reflectance_segment = 1;
-        for (int band = 1; band <= BAND_COUNT; ++band) evaluate_band(band, &context, &record);
+        evaluate_bands(1, BAND_COUNT, &context, &record);
         benchmark::DoNotOptimize(record.global);
         benchmark::ClobberMemory();
     }

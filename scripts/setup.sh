@@ -11,7 +11,7 @@ set -euo pipefail
 
 declare -A part_packages=(
   [libraries]="cmake ninja-build g++"
-  [tools]="libcli11-dev libcairo2-dev nlohmann-json3-dev"
+  [tools]="libcli11-dev libcairo2-dev nlohmann-json3-dev libfmt-dev libhowardhinnant-date-dev tzdata"
   [tests]="libgtest-dev libgmock-dev libbenchmark-dev"
   [windows]="g++-mingw-w64-x86-64 wine64"
   [docs]="doxygen help2man man-db dpkg-dev python3-ephem python3-matplotlib python3-numpy"

@@ -16,6 +16,7 @@ cmake -DSOURCE_DIR="$PWD" -DBINARY_DIR="$build" -DGENERATOR=Ninja -P "$conforman
 cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DDLL_DIR="$build/bin" -P "$conformance/dll_tables.cmake"
 "${wine[@]}" wineboot
 (cd "$build/bin" && "${wine[@]}" conformance_check.exe "Z:$conformance/vectors.txt")
+(cd "$build/bin" && "${wine[@]}" conformance_check.exe --53-bit-thread-first "Z:$conformance/vectors.txt")
 (cd "$build/bin" && "${wine[@]}" x87_precision_check.exe)
 (cd "$build/bin" && "${wine[@]}" marlux_loading.exe . bound)
 (cd "$build/marlux_alone" && "${wine[@]}" marlux_loading.exe . refused)

@@ -50,6 +50,17 @@ def _given(value, text):
     return None if value is None else text(value)
 
 
+def time_text(time):
+    """The instant as the messages quote it: text as given, anything else as
+    YYYY-MM-DDTHH:MM:SS (None when not given)."""
+    if time is None:
+        return None
+    if isinstance(time, str):
+        return time
+    parts = time_parts(time)
+    return "%04d-%02d-%02dT%02d:%02d:%02d" % tuple(parts)
+
+
 def time_parts(time):
     """The six parts of one instant (datetime64, ISO-8601 text or six integers), or None."""
     if time is None:
@@ -63,75 +74,96 @@ def time_parts(time):
     return [int(p) for p in parts]
 
 
+# The engine's bits: what each rejects, the command's option that sets it
+# (None: the instant's option), and the range accepted. Inputs that the
+# commands never set have no option and no value.
+_MASK = [
+    (BAD_YEAR, "year", None, 0, "1950..2050"),
+    (BAD_MONTH, "month", None, 1, "1..12"),
+    (BAD_DAY_OF_MONTH, "day of the month", None, 2, "1..31"),
+    (BAD_DAY_OF_YEAR, "day of the year", "", None, "1..366"),
+    (BAD_HOUR, "hour", None, 3, "0..24, with 24 only as 24:00:00"),
+    (BAD_MINUTE, "minute", None, 4, "0..59, and 0 at hour 24"),
+    (BAD_SECOND, "second", None, 5, "0..59, and 0 at hour 24"),
+    (BAD_TIME_ZONE, "time zone", "--time-zone", "time_zone", "-12..12 hours"),
+    (BAD_INTERVAL, "measuring interval", "", None, "0..28800 s"),
+    (BAD_LATITUDE, "latitude", "--latitude", "latitude", "-90..90 degrees"),
+    (BAD_LONGITUDE, "longitude", "--longitude", "longitude", "-180..180 degrees"),
+    (BAD_TEMPERATURE, "temperature", "--temperature", "temperature", "-100..100 degrees Celsius"),
+    (BAD_PRESSURE, "pressure", "--pressure", "pressure", "0..2000 mbar"),
+    (BAD_SHADOWBAND_WIDTH, "shadowband width", "", None, "1..100"),
+    (BAD_SHADOWBAND_RADIUS, "shadowband radius", "", None, "1..100"),
+    (BAD_SHADOWBAND_SKY_FACTOR, "shadowband sky factor", "", None, "-1..1"),
+]
+
+
 def position_lines(status, latitude=None, longitude=None, time_zone=None, time=None, pressure=None,
                    temperature=None):
+    given = {"latitude": latitude, "longitude": longitude, "time_zone": time_zone, "pressure": pressure,
+             "temperature": temperature}
     parts = time_parts(time)
-
-    def part(k):
-        return None if parts is None else str(parts[k])
-
+    text = time_text(time)
+    time_option = "--time" if text is None else f"--time {text}"
     lines = []
-    if status & BAD_YEAR:
-        lines.append(_rejected("year (--time)", part(0), "1950..2050"))
-    if status & BAD_MONTH:
-        lines.append(_rejected("month (--time)", part(1), "1..12"))
-    if status & BAD_DAY_OF_MONTH:
-        lines.append(_rejected("day of the month (--time)", part(2), "1..31"))
-    if status & BAD_DAY_OF_YEAR:
-        lines.append("day of the year is outside the accepted range 1..366")
-    if status & BAD_HOUR:
-        lines.append(_rejected("hour (--time)", part(3), "0..24, with 24 only as 24:00:00"))
-    if status & BAD_MINUTE:
-        lines.append(_rejected("minute (--time)", part(4), "0..59, and 0 at hour 24"))
-    if status & BAD_SECOND:
-        lines.append(_rejected("second (--time)", part(5), "0..59, and 0 at hour 24"))
-    if status & BAD_TIME_ZONE:
-        lines.append(_rejected("time zone (--time-zone)", _given(time_zone, real_text), "-12..12 hours"))
-    if status & BAD_INTERVAL:
-        lines.append("measuring interval is outside the accepted range 0..28800 s")
-    if status & BAD_LATITUDE:
-        lines.append(_rejected("latitude (--latitude)", _given(latitude, real_text), "-90..90 degrees"))
-    if status & BAD_LONGITUDE:
-        lines.append(_rejected("longitude (--longitude)", _given(longitude, real_text), "-180..180 degrees"))
-    if status & BAD_TEMPERATURE:
-        lines.append(_rejected("temperature (--temperature)", _given(temperature, real_text),
-                               "-100..100 degrees Celsius"))
-    if status & BAD_PRESSURE:
-        lines.append(_rejected("pressure (--pressure)", _given(pressure, real_text), "0..2000 mbar"))
-    if status & BAD_SHADOWBAND_WIDTH:
-        lines.append("shadowband width is outside the accepted range 1..100")
-    if status & BAD_SHADOWBAND_RADIUS:
-        lines.append("shadowband radius is outside the accepted range 1..100")
-    if status & BAD_SHADOWBAND_SKY_FACTOR:
-        lines.append("shadowband sky factor is outside the accepted range -1..1")
+    for bit, what, option, source, accepted in _MASK:
+        if not status & bit:
+            continue
+        if source is None:
+            lines.append(f"{what} is outside the accepted range {accepted}")
+            continue
+        if isinstance(source, int):
+            value = None if parts is None else str(parts[source])
+        else:
+            value = _given(given[source], real_text)
+        lines.append(_rejected(f"{what} ({time_option if option is None else option})", value, accepted))
     if not lines and status != 0:
         lines.append(f"the position library failed with status {status}")
     return lines
 
 
-def spectral_lines(status, units=None, latitude=None, longitude=None, time_zone=None, time=None, pressure=None,
-                   temperature=None, tilt=None, aspect=None, aerosol_depth=None, water=None, asymmetry=None):
-    if status == BAD_UNITS:
-        shown = f"unit system {units}" if units is not None else "unit system"
-        return [f"{shown} is not one of energy, photons or photon-energy"]
-    if status == BAD_AEROSOL_DEPTH:
-        return [_rejected("aerosol optical depth (--aerosol-depth)", _given(aerosol_depth, real_text), "0..10")]
-    if status == BAD_WATER_VAPOUR:
-        return [_rejected("precipitable water (--water)", _given(water, real_text), "0..100 cm")]
-    if status == BAD_ASYMMETRY:
-        what = "aerosol asymmetry factor (--asymmetry)"
-        shown = f"{what} {real_text(asymmetry)}" if asymmetry is not None else what
-        return [f"{shown} is outside the accepted range: strictly between 0 and 1"]
-    if status < 0:
-        return [f"the spectral library failed with status {status}"]
+def model_lines(units=None, aerosol_depth=None, water=None, asymmetry=None):
+    """The lines for the model's own inputs, by their values, as the marlux
+    command gives them: every rejected one at once (a NaN fails each)."""
     lines = []
+    if units is not None and not 1 <= units <= 3:
+        lines.append(f"unit system {units} is not one of energy, photons or photon-energy")
+    if aerosol_depth is not None and not 0.0 <= np.float32(aerosol_depth) <= 10.0:
+        lines.append(_rejected("aerosol optical depth (--aerosol-depth)", real_text(aerosol_depth), "0..10"))
+    if water is not None and not 0.0 <= np.float32(water) <= 100.0:
+        lines.append(_rejected("precipitable water (--water)", real_text(water), "0..100 cm"))
+    if asymmetry is not None and np.float32(asymmetry) != -1.0 and not 0.0 < np.float32(asymmetry) < 1.0:
+        lines.append(f"aerosol asymmetry factor (--asymmetry) {real_text(asymmetry)} is outside the accepted "
+                     "range: strictly between 0 and 1")
+    return lines
+
+
+# For a status of the model's own checks whose value was not given.
+_MODEL_STATUS = {
+    BAD_UNITS: "unit system is not one of energy, photons or photon-energy",
+    BAD_AEROSOL_DEPTH: "aerosol optical depth (--aerosol-depth) is outside the accepted range 0..10",
+    BAD_WATER_VAPOUR: "precipitable water (--water) is outside the accepted range 0..100 cm",
+    BAD_ASYMMETRY: "aerosol asymmetry factor (--asymmetry) is outside the accepted range: strictly between 0 and 1",
+}
+
+
+def spectral_lines(status, engine_status, units=None, latitude=None, longitude=None, time_zone=None, time=None,
+                   pressure=None, temperature=None, tilt=None, aspect=None, aerosol_depth=None, water=None,
+                   asymmetry=None):
+    """The marlux command's lines: the model's rejected inputs, then the
+    engine's (``engine_status``, its mask for the site, instant and surface)."""
+    lines = model_lines(units, aerosol_depth, water, asymmetry) if status < 0 else []
+    if status < 0 and not lines:
+        lines.append(_MODEL_STATUS.get(status, f"the spectral library failed with status {status}"))
     surface_bits = BAD_TILT | BAD_ASPECT
-    if status & ~surface_bits:
-        lines = position_lines(status & ~surface_bits, latitude, longitude, time_zone, time, pressure, temperature)
-    if status & BAD_TILT:
+    if engine_status & ~surface_bits:
+        lines += position_lines(engine_status & ~surface_bits, latitude, longitude, time_zone, time, pressure,
+                                temperature)
+    if engine_status & BAD_TILT:
         lines.append(_rejected("tilt (--tilt)", _given(tilt, real_text), "-180..180 degrees"))
-    if status & BAD_ASPECT:
+    if engine_status & BAD_ASPECT:
         lines.append(_rejected("aspect (--aspect)", _given(aspect, real_text), "-360..360 degrees"))
+    if not lines and status != 0:
+        lines.append(f"the spectral library failed with status {status}")
     return lines
 
 

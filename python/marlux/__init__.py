@@ -456,14 +456,23 @@ def status_message(status, *, units=None, latitude=None, longitude=None, time_zo
     status : int
         One element's status: 0, -1 to -4, or a mask of rejected inputs.
     units, latitude, ..., asymmetry : optional
-        That element's inputs (``units`` as the library's code, ``tilt`` -1 for
-        a sun-following surface); those given are quoted in the message.
+        That element's inputs, as given to ``spectrum`` (``tilt`` -1 for a
+        sun-following surface); those given are quoted in the message.
 
     Returns
     -------
     str
         One line per rejected input (joined by newlines), word for word the
         command's lines without its "marlux: " prefix; "" for status 0.
+
+    Notes
+    -----
+    The library stops at the first of its own checks that fails (unit system,
+    aerosol depth, water, asymmetry) before it looks at the site, the instant
+    and the surface. Like the command, the message names every rejected input
+    at once: the model's inputs by their values, and, when the site and the
+    instant are given, whatever the position engine rejects of them (found
+    with one more call of the export).
 
     Examples
     --------
@@ -473,5 +482,23 @@ def status_message(status, *, units=None, latitude=None, longitude=None, time_zo
     status = _messages.status_int(status)
     if isinstance(units, str):
         units = UNITS.get(units, units)
-    return "\n".join(_messages.spectral_lines(status, units, latitude, longitude, time_zone, time, pressure,
-                                              temperature, tilt, aspect, aerosol_depth, water, asymmetry))
+    if units is not None and not isinstance(units, (int, np.integer)):
+        raise TypeError(f"units must be a unit system's name or code, not {units!r}")
+    engine_status = status if status > 0 else 0
+    if status < 0 and None not in (latitude, longitude, time_zone, time):
+        engine_status = int(_engine_status(latitude, longitude, time_zone, time, pressure, temperature, tilt,
+                                           aspect))
+    return "\n".join(_messages.spectral_lines(status, engine_status, units, latitude, longitude, time_zone, time,
+                                              pressure, temperature, tilt, aspect, aerosol_depth, water,
+                                              asymmetry))
+
+
+def _engine_status(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect):
+    """What the position engine rejects of a site, instant and surface: the
+    status of one call with model inputs that pass."""
+    result = spectrum(latitude, longitude, time_zone, time,
+                      kestrum.DEFAULT_PRESSURE if pressure is None else pressure,
+                      kestrum.DEFAULT_TEMPERATURE if temperature is None else temperature,
+                      tilt=0.0 if tilt is None else tilt, aspect=180.0 if aspect is None else aspect,
+                      aerosol_depth=DEFAULT_AEROSOL_DEPTH, water=DEFAULT_WATER, units="energy", threads=1)
+    return max(0, int(result.status))

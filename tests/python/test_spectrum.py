@@ -272,6 +272,9 @@ MESSAGE_CASES = [
     (["--tilt", "200", "--aspect", "400", "--lon", "181"], dict(tilt=200.0, aspect=400.0, longitude=181.0)),
     (["--track", "--time", "1949-12-31T23:59", "--pressure", "-3"],
      dict(tracking=True, time="1949-12-31T23:59", pressure=-3.0)),
+    # Every rejected input at once, though the library stops at the first.
+    (["--aod", "12", "--water", "200", "--lat", "95", "--tilt", "200"],
+     dict(aerosol_depth=12.0, water=200.0, latitude=95.0, tilt=200.0)),
 ]
 
 

@@ -303,8 +303,10 @@ def test_dataset_has_units_and_a_time_coordinate():
 # (command-line arguments, the same inputs as keywords of status_message)
 MESSAGE_CASES = [
     (["--lat", "95", "--pressure", "2500"], dict(latitude=95.0, pressure=2500.0)),
-    (["--time", "1949-06-01T12:00", "--tz", "12.5", "--temperature", "-100.5"],
-     dict(time="1949-06-01T12:00", time_zone=12.5, temperature=-100.5)),
+    (["--time", "1949-06-01T12:00", "--temperature", "-100.5"],
+     dict(time="1949-06-01T12:00", temperature=-100.5)),
+    (["--time", "2051-01-01T00:00:00", "--pressure", "2000.5"],
+     dict(time=np.datetime64("2051-01-01T00:00"), pressure=2000.5)),
     (["--lon", "-180.25", "--lat", "-90.001"], dict(longitude=-180.25, latitude=-90.001)),
 ]
 

@@ -13,8 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
+
+#include "symbol_table.h"
 
 namespace {
 
@@ -41,18 +42,6 @@ std::string command_output(const std::string& command) {
     while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
     pclose(pipe);
     return output;
-}
-
-// The symbol names in the last column of nm's output.
-std::set<std::string> symbols(const std::string& nm_output) {
-    std::set<std::string> names;
-    std::istringstream lines(nm_output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const auto last = line.find_last_of(' ');
-        names.insert(last == std::string::npos ? line : line.substr(last + 1));
-    }
-    return names;
 }
 
 TEST(LibraryLoading, MarluxAloneIsRefusedAndLoadsWithKestrumBesideIt) {
@@ -83,11 +72,8 @@ TEST(LibraryLoading, DynamicSectionNeedsKestrumAndFindsItBesideItself) {
 }
 
 TEST(LibraryLoading, ExportsOnlyMarluxAndImportsKestrum) {
-    const std::string library = std::string("'") + MARLUX_LIBRARY + "'";
-    const std::set<std::string> defined = symbols(command_output("nm -D --defined-only " + library));
-    EXPECT_EQ(defined, std::set<std::string>{"marlux"});
-    const std::set<std::string> undefined = symbols(command_output("nm -D --undefined-only " + library));
-    EXPECT_EQ(undefined.count("kestrum"), 1u);
+    EXPECT_EQ(exported_names(MARLUX_LIBRARY), std::set<std::string>{"marlux"});
+    EXPECT_EQ(imported_names(MARLUX_LIBRARY).count("kestrum"), 1u);
 }
 
 }  // namespace
