@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <pybind11/numpy.h>
@@ -226,7 +228,11 @@ void visit_range(const std::vector<std::ptrdiff_t>& shape, const strided_input* 
 }
 
 // Runs body over every element of the batch on `threads` threads, in blocks
-// of `block` consecutive elements taken from a shared counter.
+// of `block` consecutive elements taken from a shared counter. Called with the
+// interpreter lock released. The calling thread takes the lock back about ten
+// times a second to let Python look at its signals: on Ctrl-C the threads stop
+// taking blocks and KeyboardInterrupt is raised (the results are then
+// incomplete and never returned).
 template <std::size_t N, class Body>
 void for_each_block(const std::vector<std::ptrdiff_t>& shape, const strided_input* const (&inputs)[N],
                     std::ptrdiff_t block, int threads, Body body) {
@@ -235,15 +241,32 @@ void for_each_block(const std::vector<std::ptrdiff_t>& shape, const strided_inpu
     const std::ptrdiff_t blocks = (count + block - 1) / block;
     threads = static_cast<int>(std::max<std::ptrdiff_t>(1, std::min<std::ptrdiff_t>(threads, blocks)));
     std::atomic<std::ptrdiff_t> next{0};
+    std::atomic<bool> interrupted{false};
+    const std::thread::id caller = std::this_thread::get_id();
     const std::function<void()> task = [&] {
         Body local = body;
+        const bool looks_at_signals = std::this_thread::get_id() == caller;
+        auto looked = std::chrono::steady_clock::now();
         for (;;) {
+            if (interrupted.load(std::memory_order_relaxed)) return;
             const std::ptrdiff_t b = next.fetch_add(1, std::memory_order_relaxed);
             if (b >= blocks) return;
             visit_range(shape, inputs, b * block, std::min(count, (b + 1) * block), local);
+            if (looks_at_signals && std::chrono::steady_clock::now() - looked > std::chrono::milliseconds(100)) {
+                py::gil_scoped_acquire locked;
+                if (PyErr_CheckSignals() != 0) {
+                    interrupted.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                looked = std::chrono::steady_clock::now();
+            }
         }
     };
     worker_pool::shared().run(threads, task);
+    if (interrupted.load()) {
+        py::gil_scoped_acquire locked;
+        throw py::error_already_set();
+    }
 }
 
 }  // namespace batch

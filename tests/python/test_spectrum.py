@@ -209,6 +209,30 @@ def test_chunks_of_a_batch_too_large_for_memory_stay_small():
     assert peak < 50e6, peak
 
 
+def test_a_long_batch_stops_at_ctrl_c():
+    """The loop runs without the interpreter lock; it must still look at
+    Python's signals, or Ctrl-C would wait for the whole batch (and only then
+    raise). Elements the loop never reached keep what the arrays held."""
+    import _thread
+    import threading
+
+    n = 1_500_000                                         # seconds of work on two threads
+    lat = np.linspace(-60.0, 60.0, n)
+    out = marlux.Spectrum(*(np.empty((n, 122), np.float32) for _ in range(5)),
+                          *(np.empty(n, np.float32) for _ in range(4)),
+                          np.empty(n, np.int32), np.full(n, 12345, np.int32), None)
+    timer = threading.Timer(0.3, _thread.interrupt_main)
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            marlux.spectrum(lat, 0.0, 0.0, "2026-06-21T12:00", threads=2, out=out)
+    finally:
+        timer.cancel()
+    assert 0 < np.count_nonzero(out.status == 12345) < n      # stopped part of the way
+    again = marlux.spectrum(lat[:1000], 0.0, 0.0, "2026-06-21T12:00", threads=2)   # the pool still works
+    assert (again.status == 0).all()
+
+
 def test_chunks_of_a_grid_land_in_their_places():
     lat = np.linspace(30, 60, 5)[:, np.newaxis]
     hours = np.arange("2026-06-01", "2026-06-03", dtype="datetime64[h]")
