@@ -1,27 +1,62 @@
 # Installs the two libraries and their headers, a CMake package
 # (find_package(kestrum) gives kestrum::kestrum and kestrum::marlux) and
-# pkg-config files (kestrum.pc, marlux.pc).
+# pkg-config files (kestrum.pc, marlux.pc). The version of everything installed
+# is the project's version, set once in the root CMakeLists.txt.
 include(CMakePackageConfigHelpers)
 
-install(TARGETS kestrum marlux EXPORT kestrumTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-  PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# The headers' version macros must say the project's version: a configure that
+# finds them different stops and names the line to change.
+foreach(_header kestrum marlux)
+  string(TOUPPER ${_header} _prefix)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/include/${_header}.h _lines
+       REGEX "^#define ${_prefix}_VERSION_(MAJOR|MINOR|PATCH) ")
+  foreach(_part MAJOR MINOR PATCH)
+    set(_found "")
+    foreach(_line IN LISTS _lines)
+      if(_line MATCHES "^#define ${_prefix}_VERSION_${_part} +([0-9]+)")
+        set(_found ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    if(NOT _found STREQUAL "${PROJECT_VERSION_${_part}}")
+      message(FATAL_ERROR "include/${_header}.h: ${_prefix}_VERSION_${_part} is '${_found}', but the "
+                          "project version is ${PROJECT_VERSION}; write ${PROJECT_VERSION_${_part}} there.")
+    endif()
+  endforeach()
+endforeach()
+
+# Shared libraries carry the version: libkestrum.so.1 (the SONAME, the major
+# version) -> libkestrum.so.1.0.0. The Windows DLLs keep their plain names,
+# kestrum.dll and marlux.dll.
+if(NOT WIN32)
+  set_target_properties(kestrum marlux PROPERTIES VERSION ${PROJECT_VERSION}
+                        SOVERSION ${PROJECT_VERSION_MAJOR})
+endif()
+
+# Components, one per Debian package (cmake/packaging.cmake): each library's
+# runtime files, and the development files of both. The tools install into the
+# default component.
+foreach(_library kestrum marlux)
+  install(TARGETS ${_library} EXPORT kestrumTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${_library}_runtime NAMELINK_COMPONENT development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${_library}_runtime
+    PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+endforeach()
 
 set(_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/kestrum)
-install(EXPORT kestrumTargets NAMESPACE kestrum:: DESTINATION ${_cmake_dir})
+install(EXPORT kestrumTargets NAMESPACE kestrum:: DESTINATION ${_cmake_dir} COMPONENT development)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/kestrumConfig.cmake.in
   ${PROJECT_BINARY_DIR}/kestrumConfig.cmake INSTALL_DESTINATION ${_cmake_dir})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/kestrumConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/kestrumConfig.cmake ${PROJECT_BINARY_DIR}/kestrumConfigVersion.cmake
-  DESTINATION ${_cmake_dir})
+  DESTINATION ${_cmake_dir} COMPONENT development)
 
 # The .pc files locate the prefix from their own folder, so the installed tree
 # can be moved.
 file(RELATIVE_PATH PC_PREFIX_FROM_PCFILEDIR /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 foreach(_pc kestrum marlux)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/${_pc}.pc.in ${PROJECT_BINARY_DIR}/${_pc}.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/${_pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  install(FILES ${PROJECT_BINARY_DIR}/${_pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+          COMPONENT development)
 endforeach()

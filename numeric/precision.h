@@ -3,11 +3,14 @@
 //
 // Fields are single precision; formulas are evaluated in double precision from
 // the stored values and rounded with single() where they are stored or where a
-// partial result is rounded earlier. An angle in degrees enters a
-// trigonometric function as the single-precision product with DEG_TO_RAD.
+// partial result is rounded earlier; a value enters such a formula through
+// widen(), so that no term is single or double precision by a variable's type
+// alone. An angle in degrees enters a trigonometric function as the
+// single-precision product with DEG_TO_RAD, except where a formula says otherwise.
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 // Single-precision values nearest to pi/180 and 180/pi.
 constexpr float DEG_TO_RAD = 0.017453292f;
@@ -18,18 +21,25 @@ static_assert(RAD_TO_DEG == static_cast<float>(180.0 / 3.14159265358979323846), 
 // Rounds a double-precision result to single precision (to nearest).
 inline float single(double value) { return static_cast<float>(value); }
 
-// A single-precision value entering a double-precision formula (exact).
+// A single-precision value, or a 32-bit integer, entering a double-precision
+// formula (exact).
 inline double widen(float value) { return static_cast<double>(value); }
+inline double widen(int32_t value) { return static_cast<double>(value); }
 
-// An angle in degrees as radians: the single-precision product.
-inline float radians(float degrees) { return degrees * DEG_TO_RAD; }
+// Degrees to radians, in the two roundings the formulas use:
+// the single-precision product with DEG_TO_RAD, rounded to single precision ...
+inline float radians_single(float degrees) { return degrees * DEG_TO_RAD; }
+// ... and the double-precision product with DEG_TO_RAD, not rounded.
+inline double radians_double(double degrees) { return degrees * widen(DEG_TO_RAD); }
 
-// Double-precision functions of an angle in degrees, unrounded.
-inline double sin_deg(float degrees) { return std::sin(static_cast<double>(radians(degrees))); }
-inline double cos_deg(float degrees) { return std::cos(static_cast<double>(radians(degrees))); }
-inline double tan_deg(float degrees) { return std::tan(static_cast<double>(radians(degrees))); }
+// The double-precision sine, cosine and tangent of an angle in degrees taken
+// as radians_single(degrees); the results are not rounded.
+inline double sin_of_single_radians(float degrees) { return std::sin(widen(radians_single(degrees))); }
+inline double cos_of_single_radians(float degrees) { return std::cos(widen(radians_single(degrees))); }
+inline double tan_of_single_radians(float degrees) { return std::tan(widen(radians_single(degrees))); }
 
-// An angle in radians from an inverse function, in degrees, rounded.
-inline float degrees_from(double radians_value) {
-    return single(radians_value * static_cast<double>(RAD_TO_DEG));
-}
+// Radians from an inverse function as degrees: the double-precision product
+// with RAD_TO_DEG, not rounded ...
+inline double degrees_double(double radians) { return radians * widen(RAD_TO_DEG); }
+// ... and rounded to single precision.
+inline float degrees_rounded(double radians) { return single(degrees_double(radians)); }

@@ -13,7 +13,8 @@ void air_mass(position_record* record) {
         r.air_mass_pressure = -1.0f;
         return;
     }
-    r.air_mass = single(1.0 / (0.50572 * std::pow(96.07995 - static_cast<double>(z), -1.6364) + cos_deg(z)));
+    r.air_mass = single(1.0 / (0.50572 * std::pow(96.07995 - widen(z), -1.6364) + cos_of_single_radians(z)));
     // The product of the two stored values is single precision; the division double.
-    r.air_mass_pressure = single(static_cast<double>(r.air_mass * r.pressure) / 1013.0);
+    const float mass_times_pressure = r.air_mass * r.pressure;
+    r.air_mass_pressure = single(widen(mass_times_pressure) / 1013.0);
 }

@@ -8,12 +8,13 @@
 #include <cmath>
 
 #include "position.h"
+#include "precision.h"
 
 namespace {
 
 // True when the magnitude of value exceeds bound, or value is NaN.
 bool magnitude_above(float value, double bound) {
-    return !(std::fabs(static_cast<double>(value)) <= bound);
+    return !(std::fabs(widen(value)) <= bound);
 }
 
 // True when value is above upper, or below lower while the lower bound is in

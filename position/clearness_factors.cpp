@@ -7,7 +7,7 @@
 
 void clearness_factors(position_record* record) {
     position_record& r = *record;
-    const double m = r.air_mass;
+    const double m = widen(r.air_mass);
     r.clearness_divisor = single(1.031 * std::exp(-1.4 / (0.9 + 9.4 / m)) + 0.1);
-    r.clearness_multiplier = single(1.0 / static_cast<double>(r.clearness_divisor));
+    r.clearness_multiplier = single(1.0 / widen(r.clearness_divisor));
 }

@@ -13,7 +13,7 @@ void geometric_zenith(position_record* record, trig_cache* cache) {
     const trig_cache& t = *cache;
     float c = t.cos_latitude * t.cos_declination * t.cos_hour_angle + t.sin_latitude * t.sin_declination;
     if (std::fabs(c) > 1.0f) c = (c < 0.0f) ? -1.0f : 1.0f;
-    record->zenith_geometric = degrees_from(std::acos(static_cast<double>(c)));
+    record->zenith_geometric = degrees_rounded(std::acos(widen(c)));
     if (record->zenith_geometric > 99.0f) record->zenith_geometric = 99.0f;
-    record->elevation_geometric = single(90.0 - static_cast<double>(record->zenith_geometric));
+    record->elevation_geometric = single(90.0 - widen(record->zenith_geometric));
 }

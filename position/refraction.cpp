@@ -14,11 +14,11 @@ namespace {
 
 // Refraction in arc seconds at the standard atmosphere, rounded.
 float refraction_arc_seconds(float elevation) {
-    const double t = single(tan_deg(elevation));
+    const double t = widen(single(tan_of_single_radians(elevation)));
     if (elevation >= 5.0f) {
         return single((58.1 / t - 0.07 / std::pow(t, 3.0)) + 0.000086 / std::pow(t, 5.0));
     }
-    const double e = elevation;
+    const double e = widen(elevation);
     if (e >= -0.575) return single((((0.711 * e - 12.79) * e + 103.4) * e - 518.2) * e + 1735.0);
     return single(-20.774 / t);
 }
@@ -26,17 +26,20 @@ float refraction_arc_seconds(float elevation) {
 }  // namespace
 
 void refraction(position_record* record) {
+    refraction_angles(record);
+    record->cos_zenith = single(cos_of_single_radians(record->zenith_refracted));
+}
+
+void refraction_angles(position_record* record) {
     position_record& r = *record;
     const float e = r.elevation_geometric;
     float correction = 0.0f;
     if (!(e > 85.0f)) {
         const float arc_seconds = refraction_arc_seconds(e);
-        const float k = single((static_cast<double>(r.pressure) * 283.0) /
-                               ((static_cast<double>(r.temperature) + 273.0) * 1013.0));
-        correction = single((static_cast<double>(k) / 3600.0) * static_cast<double>(arc_seconds));
+        const float k = single((widen(r.pressure) * 283.0) / ((widen(r.temperature) + 273.0) * 1013.0));
+        correction = single((widen(k) / 3600.0) * widen(arc_seconds));
     }
     r.elevation_refracted = e + correction;
     if (r.elevation_refracted < -9.0f) r.elevation_refracted = -9.0f;
-    r.zenith_refracted = single(90.0 - static_cast<double>(r.elevation_refracted));
-    r.cos_zenith = single(cos_deg(r.zenith_refracted));
+    r.zenith_refracted = single(90.0 - widen(r.elevation_refracted));
 }

@@ -14,13 +14,12 @@ void shadowband_factor(position_record* record, trig_cache* cache) {
     const trig_cache& t = *cache;
     position_record& r = *record;
     const float w = r.sunset_hour_angle;
-    const double s = sin_deg(w);
+    const double s = sin_of_single_radians(w);
     const float p = t.cos_declination * t.cos_latitude;
     const float q = ((t.sin_latitude * t.sin_declination) * w) * DEG_TO_RAD;
-    const float g = single(s * static_cast<double>(p)) + q;
-    const float h = single(std::pow(static_cast<double>(t.cos_declination), 3.0) *
-                           ((static_cast<double>(r.shadowband_width) * 0.6366198) /
-                            static_cast<double>(r.shadowband_radius)));
+    const float g = single(s * widen(p)) + q;
+    const float h = single(std::pow(widen(t.cos_declination), 3.0) *
+                           ((widen(r.shadowband_width) * 0.6366198) / widen(r.shadowband_radius)));
     const float k = g * h;
-    r.shadowband_correction = single(1.0 / (1.0 - static_cast<double>(k)) + static_cast<double>(r.shadowband_sky_factor));
+    r.shadowband_correction = single(1.0 / (1.0 - widen(k)) + widen(r.shadowband_sky_factor));
 }

@@ -13,15 +13,15 @@ void solar_azimuth(position_record* record, trig_cache* cache) {
     fill_trig_cache(record, cache);
     const trig_cache& t = *cache;
     record->azimuth = 180.0f;
-    const float e = radians(record->elevation_geometric);
-    const float d = single(std::cos(static_cast<double>(e))) * t.cos_latitude;
+    const float e = radians_single(record->elevation_geometric);
+    const float d = single(std::cos(widen(e))) * t.cos_latitude;
     if (std::fabs(d) < 0.001f) return;
-    float x = (single(std::sin(static_cast<double>(e))) * t.sin_latitude - t.sin_declination) / d;
+    float x = (single(std::sin(widen(e))) * t.sin_latitude - t.sin_declination) / d;
     if (x > 1.0f) {
         x = 1.0f;
     } else if (x < -1.0f) {
         x = -1.0f;
     }
-    record->azimuth = single(180.0 - std::acos(static_cast<double>(x)) * static_cast<double>(RAD_TO_DEG));
-    if (record->hour_angle > 0.0f) record->azimuth = single(360.0 - static_cast<double>(record->azimuth));
+    record->azimuth = single(180.0 - degrees_double(std::acos(widen(x))));
+    if (record->hour_angle > 0.0f) record->azimuth = single(360.0 - widen(record->azimuth));
 }

@@ -6,6 +6,7 @@
 // clock time. Reads day_of_year, hour, minute, second, interval, year,
 // time_zone and longitude; each field is stored when it is computed and later
 // formulas read the stored value. universal_time is not reduced to a day.
+// The two parts, the distance factor and the sun's place, share no value.
 #include <cmath>
 
 #include "position.h"
@@ -16,42 +17,69 @@ namespace {
 // A value brought into [0, period] by subtracting whole periods. The quotient
 // is truncated toward zero as a 32-bit integer would be; std::trunc gives that
 // integer wherever it fits and keeps the operation defined where it does not
-// (a NaN stays NaN).
+// (a NaN stays NaN). A value already inside (0, period) is its own
+// remainder: its quotient truncates to 0 (it stays below 1 even rounded), and
+// value - 0 is value; the shortcut spares the division.
 float reduce_period(float value, double period) {
-    const double whole = std::trunc(static_cast<double>(value) / period);
-    float remainder = single(static_cast<double>(value) - period * whole);
-    if (remainder < 0.0f) remainder = single(static_cast<double>(remainder) + period);
+    if (value > 0.0f && widen(value) < period) return value;
+    const double whole = std::trunc(widen(value) / period);
+    float remainder = single(widen(value) - period * whole);
+    if (remainder < 0.0f) remainder = single(widen(remainder) + period);
     return remainder;
 }
 
 }  // namespace
 
 void solar_ephemeris(position_record* record) {
+    solar_distance(record);
+    solar_place(record);
+}
+
+void solar_distance(position_record* record) {
     position_record& r = *record;
 
     // Day angle: the product first, then the quotient.
-    r.day_angle = single((static_cast<double>(r.day_of_year) - 1.0) * 360.0 / 365.0);
+    r.day_angle = single((widen(r.day_of_year) - 1.0) * 360.0 / 365.0);
 
-    // Distance factor, a Fourier series in the day angle.
+    // Distance factor, a Fourier series in the day angle. The argument of the
+    // double angle is 2G in single precision (exact), then radians_single.
     const float g = r.day_angle;
-    const float cos_g = single(cos_deg(g));
-    const float sin_g = single(sin_deg(g));
-    const float sin_2g = single(sin_deg(2.0f * g));
-    const float cos_2g = single(cos_deg(2.0f * g));
-    const float e = single(1.00011 + 0.034221 * cos_g + 0.00128 * sin_g);
-    r.distance_factor = single(static_cast<double>(e) + (0.000077 * sin_2g + 0.000719 * cos_2g));
+    const float cos_g = single(cos_of_single_radians(g));
+    const float sin_g = single(sin_of_single_radians(g));
+    const float sin_2g = single(sin_of_single_radians(2.0f * g));
+    const float cos_2g = single(cos_of_single_radians(2.0f * g));
+    const float e = single(1.00011 + 0.034221 * widen(cos_g) + 0.00128 * widen(sin_g));
+    r.distance_factor = single(widen(e) + (0.000077 * widen(sin_2g) + 0.000719 * widen(cos_2g)));
+}
+
+void solar_place(position_record* record) {
+    position_record& r = *record;
 
     // Universal time of the middle of the interval.
-    const float seconds = single(3600.0 * r.hour + 60.0 * r.minute + r.second - r.interval / 2.0);
-    r.universal_time = single(static_cast<double>(seconds) / 3600.0 - static_cast<double>(r.time_zone));
+    const float seconds = single(3600.0 * widen(r.hour) + 60.0 * widen(r.minute) + widen(r.second) -
+                                 widen(r.interval) / 2.0);
+    r.universal_time = single(widen(seconds) / 3600.0 - widen(r.time_zone));
 
     // Julian day less 2 400 000, and days from the epoch.
     const int32_t years = r.year - 1949;
     const int32_t leap_days = years / 4;
-    r.julian_day = single(32916.5 + 365.0 * years + leap_days + r.day_of_year +
-                          static_cast<double>(r.universal_time) / 24.0);
-    r.epoch_days = single(static_cast<double>(r.julian_day) - 51545.0);
-    const double days = r.epoch_days;
+    r.julian_day = single(32916.5 + 365.0 * widen(years) + widen(leap_days) + widen(r.day_of_year) +
+                          widen(r.universal_time) / 24.0);
+    r.epoch_days = single(widen(r.julian_day) - 51545.0);
+    const double days = widen(r.epoch_days);
+
+    // The obliquity and the sidereal times depend on the time alone; they come
+    // first so that their arithmetic overlaps the chain of the sun's longitude.
+    r.obliquity = single(23.439 - 0.0000004 * days);
+    const double obliquity_rad = widen(radians_single(r.obliquity));
+    const double sin_obliquity = std::sin(obliquity_rad);
+    const double cos_obliquity = std::cos(obliquity_rad);
+
+    // Sidereal time: Greenwich in hours, local in degrees.
+    r.greenwich_sidereal_time =
+        reduce_period(single(6.697375 + 0.0657098242 * days + widen(r.universal_time)), 24.0);
+    r.local_sidereal_time =
+        reduce_period(single(15.0 * widen(r.greenwich_sidereal_time) + widen(r.longitude)), 360.0);
 
     r.mean_longitude = reduce_period(single(280.46 + 0.9856474 * days), 360.0);
     r.mean_anomaly = reduce_period(single(357.528 + 0.9856003 * days), 360.0);
@@ -59,35 +87,27 @@ void solar_ephemeris(position_record* record) {
     // Equation of the centre: sin g of the single-precision radians, sin 2g of
     // the double-precision product.
     const float anomaly = r.mean_anomaly;
-    const double sin_anomaly = sin_deg(anomaly);
-    const double sin_2anomaly =
-        std::sin((2.0 * static_cast<double>(anomaly)) * static_cast<double>(DEG_TO_RAD));
-    r.ecliptic_longitude = reduce_period(
-        single(static_cast<double>(r.mean_longitude) + 1.915 * sin_anomaly + 0.02 * sin_2anomaly), 360.0);
+    const double sin_anomaly = sin_of_single_radians(anomaly);
+    const double sin_2anomaly = std::sin(radians_double(2.0 * widen(anomaly)));
+    r.ecliptic_longitude =
+        reduce_period(single(widen(r.mean_longitude) + 1.915 * sin_anomaly + 0.02 * sin_2anomaly), 360.0);
 
-    r.obliquity = single(23.439 - 0.0000004 * days);
+    const double longitude_rad = widen(radians_single(r.ecliptic_longitude));
+    const double sin_longitude = std::sin(longitude_rad);
+    const double cos_longitude = std::cos(longitude_rad);
+    r.declination = degrees_rounded(std::asin(sin_obliquity * sin_longitude));
 
-    const double obliquity_rad = radians(r.obliquity);
-    const double longitude_rad = radians(r.ecliptic_longitude);
-    r.declination = degrees_from(std::asin(std::sin(obliquity_rad) * std::sin(longitude_rad)));
-
-    const float y = single(std::cos(obliquity_rad) * std::sin(longitude_rad));
-    const float x = single(std::cos(longitude_rad));
-    r.right_ascension = degrees_from(std::atan2(static_cast<double>(y), static_cast<double>(x)));
-    if (r.right_ascension < 0.0f) r.right_ascension = single(static_cast<double>(r.right_ascension) + 360.0);
-
-    // Sidereal time: Greenwich in hours, local in degrees.
-    r.greenwich_sidereal_time =
-        reduce_period(single(6.697375 + 0.0657098242 * days + static_cast<double>(r.universal_time)), 24.0);
-    r.local_sidereal_time = reduce_period(
-        single(15.0 * static_cast<double>(r.greenwich_sidereal_time) + static_cast<double>(r.longitude)), 360.0);
+    const float y = single(cos_obliquity * sin_longitude);
+    const float x = single(cos_longitude);
+    r.right_ascension = degrees_rounded(std::atan2(widen(y), widen(x)));
+    if (r.right_ascension < 0.0f) r.right_ascension = single(widen(r.right_ascension) + 360.0);
 
     // Hour angle, subtracted in single precision, folded into [-180, 180].
     float hour_angle = r.local_sidereal_time - r.right_ascension;
     if (hour_angle < -180.0f) {
-        hour_angle = single(static_cast<double>(hour_angle) + 360.0);
+        hour_angle = single(widen(hour_angle) + 360.0);
     } else if (hour_angle > 180.0f) {
-        hour_angle = single(static_cast<double>(hour_angle) - 360.0);
+        hour_angle = single(widen(hour_angle) - 360.0);
     }
     r.hour_angle = hour_angle;
 }

@@ -15,8 +15,8 @@ void sunrise_sunset(position_record* record) {
         r.sunrise_minutes = -2999.0f;
         r.sunset_minutes = 2999.0f;
     } else {
-        const double hour_angle = h;
-        const double correction = r.clock_correction;
+        const double hour_angle = widen(h);
+        const double correction = widen(r.clock_correction);
         r.sunrise_minutes = single((720.0 - 4.0 * hour_angle) - correction);
         r.sunset_minutes = single((4.0 * hour_angle + 720.0) - correction);
     }

@@ -18,7 +18,7 @@ void sunset_hour_angle(position_record* record, trig_cache* cache) {
         } else if (x > 1.0f) {
             record->sunset_hour_angle = 0.0f;
         } else {
-            record->sunset_hour_angle = degrees_from(std::acos(static_cast<double>(x)));
+            record->sunset_hour_angle = degrees_rounded(std::acos(widen(x)));
         }
         return;
     }

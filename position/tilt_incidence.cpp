@@ -7,9 +7,9 @@
 
 void tilt_incidence(position_record* record) {
     position_record& r = *record;
-    const float azimuth_term = single(sin_deg(r.aspect)) * single(sin_deg(r.azimuth)) +
-                               single(cos_deg(r.aspect)) * single(cos_deg(r.azimuth));
-    const float tilt_term = single(sin_deg(r.zenith_refracted)) * single(sin_deg(r.tilt));
-    r.cos_incidence = azimuth_term * tilt_term + single(cos_deg(r.tilt)) * r.cos_zenith;
+    const float azimuth_term = single(sin_of_single_radians(r.aspect)) * single(sin_of_single_radians(r.azimuth)) +
+                               single(cos_of_single_radians(r.aspect)) * single(cos_of_single_radians(r.azimuth));
+    const float tilt_term = single(sin_of_single_radians(r.zenith_refracted)) * single(sin_of_single_radians(r.tilt));
+    r.cos_incidence = azimuth_term * tilt_term + single(cos_of_single_radians(r.tilt)) * r.cos_zenith;
     r.extraterrestrial_tilt = (r.cos_incidence > 0.0f) ? r.cos_incidence * r.extraterrestrial_normal : 0.0f;
 }

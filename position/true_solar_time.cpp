@@ -3,40 +3,15 @@
 //
 // The clock correction compares true solar time with the clock time of the
 // same instant (the half-interval shift of the ephemeris is undone) and is
-// folded by whole days into [-720, 720], bounds kept. The fold ends for every
-// value: one that a day no longer changes stays as it is, and one beyond any
-// real clock difference (reachable only from unchecked fields) is first
-// brought near the range in one step; infinities become NaN there.
-#include <cmath>
-
+// folded by whole days into [-720, 720], bounds kept (fold_clock_correction).
 #include "position.h"
 #include "precision.h"
 
-namespace {
-
-float fold_clock_correction(float minutes) {
-    if (std::fabs(minutes) > 1.0e6f) minutes = single(std::fmod(static_cast<double>(minutes), 1440.0));
-    while (minutes > 720.0f) {
-        const float next = single(static_cast<double>(minutes) - 1440.0);
-        if (next == minutes) return minutes;
-        minutes = next;
-    }
-    while (minutes < -720.0f) {
-        const float next = single(static_cast<double>(minutes) + 1440.0);
-        if (next == minutes) return minutes;
-        minutes = next;
-    }
-    return minutes;
-}
-
-}  // namespace
-
 void true_solar_time(position_record* record) {
     position_record& r = *record;
-    r.true_solar_time = single((static_cast<double>(r.hour_angle) + 180.0) * 4.0);
-    r.clock_correction = single(static_cast<double>(r.true_solar_time) - 60.0 * r.hour - r.minute -
-                                r.second / 60.0 + r.interval / 120.0);
+    r.true_solar_time = single((widen(r.hour_angle) + 180.0) * 4.0);
+    r.clock_correction = single(widen(r.true_solar_time) - 60.0 * widen(r.hour) - widen(r.minute) -
+                                widen(r.second) / 60.0 + widen(r.interval) / 120.0);
     r.clock_correction = fold_clock_correction(r.clock_correction);
-    r.equation_of_time = single(60.0 * static_cast<double>(r.time_zone) + static_cast<double>(r.clock_correction) -
-                                4.0 * static_cast<double>(r.longitude));
+    r.equation_of_time = single(60.0 * widen(r.time_zone) + widen(r.clock_correction) - 4.0 * widen(r.longitude));
 }

@@ -5,7 +5,9 @@
 #
 #   scripts/setup.sh [PART ...]     (no part: the libraries alone)
 #
-# Parts: libraries, tools, tests, windows, all. Each part's packages are
+# Parts: libraries, tools, tests, windows, docs, python, checks (fuzzing,
+# threads and memory checks), aarch64 (cross build run under qemu), all. Each
+# part's packages are
 # listed once below.
 set -euo pipefail
 
@@ -14,8 +16,12 @@ declare -A part_packages=(
   [tools]="libcli11-dev libcairo2-dev nlohmann-json3-dev libfmt-dev libhowardhinnant-date-dev tzdata libplplot-dev plplot-driver-cairo libnetcdf-dev"
   [tests]="libgtest-dev libgmock-dev libbenchmark-dev"
   [windows]="g++-mingw-w64-x86-64 wine64"
+  [docs]="doxygen help2man man-db dpkg-dev python3-ephem python3-matplotlib python3-numpy"
+  [python]="python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-pandas python3-xarray python3-dask python3-distributed python3-zarr python3-matplotlib"
+  [checks]="clang libclang-rt-14-dev valgrind"
+  [aarch64]="g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user"
 )
-all_parts=(libraries tools tests windows)
+all_parts=(libraries tools tests windows docs python checks aarch64)
 
 parts=("$@")
 [[ ${#parts[@]} -eq 0 ]] && parts=(libraries)

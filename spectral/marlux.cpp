@@ -6,11 +6,29 @@
 // and overwrites the caller's surface array with 0 and 180; the model has
 // computed with the caller's surface before that. The caller's x87 precision
 // is set aside for the call (see x87_precision.h).
+//
+// Every NaN written to the caller's arrays, spectra and position outputs
+// alike, is the one quiet NaN 0x7fc00000: the sign and payload that a NaN
+// comes out of the arithmetic with differ between platforms.
 #include "marlux.h"
+
+#include <cstdint>
+#include <cstring>
 
 #include "kestrum.h"
 #include "spectral.h"
 #include "x87_precision.h"
+
+// The public header's constants are the model's own.
+static_assert(MARLUX_BANDS == BAND_COUNT, "one value per band in each spectrum");
+static_assert(MARLUX_UNITS_ENERGY == UNITS_ENERGY, "unit system codes");
+static_assert(MARLUX_UNITS_PHOTONS == UNITS_PHOTONS, "unit system codes");
+static_assert(MARLUX_UNITS_PHOTON_ENERGY == UNITS_PHOTON_ENERGY, "unit system codes");
+static_assert(MARLUX_BAD_UNITS == STATUS_BAD_UNITS, "status codes");
+static_assert(MARLUX_BAD_AEROSOL_DEPTH == STATUS_BAD_AEROSOL_DEPTH, "status codes");
+static_assert(MARLUX_BAD_WATER_VAPOUR == STATUS_BAD_WATER_VAPOUR, "status codes");
+static_assert(MARLUX_BAD_ASYMMETRY == STATUS_BAD_ASYMMETRY, "status codes");
+static_assert(2 * REFLECTANCE_POINTS == 12, "ground_reflectance holds six wavelengths, then six values");
 
 namespace {
 
@@ -19,6 +37,15 @@ namespace {
 bool keeps_default_reflectance(float first_wavelength) {
     return first_wavelength > -2.0f && first_wavelength <= -1.0f;
 }
+
+// The value, or the quiet NaN 0x7fc00000 if it is any NaN.
+float one_nan(float value) {
+    constexpr uint32_t quiet_nan_bits = 0x7fc00000u;
+    float quiet_nan;
+    std::memcpy(&quiet_nan, &quiet_nan_bits, sizeof quiet_nan);
+    return value != value ? quiet_nan : value;
+}
+
 
 }  // namespace
 
@@ -61,13 +88,19 @@ extern "C" MARLUX_API int32_t marlux(int32_t units, const float location[3], con
     const int32_t status = spectral_compute(&record);
 
     kestrum(location, date_time, weather, sun_angles, air_masses, day_numbers, surface, shadowband);
+    for (int i = 0; i < 2; ++i) {
+        sun_angles[i] = one_nan(sun_angles[i]);
+        air_masses[i] = one_nan(air_masses[i]);
+        surface[i] = one_nan(surface[i]);
+    }
+    for (int i = 0; i < 3; ++i) shadowband[i] = one_nan(shadowband[i]);
 
     for (int i = 0; i < BAND_COUNT; ++i) {
-        diffuse[i] = record.diffuse[i];
-        direct[i] = record.direct[i];
-        extraterrestrial_spectrum[i] = record.extraterrestrial_spectrum[i];
-        global[i] = record.global[i];
-        spectral_axis[i] = record.spectral_axis[i];
+        diffuse[i] = one_nan(record.diffuse[i]);
+        direct[i] = one_nan(record.direct[i]);
+        extraterrestrial_spectrum[i] = one_nan(record.extraterrestrial_spectrum[i]);
+        global[i] = one_nan(record.global[i]);
+        spectral_axis[i] = one_nan(record.spectral_axis[i]);
     }
     return status;
 }

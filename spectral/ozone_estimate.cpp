@@ -27,17 +27,12 @@ float ozone_estimate(float latitude, float longitude, int32_t day_of_year) {
     const bool north = latitude >= 0.0f;
     const hemisphere_constants& c = north ? northern : southern;
     const float longitude_shift = north ? (longitude > 0.0f ? 20.0f : 0.0f) : -75.0f;
-    const float to_radians = degree_factor();
-
     const float day = static_cast<float>(day_of_year) + c.day_shift;
-    const float s_day = single(std::sin(static_cast<double>(day) * 0.9865 / static_cast<double>(to_radians)));
-    const float lon_radians = (longitude_shift + longitude) * c.longitude_factor / to_radians;
-    const float s_lon = single(std::sin(static_cast<double>(lon_radians)));
-    const float lat_radians = c.latitude_factor * latitude / to_radians;
-    const float s_lat = single(std::sin(static_cast<double>(lat_radians)));
+    const float s_day = single(std::sin(widen(day) * 0.9865 / widen(degree_factor())));
+    const float s_lon =
+        single(std::sin(widen(radians_by_single_division((longitude_shift + longitude) * c.longitude_factor))));
+    const float s_lat = single(std::sin(widen(radians_by_single_division(c.latitude_factor * latitude))));
 
     const float seasonal = s_day * c.amplitude + c.base;
-    return single(std::pow(static_cast<double>(s_lat), 2.0) *
-                      (static_cast<double>(seasonal) + 20.0 * static_cast<double>(s_lon)) / 1000.0 +
-                  0.235);
+    return single(std::pow(widen(s_lat), 2.0) * (widen(seasonal) + 20.0 * widen(s_lon)) / 1000.0 + 0.235);
 }

@@ -33,8 +33,17 @@ int32_t spectral_compute(spectral_record* record);
 // BAND_COUNT and advances context->reflectance_segment for the next band.
 void evaluate_band(int band, band_context* context, spectral_record* record);
 
+// The same for bands first to last (1 to BAND_COUNT), in order: the bits of
+// evaluate_band called for each of them in turn.
+void evaluate_bands(int first, int last, band_context* context, spectral_record* record);
+
 // 180 / pi rounded to single precision; degrees divided by it are radians.
 float degree_factor();
+
+// An angle in degrees as radians: the single-precision quotient by the degree
+// factor (the engine's radians() is the product with DEG_TO_RAD instead, which
+// rounds differently).
+float radians_by_single_division(float degrees);
 
 // Speed of light times Planck's constant over the elementary charge, in
 // single precision: about 1.24 eV um.

@@ -28,12 +28,11 @@ int32_t check_model_inputs(const spectral_record& r) {
     return 0;
 }
 
-// A degree value as radians: divided by the degree factor in single precision.
-float to_radians(float degrees) { return degrees / degree_factor(); }
-
 }  // namespace
 
 float degree_factor() { return single(180.0 / std::acos(-1.0)); }
+
+float radians_by_single_division(float degrees) { return degrees / degree_factor(); }
 
 float photon_energy_factor() { return (SPEED_OF_LIGHT * PLANCK_CONSTANT) / ELEMENTARY_CHARGE; }
 
@@ -71,8 +70,8 @@ int32_t spectral_compute(spectral_record* record) {
         r.tilt = position.zenith_refracted;
         context.cos_incidence_used = 1.0f;
     }
-    context.cos_tilt = single(std::cos(static_cast<double>(to_radians(r.tilt))));
-    context.cos_sun = single(std::cos(static_cast<double>(to_radians(position.zenith_refracted))));
+    context.cos_tilt = single(std::cos(widen(radians_by_single_division(r.tilt))));
+    context.cos_sun = single(std::cos(widen(radians_by_single_division(position.zenith_refracted))));
 
     if (r.angstrom_exponent < 0.0f) r.angstrom_exponent = 1.14f;
     if (r.reflectance[0] < 0.0f) {
@@ -85,22 +84,22 @@ int32_t spectral_compute(spectral_record* record) {
         (r.ozone < 0.0f) ? ozone_estimate(position.latitude, position.longitude, position.day_of_year) : r.ozone;
 
     // Aerosol forward scattering, for the sky (air mass 1.8) and the sun.
-    const double cz = context.cos_sun;
-    const float lg = single(std::log(1.0 - static_cast<double>(r.asymmetry)));
-    const double l = lg;
+    const float lg = single(std::log(1.0 - widen(r.asymmetry)));
+    const double l = widen(lg);
     const float fa = single(((0.4129 * l + 0.1595) * l + 1.459) * l);
     const float fb = single(((-0.3824 - 0.5874 * l) * l + 0.0783) * l);
     context.forward_fraction_diffuse =
-        single(1.0 - 0.5 * std::exp((static_cast<double>(fb) / 1.8 + static_cast<double>(fa)) / 1.8));
+        single(1.0 - 0.5 * std::exp((widen(fb) / 1.8 + widen(fa)) / 1.8));
     const float sun_exponent = (fb * context.cos_sun + fa) * context.cos_sun;
-    context.forward_fraction_sun = single(1.0 - 0.5 * std::exp(static_cast<double>(sun_exponent)));
+    context.forward_fraction_sun = single(1.0 - 0.5 * std::exp(widen(sun_exponent)));
 
-    context.ozone_air_mass = single(1.003454 / std::sqrt(std::pow(cz, 2.0) + 0.006908));
+    // Ozone air mass.
+    context.ozone_air_mass = single(1.003454 / std::sqrt(std::pow(widen(context.cos_sun), 2.0) + 0.006908));
     context.air_mass = position.air_mass;
     context.air_mass_pressure = position.air_mass_pressure;
     context.distance_factor = position.distance_factor;
 
     context.reflectance_segment = 1;
-    for (int band = 1; band <= BAND_COUNT; ++band) evaluate_band(band, &context, record);
+    evaluate_bands(1, BAND_COUNT, &context, record);
     return 0;
 }

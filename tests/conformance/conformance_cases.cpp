@@ -146,87 +146,90 @@ const site_time night_base = {47.5f, 8.75f, 1.0f, {2026, 12, 21, 2, 0, 0}, 1013.
 const site_time polar_base = {90.0f, 0.0f, 0.0f, {2001, 3, 20, 12, 0, 0}, 700.0f, -30.0f};
 const site_time low_sun_base = {-33.9f, 18.4f, 2.0f, {1987, 7, 1, 7, 40, 0}, 1020.0f, 12.0f};
 
-void add_kestrum_cases(vector_file* file, int scale) {
-    random_words r{0x6b657374};
+void add_kestrum_cases(vector_file* file, const case_selection& selection) {
+    random_words r{0x6b657374 + selection.seed};
     auto& out = file->kestrum;
+    const int scale = selection.scale;
 
     for (int i = 0; i < 900 * scale; ++i) out.push_back(kestrum_case(random_site_time(r)));
 
-    // The sun through the horizon: every refraction band and the air-mass cut-off.
-    const site_time sweep_sites[] = {
-        {0.0f, 0.0f, 0.0f, {2024, 3, 20, 0, 0, 0}, 1013.25f, 25.0f},
-        {47.5f, 8.75f, 1.0f, {2026, 6, 21, 0, 0, 0}, 960.0f, 18.0f},
-        {69.65f, 18.96f, 1.0f, {1999, 2, 14, 0, 0, 0}, 1000.0f, -20.0f},
-        {-33.9f, 18.4f, 2.0f, {1987, 7, 1, 0, 0, 0}, 1020.0f, 12.0f},
-    };
-    for (const site_time& site : sweep_sites) {
-        for (int minutes = 3 * 60; minutes < 10 * 60; minutes += 5) {
-            site_time s = site;
-            s.date_time[3] = minutes / 60;
-            s.date_time[4] = minutes % 60;
-            out.push_back(kestrum_case(s));
-        }
-    }
-
-    // Each input at its bounds, just beyond them and at other telling values.
-    struct variant {
-        int word;
-        uint32_t value;
-    };
-    const variant variants[] = {
-        {K_LAT, fw(-90.0f)}, {K_LAT, fw(90.0f)}, {K_LAT, fw(above(90.0f))}, {K_LAT, fw(below(-90.0f))},
-        {K_LAT, fw(0.0f)}, {K_LAT, fw(-0.0f)}, {K_LAT, fw(23.44f)},
-        {K_LON, fw(-180.0f)}, {K_LON, fw(180.0f)}, {K_LON, fw(above(180.0f))}, {K_LON, fw(below(-180.0f))},
-        {K_LON, fw(-0.0f)},
-        {K_TZ, fw(-12.0f)}, {K_TZ, fw(12.0f)}, {K_TZ, fw(above(12.0f))}, {K_TZ, fw(below(-12.0f))},
-        {K_TZ, fw(-0.0f)}, {K_TZ, fw(5.5f)}, {K_TZ, fw(-3.5f)},
-        {K_YEAR, iw(1950)}, {K_YEAR, iw(2050)}, {K_YEAR, iw(1949)}, {K_YEAR, iw(2051)}, {K_YEAR, iw(2000)},
-        {K_YEAR, iw(2048)}, {K_YEAR, iw(2100)},
-        {K_MONTH, iw(1)}, {K_MONTH, iw(2)}, {K_MONTH, iw(12)}, {K_MONTH, iw(0)}, {K_MONTH, iw(13)},
-        {K_DAY, iw(1)}, {K_DAY, iw(31)}, {K_DAY, iw(0)}, {K_DAY, iw(32)},
-        {K_HOUR, iw(0)}, {K_HOUR, iw(23)}, {K_HOUR, iw(24)}, {K_HOUR, iw(-1)}, {K_HOUR, iw(25)},
-        {K_MINUTE, iw(0)}, {K_MINUTE, iw(59)}, {K_MINUTE, iw(60)}, {K_MINUTE, iw(-1)},
-        {K_SECOND, iw(0)}, {K_SECOND, iw(59)}, {K_SECOND, iw(60)}, {K_SECOND, iw(-1)},
-        {K_PRESSURE, fw(0.0f)}, {K_PRESSURE, fw(2000.0f)}, {K_PRESSURE, fw(above(2000.0f))},
-        {K_PRESSURE, fw(-0.5f)}, {K_PRESSURE, fw(below(0.0f))}, {K_PRESSURE, fw(1.0e-30f)},
-        {K_TEMPERATURE, fw(-100.0f)}, {K_TEMPERATURE, fw(100.0f)}, {K_TEMPERATURE, fw(above(100.0f))},
-        {K_TEMPERATURE, fw(below(-100.0f))}, {K_TEMPERATURE, fw(-0.0f)}, {K_TEMPERATURE, fw(-273.0f)},
-    };
-    for (const site_time& base : {day_base, night_base}) {
-        for (const variant& v : variants) {
-            kestrum_vector k = kestrum_case(base);
-            k.inputs[v.word] = v.value;
-            out.push_back(k);
-        }
-        for (int word : kestrum_integer_inputs) {
-            for (int32_t value : special_integers) {
-                kestrum_vector k = kestrum_case(base);
-                k.inputs[word] = iw(value);
-                out.push_back(k);
+    if (selection.fixed_tables) {
+        // The sun through the horizon: every refraction band and the air-mass cut-off.
+        const site_time sweep_sites[] = {
+            {0.0f, 0.0f, 0.0f, {2024, 3, 20, 0, 0, 0}, 1013.25f, 25.0f},
+            {47.5f, 8.75f, 1.0f, {2026, 6, 21, 0, 0, 0}, 960.0f, 18.0f},
+            {69.65f, 18.96f, 1.0f, {1999, 2, 14, 0, 0, 0}, 1000.0f, -20.0f},
+            {-33.9f, 18.4f, 2.0f, {1987, 7, 1, 0, 0, 0}, 1020.0f, 12.0f},
+        };
+        for (const site_time& site : sweep_sites) {
+            for (int minutes = 3 * 60; minutes < 10 * 60; minutes += 5) {
+                site_time s = site;
+                s.date_time[3] = minutes / 60;
+                s.date_time[4] = minutes % 60;
+                out.push_back(kestrum_case(s));
             }
         }
-    }
 
-    // Dates and times that cross a day, a month or a year.
-    const int32_t dates[][6] = {
-        {2000, 2, 29, 12, 0, 0},  {2001, 2, 29, 12, 0, 0},  {2001, 2, 31, 12, 0, 0},  {2000, 12, 31, 24, 0, 0},
-        {2001, 12, 31, 23, 59, 59}, {1950, 1, 1, 0, 0, 0},  {2050, 12, 31, 24, 0, 0}, {2048, 4, 31, 6, 0, 0},
-        {2026, 6, 21, 24, 1, 0},  {2026, 6, 21, 24, 0, 1},  {2026, 6, 21, 24, 1, 1},  {2026, 13, 21, 12, 60, 0},
-        {1949, 0, 0, -1, -1, -1}, {2051, 13, 32, 25, 60, 60},
-    };
-    for (const auto& date : dates) {
-        site_time s = low_sun_base;
-        for (int i = 0; i < 6; ++i) s.date_time[i] = date[i];
-        out.push_back(kestrum_case(s));
-    }
-
-    // Non-finite and extreme values in every float input.
-    for (const site_time& base : {day_base, night_base, polar_base}) {
-        for (int word : kestrum_float_inputs) {
-            for (uint32_t value : special_words) {
+        // Each input at its bounds, just beyond them and at other telling values.
+        struct variant {
+            int word;
+            uint32_t value;
+        };
+        const variant variants[] = {
+            {K_LAT, fw(-90.0f)}, {K_LAT, fw(90.0f)}, {K_LAT, fw(above(90.0f))}, {K_LAT, fw(below(-90.0f))},
+            {K_LAT, fw(0.0f)}, {K_LAT, fw(-0.0f)}, {K_LAT, fw(23.44f)},
+            {K_LON, fw(-180.0f)}, {K_LON, fw(180.0f)}, {K_LON, fw(above(180.0f))}, {K_LON, fw(below(-180.0f))},
+            {K_LON, fw(-0.0f)},
+            {K_TZ, fw(-12.0f)}, {K_TZ, fw(12.0f)}, {K_TZ, fw(above(12.0f))}, {K_TZ, fw(below(-12.0f))},
+            {K_TZ, fw(-0.0f)}, {K_TZ, fw(5.5f)}, {K_TZ, fw(-3.5f)},
+            {K_YEAR, iw(1950)}, {K_YEAR, iw(2050)}, {K_YEAR, iw(1949)}, {K_YEAR, iw(2051)}, {K_YEAR, iw(2000)},
+            {K_YEAR, iw(2048)}, {K_YEAR, iw(2100)},
+            {K_MONTH, iw(1)}, {K_MONTH, iw(2)}, {K_MONTH, iw(12)}, {K_MONTH, iw(0)}, {K_MONTH, iw(13)},
+            {K_DAY, iw(1)}, {K_DAY, iw(31)}, {K_DAY, iw(0)}, {K_DAY, iw(32)},
+            {K_HOUR, iw(0)}, {K_HOUR, iw(23)}, {K_HOUR, iw(24)}, {K_HOUR, iw(-1)}, {K_HOUR, iw(25)},
+            {K_MINUTE, iw(0)}, {K_MINUTE, iw(59)}, {K_MINUTE, iw(60)}, {K_MINUTE, iw(-1)},
+            {K_SECOND, iw(0)}, {K_SECOND, iw(59)}, {K_SECOND, iw(60)}, {K_SECOND, iw(-1)},
+            {K_PRESSURE, fw(0.0f)}, {K_PRESSURE, fw(2000.0f)}, {K_PRESSURE, fw(above(2000.0f))},
+            {K_PRESSURE, fw(-0.5f)}, {K_PRESSURE, fw(below(0.0f))}, {K_PRESSURE, fw(1.0e-30f)},
+            {K_TEMPERATURE, fw(-100.0f)}, {K_TEMPERATURE, fw(100.0f)}, {K_TEMPERATURE, fw(above(100.0f))},
+            {K_TEMPERATURE, fw(below(-100.0f))}, {K_TEMPERATURE, fw(-0.0f)}, {K_TEMPERATURE, fw(-273.0f)},
+        };
+        for (const site_time& base : {day_base, night_base}) {
+            for (const variant& v : variants) {
                 kestrum_vector k = kestrum_case(base);
-                k.inputs[word] = value;
+                k.inputs[v.word] = v.value;
                 out.push_back(k);
+            }
+            for (int word : kestrum_integer_inputs) {
+                for (int32_t value : special_integers) {
+                    kestrum_vector k = kestrum_case(base);
+                    k.inputs[word] = iw(value);
+                    out.push_back(k);
+                }
+            }
+        }
+
+        // Dates and times that cross a day, a month or a year.
+        const int32_t dates[][6] = {
+            {2000, 2, 29, 12, 0, 0},  {2001, 2, 29, 12, 0, 0},  {2001, 2, 31, 12, 0, 0},  {2000, 12, 31, 24, 0, 0},
+            {2001, 12, 31, 23, 59, 59}, {1950, 1, 1, 0, 0, 0},  {2050, 12, 31, 24, 0, 0}, {2048, 4, 31, 6, 0, 0},
+            {2026, 6, 21, 24, 1, 0},  {2026, 6, 21, 24, 0, 1},  {2026, 6, 21, 24, 1, 1},  {2026, 13, 21, 12, 60, 0},
+            {1949, 0, 0, -1, -1, -1}, {2051, 13, 32, 25, 60, 60},
+        };
+        for (const auto& date : dates) {
+            site_time s = low_sun_base;
+            for (int i = 0; i < 6; ++i) s.date_time[i] = date[i];
+            out.push_back(kestrum_case(s));
+        }
+
+        // Non-finite and extreme values in every float input.
+        for (const site_time& base : {day_base, night_base, polar_base}) {
+            for (int word : kestrum_float_inputs) {
+                for (uint32_t value : special_words) {
+                    kestrum_vector k = kestrum_case(base);
+                    k.inputs[word] = value;
+                    out.push_back(k);
+                }
             }
         }
     }
@@ -339,9 +342,10 @@ const marlux_inputs marlux_night_base = {
     2, night_base, 45.0f, 90.0f, {1.3f, 0.7f, -1.0f, 0.05f, 0.8f},
     {-1.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}};
 
-void add_marlux_cases(vector_file* file, kestrum_function kestrum_export, int scale) {
-    random_words r{0x6d61726c};
+void add_marlux_cases(vector_file* file, kestrum_function kestrum_export, const case_selection& selection) {
+    random_words r{0x6d61726c + selection.seed};
     auto& out = file->marlux;
+    const int scale = selection.scale;
 
     // Valid inputs; every twelfth keeps its whole spectra in the file.
     for (int i = 0; i < 720 * scale; ++i) {
@@ -349,69 +353,101 @@ void add_marlux_cases(vector_file* file, kestrum_function kestrum_export, int sc
         v.full = i % 12 == 0;
         out.push_back(v);
     }
-    for (const marlux_inputs& base : {marlux_tilted_base, marlux_tracking_base, marlux_night_base}) {
+    if (selection.fixed_tables) {
+        for (const marlux_inputs& base : {marlux_tilted_base, marlux_tracking_base, marlux_night_base}) {
+            for (int32_t units = 1; units <= 3; ++units) {
+                marlux_inputs m = base;
+                m.units = units;
+                marlux_vector v = marlux_case(m);
+                v.full = true;
+                out.push_back(v);
+            }
+        }
+
+        // Each input at its bounds, just beyond them and at the sentinels.
+        struct variant {
+            int word;
+            uint32_t value;
+        };
+        const variant variants[] = {
+            {M_UNITS, iw(0)}, {M_UNITS, iw(4)}, {M_UNITS, iw(-1)}, {M_UNITS, iw(INT_MIN)}, {M_UNITS, iw(INT_MAX)},
+            {M_AEROSOL, fw(0.0f)}, {M_AEROSOL, fw(10.0f)}, {M_AEROSOL, fw(above(10.0f))}, {M_AEROSOL, fw(-0.0f)},
+            {M_AEROSOL, fw(-1.0f)}, {M_AEROSOL, fw(below(0.0f))},
+            {M_WATER, fw(0.0f)}, {M_WATER, fw(100.0f)}, {M_WATER, fw(above(100.0f))}, {M_WATER, fw(-1.0f)},
+            {M_WATER, fw(-0.0f)}, {M_WATER, fw(below(0.0f))},
+            {M_ASYMMETRY, fw(-1.0f)}, {M_ASYMMETRY, fw(below(-1.0f))}, {M_ASYMMETRY, fw(above(-1.0f))},
+            {M_ASYMMETRY, fw(0.0f)}, {M_ASYMMETRY, fw(1.0f)}, {M_ASYMMETRY, fw(min_subnormal)},
+            {M_ASYMMETRY, fw(below(1.0f))}, {M_ASYMMETRY, fw(0.5f)},
+            {M_OZONE, fw(0.0f)}, {M_OZONE, fw(-0.0f)}, {M_OZONE, fw(-1.0f)}, {M_OZONE, fw(-min_subnormal)},
+            {M_OZONE, fw(0.55f)},
+            {M_ANGSTROM, fw(-1.0f)}, {M_ANGSTROM, fw(0.0f)}, {M_ANGSTROM, fw(-0.0f)}, {M_ANGSTROM, fw(4.0f)},
+            {M_ANGSTROM, fw(-min_subnormal)},
+            {M_TILT, fw(0.0f)}, {M_TILT, fw(0.0001f)}, {M_TILT, fw(above(0.0001f))}, {M_TILT, fw(-0.0f)},
+            {M_TILT, fw(-min_subnormal)}, {M_TILT, fw(180.0f)}, {M_TILT, fw(-180.0f)}, {M_TILT, fw(above(180.0f))},
+            {M_TILT, fw(below(-180.0f))}, {M_TILT, fw(90.0f)}, {M_TILT, fw(200.0f)},
+            {M_ASPECT, fw(360.0f)}, {M_ASPECT, fw(-360.0f)}, {M_ASPECT, fw(above(360.0f))},
+            {M_ASPECT, fw(below(-360.0f))}, {M_ASPECT, fw(0.0f)},
+            {M_GROUND, fw(-1.0f)}, {M_GROUND, fw(-1.9f)}, {M_GROUND, fw(-2.0f)}, {M_GROUND, fw(above(-2.0f))},
+            {M_GROUND, fw(above(-1.0f))}, {M_GROUND, fw(-0.5f)}, {M_GROUND, fw(0.0f)},
+            {M_GROUND + 6, fw(-0.1f)}, {M_GROUND + 6, fw(-0.0f)},
+            {M_YEAR, iw(1949)}, {M_MONTH, iw(13)}, {M_HOUR, iw(24)}, {M_LAT, fw(91.0f)}, {M_PRESSURE, fw(-1.0f)},
+            {M_TEMPERATURE, fw(101.0f)},
+        };
+        for (const marlux_inputs& base : {marlux_tilted_base, marlux_tracking_base}) {
+            for (const variant& v : variants) {
+                marlux_vector m = marlux_case(base);
+                m.inputs[v.word] = v.value;
+                out.push_back(m);
+            }
+        }
+
+        // Inputs that the model does not check and that make NaN outputs, on
+        // the tilted plane with the caller's reflectance (0.5 um is its second
+        // wavelength), in the three unit systems.
+        struct edit {
+            int word;
+            uint32_t value;
+        };
+        const float infinity = std::numeric_limits<float>::infinity();
+        const edit nan_makers[][2] = {
+            {{M_OZONE, fw(infinity)}, {-1, 0}},
+            {{M_ANGSTROM, fw(infinity)}, {M_AEROSOL, fw(0.0f)}},
+            {{M_GROUND + 8, fw(infinity)}, {-1, 0}},
+            {{M_GROUND + 9, fw(-infinity)}, {-1, 0}},
+            {{M_GROUND + 7, fw(max_float)}, {-1, 0}},
+            {{M_GROUND + 2, fw(0.5f)}, {-1, 0}},
+            {{M_GROUND + 2, fw(0.5f)}, {M_GROUND + 8, fw(0.1f)}},
+        };
         for (int32_t units = 1; units <= 3; ++units) {
-            marlux_inputs m = base;
-            m.units = units;
-            marlux_vector v = marlux_case(m);
-            v.full = true;
-            out.push_back(v);
+            for (const auto& edits : nan_makers) {
+                marlux_inputs m = marlux_tilted_base;
+                m.units = units;
+                marlux_vector v = marlux_case(m);
+                for (const edit& e : edits) {
+                    if (e.word >= 0) v.inputs[e.word] = e.value;
+                }
+                v.full = true;
+                out.push_back(v);
+            }
         }
-    }
 
-    // Each input at its bounds, just beyond them and at the sentinels.
-    struct variant {
-        int word;
-        uint32_t value;
-    };
-    const variant variants[] = {
-        {M_UNITS, iw(0)}, {M_UNITS, iw(4)}, {M_UNITS, iw(-1)}, {M_UNITS, iw(INT_MIN)}, {M_UNITS, iw(INT_MAX)},
-        {M_AEROSOL, fw(0.0f)}, {M_AEROSOL, fw(10.0f)}, {M_AEROSOL, fw(above(10.0f))}, {M_AEROSOL, fw(-0.0f)},
-        {M_AEROSOL, fw(-1.0f)}, {M_AEROSOL, fw(below(0.0f))},
-        {M_WATER, fw(0.0f)}, {M_WATER, fw(100.0f)}, {M_WATER, fw(above(100.0f))}, {M_WATER, fw(-1.0f)},
-        {M_WATER, fw(-0.0f)}, {M_WATER, fw(below(0.0f))},
-        {M_ASYMMETRY, fw(-1.0f)}, {M_ASYMMETRY, fw(below(-1.0f))}, {M_ASYMMETRY, fw(above(-1.0f))},
-        {M_ASYMMETRY, fw(0.0f)}, {M_ASYMMETRY, fw(1.0f)}, {M_ASYMMETRY, fw(min_subnormal)},
-        {M_ASYMMETRY, fw(below(1.0f))}, {M_ASYMMETRY, fw(0.5f)},
-        {M_OZONE, fw(0.0f)}, {M_OZONE, fw(-0.0f)}, {M_OZONE, fw(-1.0f)}, {M_OZONE, fw(-min_subnormal)},
-        {M_OZONE, fw(0.55f)},
-        {M_ANGSTROM, fw(-1.0f)}, {M_ANGSTROM, fw(0.0f)}, {M_ANGSTROM, fw(-0.0f)}, {M_ANGSTROM, fw(4.0f)},
-        {M_ANGSTROM, fw(-min_subnormal)},
-        {M_TILT, fw(0.0f)}, {M_TILT, fw(0.0001f)}, {M_TILT, fw(above(0.0001f))}, {M_TILT, fw(-0.0f)},
-        {M_TILT, fw(-min_subnormal)}, {M_TILT, fw(180.0f)}, {M_TILT, fw(-180.0f)}, {M_TILT, fw(above(180.0f))},
-        {M_TILT, fw(below(-180.0f))}, {M_TILT, fw(90.0f)}, {M_TILT, fw(200.0f)},
-        {M_ASPECT, fw(360.0f)}, {M_ASPECT, fw(-360.0f)}, {M_ASPECT, fw(above(360.0f))},
-        {M_ASPECT, fw(below(-360.0f))}, {M_ASPECT, fw(0.0f)},
-        {M_GROUND, fw(-1.0f)}, {M_GROUND, fw(-1.9f)}, {M_GROUND, fw(-2.0f)}, {M_GROUND, fw(above(-2.0f))},
-        {M_GROUND, fw(above(-1.0f))}, {M_GROUND, fw(-0.5f)}, {M_GROUND, fw(0.0f)},
-        {M_GROUND + 6, fw(-0.1f)}, {M_GROUND + 6, fw(-0.0f)},
-        {M_YEAR, iw(1949)}, {M_MONTH, iw(13)}, {M_HOUR, iw(24)}, {M_LAT, fw(91.0f)}, {M_PRESSURE, fw(-1.0f)},
-        {M_TEMPERATURE, fw(101.0f)},
-    };
-    for (const marlux_inputs& base : {marlux_tilted_base, marlux_tracking_base}) {
-        for (const variant& v : variants) {
-            marlux_vector m = marlux_case(base);
-            m.inputs[v.word] = v.value;
-            out.push_back(m);
-        }
-    }
-
-    // Non-finite and extreme values in every input.
-    for (const marlux_inputs& base : {marlux_tilted_base, marlux_tracking_base}) {
-        for (int word = 0; word < MARLUX_INPUT_WORDS; ++word) {
-            const bool integer = word == M_UNITS || (word >= M_YEAR && word <= M_SECOND);
-            if (integer) {
-                for (int32_t value : special_integers) {
+        // Non-finite and extreme values in every input.
+        for (const marlux_inputs& base : {marlux_tilted_base, marlux_tracking_base}) {
+            for (int word = 0; word < MARLUX_INPUT_WORDS; ++word) {
+                const bool integer = word == M_UNITS || (word >= M_YEAR && word <= M_SECOND);
+                if (integer) {
+                    for (int32_t value : special_integers) {
+                        marlux_vector m = marlux_case(base);
+                        m.inputs[word] = iw(value);
+                        out.push_back(m);
+                    }
+                    continue;
+                }
+                for (uint32_t value : special_words) {
                     marlux_vector m = marlux_case(base);
-                    m.inputs[word] = iw(value);
+                    m.inputs[word] = value;
                     out.push_back(m);
                 }
-                continue;
-            }
-            for (uint32_t value : special_words) {
-                marlux_vector m = marlux_case(base);
-                m.inputs[word] = value;
-                out.push_back(m);
             }
         }
     }
@@ -439,9 +475,13 @@ void add_marlux_cases(vector_file* file, kestrum_function kestrum_export, int sc
 }  // namespace
 
 vector_file conformance_inputs(kestrum_function kestrum_export, int scale) {
+    return conformance_inputs(kestrum_export, case_selection{scale, 0, true});
+}
+
+vector_file conformance_inputs(kestrum_function kestrum_export, const case_selection& selection) {
     vector_file file;
-    add_kestrum_cases(&file, scale);
-    add_marlux_cases(&file, kestrum_export, scale);
+    add_kestrum_cases(&file, selection);
+    add_marlux_cases(&file, kestrum_export, selection);
     return file;
 }
 

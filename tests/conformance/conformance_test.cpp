@@ -115,9 +115,9 @@ TEST(ConformanceVectors, CheckerReportsADifferingWord) {
     EXPECT_NE(result.messages[1].find("global"), std::string::npos) << result.messages[1];
 }
 
-// A NaN output is recorded as 7fc00000 whatever its sign and payload: the
-// ozone NaN below comes out of the arithmetic with its sign bit set.
-TEST(ConformanceVectors, NaNOutputsAreRecordedAsOneQuietNaN) {
+// NaN outputs are recorded and compared with their sign and payload: a
+// recorded NaN of the other sign fails the check. (Ozone NaN makes NaN spectra.)
+TEST(ConformanceVectors, NaNOutputsAreComparedBitForBit) {
     marlux_vector m{};
     const float inputs[31] = {0, 47.5f, 8.75f, 1.0f, 0, 0, 0, 0, 0, 0, 1013.0f, 15.0f, 30.0f, 180.0f,
                               1.14f, 0.65f, std::nanf(""), 0.1f, 1.5f, -1.0f};
@@ -126,18 +126,24 @@ TEST(ConformanceVectors, NaNOutputsAreRecordedAsOneQuietNaN) {
     const int32_t date_time[6] = {2026, 6, 21, 13, 30, 0};
     std::memcpy(&m.inputs[0], &units, sizeof units);
     std::memcpy(&m.inputs[4], date_time, sizeof date_time);
+    m.full = true;
     run_marlux(&marlux, &m);
     ASSERT_EQ(m.outputs[0], 0u);
-    int nans = 0;
-    for (const auto& spectrum : m.spectra) {
-        for (uint32_t word : spectrum) {
-            const bool nan = (word & 0x7f800000u) == 0x7f800000u && (word & 0x007fffffu) != 0;
-            if (!nan) continue;
-            ++nans;
-            EXPECT_EQ(word, 0x7fc00000u);
+    uint32_t* nan_word = nullptr;
+    for (auto& spectrum : m.spectra) {
+        for (uint32_t& word : spectrum) {
+            if ((word & 0x7f800000u) == 0x7f800000u && (word & 0x007fffffu) != 0) nan_word = &word;
         }
     }
-    EXPECT_GT(nans, 0);
+    ASSERT_NE(nan_word, nullptr);
+
+    vector_file file;
+    file.marlux.push_back(m);
+    EXPECT_EQ(check_vectors(file, &kestrum, &marlux).marlux_differing, 0);
+    *nan_word ^= 0x80000000u;
+    std::memcpy(file.marlux[0].spectra, m.spectra, sizeof m.spectra);
+    for (int s = 0; s < SPECTRUM_COUNT; ++s) file.marlux[0].spectrum_hashes[s] = spectrum_hash(m.spectra[s]);
+    EXPECT_EQ(check_vectors(file, &kestrum, &marlux).marlux_differing, 1);
 }
 
 }  // namespace

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint32_t CANONICAL_NAN = 0x7fc00000u;
-
 const char* const position_output_names[POSITION_OUTPUT_WORDS] = {
     "status",         "sun_angles[0]", "sun_angles[1]", "air_masses[0]", "air_masses[1]", "day_numbers[0]",
     "day_numbers[1]", "surface[0]",    "surface[1]",    "shadowband[0]", "shadowband[1]", "shadowband[2]"};
@@ -20,8 +18,7 @@ const char* const spectrum_names[SPECTRUM_COUNT] = {"diffuse", "direct", "extrat
 uint32_t float_word(float value) {
     uint32_t word;
     std::memcpy(&word, &value, sizeof word);
-    const bool nan = (word & 0x7f800000u) == 0x7f800000u && (word & 0x007fffffu) != 0;
-    return nan ? CANONICAL_NAN : word;
+    return word;
 }
 
 uint32_t int_word(int32_t value) {

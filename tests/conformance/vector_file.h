@@ -44,8 +44,8 @@ struct vector_file {
     std::vector<marlux_vector> marlux;
 };
 
-// One call, its float outputs with every NaN replaced by 0x7fc00000. Fills
-// outputs (and the spectra and their hashes) from inputs.
+// One call: fills outputs (and the spectra and their hashes) from inputs with
+// every output word as the export wrote it, NaN signs and payloads included.
 void run_kestrum(kestrum_function function, kestrum_vector* vector);
 void run_marlux(marlux_function function, marlux_vector* vector);
 

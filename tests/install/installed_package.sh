@@ -16,7 +16,8 @@ libdir=$(dirname "$(find "$prefix" -name libkestrum.so -print -quit)")
 # 2. and 3. The example in each public header, compiled with pkg-config flags.
 export PKG_CONFIG_PATH=$libdir/pkgconfig
 for lib in kestrum marlux; do
-  sed -n '/^ \* Example/,/^ \*\//p' "$headers/$lib.h" | sed '1d;$d' | sed 's/^ \*\( \{0,5\}\)//' > "$work/$lib-example.c"
+  bash "$(dirname "$0")/header_example.sh" "$headers/$lib.h" > "$work/$lib-example.c"
+  grep -q "int main" "$work/$lib-example.c"
   # shellcheck disable=SC2046
   "$cc" -std=c99 -Wall -Wextra -Werror "$work/$lib-example.c" -o "$work/$lib-example" \
     $(pkg-config --cflags --libs "$lib") -Wl,-rpath,"$libdir"

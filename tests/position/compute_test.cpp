@@ -181,3 +181,39 @@ TEST(Compute, KestrumMaskWritesOnlyItsSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+// The driver of the kestrum selection against S_compute under that mask: the
+// same status and the same bits in every field but the three it leaves out, on
+// valid records across sites, seasons, day and night, and on rejected ones.
+TEST(ComputeSunPosition, SameAsTheDriverUnderTheKestrumMask) {
+    constexpr int32_t kestrum_mask = FN_GEOMETRY | FN_ZENITH | FN_AZIMUTH | FN_REFRACTION | FN_AIR_MASS;
+    uint32_t state = 902;
+    auto next = [&state]() { state = state * 1664525u + 1013904223u; return state >> 8; };
+    for (int i = 0; i < 20000; ++i) {
+        position_record r = valid_record(kestrum_mask);
+        r.latitude = static_cast<float>(next() % 18001) / 100.0f - 90.0f;
+        r.longitude = static_cast<float>(next() % 36001) / 100.0f - 180.0f;
+        r.time_zone = static_cast<float>(static_cast<int32_t>(next() % 25) - 12);
+        r.year = 1950 + static_cast<int32_t>(next() % 101);
+        r.month = 1 + static_cast<int32_t>(next() % 12);
+        r.day_of_month = 1 + static_cast<int32_t>(next() % 31);
+        r.hour = static_cast<int32_t>(next() % 24);
+        r.minute = static_cast<int32_t>(next() % 60);
+        r.second = static_cast<int32_t>(next() % 60);
+        r.pressure = static_cast<float>(next() % 1100);
+        r.temperature = static_cast<float>(next() % 121) - 60.0f;
+        if (i % 50 == 0) r.year = 1949;  // rejected: nothing written by either
+        position_record expected = r;
+        const int32_t expected_status = S_compute(&expected);
+        const int32_t status = compute_sun_position(&r);
+        ASSERT_EQ(status, expected_status) << i;
+        expected.day_angle = r.day_angle;
+        expected.distance_factor = r.distance_factor;
+        expected.cos_zenith = r.cos_zenith;
+        ASSERT_TRUE(same_bytes(r, expected)) << i;
+    }
+}
+
+}  // namespace

@@ -1,84 +1,32 @@
 // The kestrum shared library as a caller sees it: loaded by path, its one
 // exported function, the status bits under its fixed selection, the outputs on
 // success and on failure, and inputs read before outputs are written.
-#include <dlfcn.h>
-
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "kestrum.h"
+#include "canonical_nan.h"
+#include "kestrum_export.h"
 #include "reference_sun.h"
+#include "symbol_table.h"
 
 namespace {
 
-using kestrum_function = decltype(&kestrum);
-
-class KestrumLibrary : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        handle_ = dlopen(KESTRUM_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle_, nullptr) << dlerror();
-        call_ = reinterpret_cast<kestrum_function>(dlsym(handle_, "kestrum"));
-        ASSERT_NE(call_, nullptr) << dlerror();
-    }
-    static void TearDownTestSuite() {
-        if (handle_) dlclose(handle_);
-        handle_ = nullptr;
-    }
-    static void* handle_;
-    static kestrum_function call_;
-};
-void* KestrumLibrary::handle_ = nullptr;
-kestrum_function KestrumLibrary::call_ = nullptr;
-
-struct outputs {
-    float sun_angles[2];
-    float air_masses[2];
-    int32_t day_numbers[2];
-    float surface[2];
-    float shadowband[3];
-    int32_t status;
-};
-
-struct inputs {
-    float location[3] = {40.0f, -105.0f, -7.0f};
-    int32_t date_time[6] = {2000, 6, 21, 12, 0, 0};
-    float weather[2] = {1013.0f, 15.0f};
-};
-
-outputs run(kestrum_function call, const inputs& in) {
-    outputs out;
-    std::memset(&out, 0x5A, sizeof out);
-    out.status = call(in.location, in.date_time, in.weather, out.sun_angles, out.air_masses, out.day_numbers,
-                      out.surface, out.shadowband);
-    return out;
-}
+using KestrumLibrary = KestrumExport;
+using inputs = kestrum_inputs;
+using outputs = kestrum_outputs;
 
 TEST_F(KestrumLibrary, ExportsOnlyKestrum) {
-    const std::string command = std::string(NM_PROGRAM) + " -D --defined-only '" + KESTRUM_LIBRARY_PATH + "'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::set<std::string> functions;
-    char line[512];
-    while (std::fgets(line, sizeof line, pipe)) {
-        std::istringstream fields(line);
-        std::string address, type, name;
-        if (!(fields >> address >> type >> name)) continue;
-        if (type == "T" || type == "t" || type == "W" || type == "i") functions.insert(name);
-    }
-    ASSERT_EQ(pclose(pipe), 0) << command;
-    EXPECT_EQ(functions, std::set<std::string>{"kestrum"});
+    EXPECT_EQ(exported_names(KESTRUM_LIBRARY_PATH), std::set<std::string>{"kestrum"});
 }
 
 TEST_F(KestrumLibrary, ValidCallGivesTheSunAndTheFixedOutputs) {
-    const outputs out = run(call_, inputs{});
+    const outputs out = run(inputs{});
     ASSERT_EQ(out.status, 0);
     const reference::sun s = reference::at(2000, 6, 21, 19.0, -105.0);
     const double zenith = reference::deg(std::acos(
@@ -101,7 +49,7 @@ TEST_F(KestrumLibrary, ValidCallGivesTheSunAndTheFixedOutputs) {
 TEST_F(KestrumLibrary, NightGivesTheSentinels) {
     inputs in;
     in.date_time[3] = 0;  // midnight: the sun far below the horizon
-    const outputs out = run(call_, in);
+    const outputs out = run(in);
     ASSERT_EQ(out.status, 0);
     // The capped geometric elevation -9, lifted by the tangent band's 131 arc
     // seconds of refraction.
@@ -138,14 +86,14 @@ TEST_F(KestrumLibrary, StatusBits) {
     for (const auto& c : cases) {
         inputs in;
         c.change(in);
-        EXPECT_EQ(run(call_, in).status, c.expected) << c.what;
+        EXPECT_EQ(run(in).status, c.expected) << c.what;
     }
 }
 
 TEST_F(KestrumLibrary, FailureStillWritesEveryOutput) {
     inputs in;
     in.date_time[0] = 1949;
-    const outputs out = run(call_, in);
+    const outputs out = run(in);
     ASSERT_EQ(out.status, KESTRUM_BAD_YEAR);
     EXPECT_EQ(out.day_numbers[0], -999);
     EXPECT_EQ(out.day_numbers[1], 0);
@@ -162,7 +110,7 @@ TEST_F(KestrumLibrary, FailureStillWritesEveryOutput) {
 // Outputs sharing storage with the inputs: every input is read before any
 // output is written, so the results are those of separate arrays.
 TEST_F(KestrumLibrary, OutputsMayAliasInputs) {
-    const outputs separate = run(call_, inputs{});
+    const outputs separate = run(inputs{});
     {
         inputs in;
         float surface[2], shadowband[3];
@@ -190,6 +138,61 @@ TEST_F(KestrumLibrary, OutputsMayAliasInputs) {
         EXPECT_EQ(shared[0], separate.shadowband[0]);
         EXPECT_EQ(shared[1], separate.shadowband[1]);
         EXPECT_EQ(shared[2], separate.shadowband[2]);
+    }
+}
+
+// Every NaN an output can carry leaves as the one quiet NaN 0x7fc00000: the
+// sign and payload a platform's arithmetic gives differ (x86-64 makes
+// 0xffc00000, aarch64 0x7fc00000). Other values pass bit for bit.
+TEST(CanonicalNan, EveryNanBecomesTheOneQuietNan) {
+    struct { uint32_t in, out; } cases[] = {
+        {0xffc00000u, 0x7fc00000u},  // x86-64's default NaN
+        {0x7fc00000u, 0x7fc00000u},
+        {0x7fc00001u, 0x7fc00000u},  // payload
+        {0x7f800001u, 0x7fc00000u},  // signalling
+        {0xff800001u, 0x7fc00000u},
+        {0xffffffffu, 0x7fc00000u},
+        {0x7f800000u, 0x7f800000u},  // infinities, zeros, a subnormal, the largest float stay
+        {0xff800000u, 0xff800000u},
+        {0x80000000u, 0x80000000u},
+        {0x00000000u, 0x00000000u},
+        {0x00000001u, 0x00000001u},
+        {0x7f7fffffu, 0x7f7fffffu},
+        {0x3f800000u, 0x3f800000u},
+    };
+    for (const auto& c : cases) {
+        float value;
+        std::memcpy(&value, &c.in, sizeof value);
+        const float result = canonical_nan(value);
+        uint32_t word;
+        std::memcpy(&word, &result, sizeof word);
+        EXPECT_EQ(word, c.out) << std::hex << c.in;
+    }
+}
+
+// Through the export, on inputs at and beyond every edge: no float output is
+// a NaN other than 0x7fc00000.
+TEST_F(KestrumLibrary, NoOtherNanLeaves) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const float edges[] = {kNaN, -kNaN, kInf, -kInf, 0.0f, -0.0f, 1e-45f, 90.0f, -90.0f, 180.0f,
+                           -180.0f, 12.0f, 2000.0f, -100.0f, 100.0f, 1e30f};
+    for (int slot = 0; slot < 5; ++slot) {
+        for (float edge : edges) {
+            inputs in;
+            float* field = slot < 3 ? &in.location[slot] : &in.weather[slot - 3];
+            *field = edge;
+            const outputs out = run(in);
+            for (float v : {out.sun_angles[0], out.sun_angles[1], out.air_masses[0], out.air_masses[1],
+                            out.surface[0], out.surface[1], out.shadowband[0], out.shadowband[1],
+                            out.shadowband[2]}) {
+                if (v != v) {
+                    uint32_t word;
+                    std::memcpy(&word, &v, sizeof word);
+                    EXPECT_EQ(word, CANONICAL_NAN_BITS) << "input " << slot << " = " << edge;
+                }
+            }
+        }
     }
 }
 

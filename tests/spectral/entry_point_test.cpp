@@ -13,6 +13,7 @@
 
 namespace {
 
+using spectral_test::kestrum_call;
 using spectral_test::marlux_call;
 using spectral_test::noon_record;
 using spectral_test::same_spectra;
@@ -158,15 +159,12 @@ TEST(EntryOutputs, KestrumResultsMatchADirectCall) {
     EXPECT_EQ(call.surface[0], 0.0f);
     EXPECT_EQ(call.surface[1], 180.0f);
 
-    float sun_angles[2], air_masses[2], surface[2], shadowband[3];
-    int32_t day_numbers[2];
-    ASSERT_EQ(kestrum(call.location, call.date_time, call.weather, sun_angles, air_masses, day_numbers, surface,
-                      shadowband),
-              0);
-    EXPECT_EQ(std::memcmp(call.sun_angles, sun_angles, sizeof sun_angles), 0);
-    EXPECT_EQ(std::memcmp(call.air_masses, air_masses, sizeof air_masses), 0);
-    EXPECT_EQ(std::memcmp(call.day_numbers, day_numbers, sizeof day_numbers), 0);
-    EXPECT_EQ(std::memcmp(call.shadowband, shadowband, sizeof shadowband), 0);
+    kestrum_call direct(call);
+    ASSERT_EQ(direct.run(), 0);
+    EXPECT_EQ(std::memcmp(call.sun_angles, direct.sun_angles, sizeof direct.sun_angles), 0);
+    EXPECT_EQ(std::memcmp(call.air_masses, direct.air_masses, sizeof direct.air_masses), 0);
+    EXPECT_EQ(std::memcmp(call.day_numbers, direct.day_numbers, sizeof direct.day_numbers), 0);
+    EXPECT_EQ(std::memcmp(call.shadowband, direct.shadowband, sizeof direct.shadowband), 0);
 }
 
 TEST(EntryOutputs, SurfaceReturnedByOneCallMakesTheNextHorizontal) {

@@ -13,8 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
+
+#include "symbol_table.h"
 
 namespace {
 
@@ -43,18 +44,6 @@ std::string command_output(const std::string& command) {
     return output;
 }
 
-// The symbol names in the last column of nm's output.
-std::set<std::string> symbols(const std::string& nm_output) {
-    std::set<std::string> names;
-    std::istringstream lines(nm_output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const auto last = line.find_last_of(' ');
-        names.insert(last == std::string::npos ? line : line.substr(last + 1));
-    }
-    return names;
-}
-
 TEST(LibraryLoading, MarluxAloneIsRefusedAndLoadsWithKestrumBesideIt) {
     scratch_directory dir;
     const fs::path marlux = dir.path / "libmarlux.so";
@@ -68,7 +57,7 @@ TEST(LibraryLoading, MarluxAloneIsRefusedAndLoadsWithKestrumBesideIt) {
         EXPECT_NE(std::string(dlerror()).find("libkestrum"), std::string::npos);
     }
 
-    fs::copy_file(KESTRUM_LIBRARY, dir.path / "libkestrum.so");
+    fs::copy_file(KESTRUM_LIBRARY, dir.path / KESTRUM_SONAME);
     void* together = dlopen(marlux.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(together, nullptr) << dlerror();
     EXPECT_NE(dlsym(together, "marlux"), nullptr);
@@ -78,16 +67,13 @@ TEST(LibraryLoading, MarluxAloneIsRefusedAndLoadsWithKestrumBesideIt) {
 TEST(LibraryLoading, DynamicSectionNeedsKestrumAndFindsItBesideItself) {
     const std::string dynamic = command_output(std::string("readelf -d '") + MARLUX_LIBRARY + "'");
     ASSERT_FALSE(dynamic.empty());
-    EXPECT_NE(dynamic.find("(NEEDED)             Shared library: [libkestrum.so]"), std::string::npos) << dynamic;
+    EXPECT_NE(dynamic.find("(NEEDED)             Shared library: [" KESTRUM_SONAME "]"), std::string::npos) << dynamic;
     EXPECT_NE(dynamic.find("[$ORIGIN]"), std::string::npos) << dynamic;
 }
 
 TEST(LibraryLoading, ExportsOnlyMarluxAndImportsKestrum) {
-    const std::string library = std::string("'") + MARLUX_LIBRARY + "'";
-    const std::set<std::string> defined = symbols(command_output("nm -D --defined-only " + library));
-    EXPECT_EQ(defined, std::set<std::string>{"marlux"});
-    const std::set<std::string> undefined = symbols(command_output("nm -D --undefined-only " + library));
-    EXPECT_EQ(undefined.count("kestrum"), 1u);
+    EXPECT_EQ(exported_names(MARLUX_LIBRARY), std::set<std::string>{"marlux"});
+    EXPECT_EQ(imported_names(MARLUX_LIBRARY).count("kestrum"), 1u);
 }
 
 }  // namespace

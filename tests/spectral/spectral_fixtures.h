@@ -1,11 +1,12 @@
-// Shared inputs of the spectral tests: one call of the marlux export with all
-// its arrays, a filled spectral_record for the model, and per-call quantities
-// for evaluating single bands.
+// Shared inputs of the spectral tests: one call of each export with all its
+// arrays (marlux_call, kestrum_call), a filled spectral_record for the model,
+// and per-call quantities for evaluating single bands.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
+#include "kestrum.h"
 #include "marlux.h"
 #include "spectral.h"
 
@@ -50,6 +51,30 @@ struct marlux_call {
     int32_t run() {
         return marlux(units, location, date_time, weather, surface, atmosphere, ground, diffuse, direct,
                       extraterrestrial, global, axis, sun_angles, air_masses, day_numbers, shadowband);
+    }
+};
+
+// One call of the kestrum export with all its arrays: by default for the site,
+// instant and weather of a marlux_call.
+struct kestrum_call {
+    float location[3];
+    int32_t date_time[6];
+    float weather[2];
+
+    float sun_angles[2];
+    float air_masses[2];
+    int32_t day_numbers[2];
+    float surface[2];
+    float shadowband[3];
+
+    explicit kestrum_call(const marlux_call& m = marlux_call()) {
+        std::memcpy(location, m.location, sizeof location);
+        std::memcpy(date_time, m.date_time, sizeof date_time);
+        std::memcpy(weather, m.weather, sizeof weather);
+    }
+
+    int32_t run() {
+        return kestrum(location, date_time, weather, sun_angles, air_masses, day_numbers, surface, shadowband);
     }
 };
 

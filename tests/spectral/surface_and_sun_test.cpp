@@ -89,15 +89,17 @@ TEST(Surface, WallFacingAwayFromTheNoonSunGetsNoBeam) {
 // Looks for a minute after sunset at the equator on the March equinox when
 // the refracted zenith angle lies between 90.5 and 92.5 degrees.
 bool twilight_minute(int32_t date_time[6]) {
+    spectral_test::kestrum_call call;
     const float location[3] = {0.0f, 0.0f, 0.0f};
     const float weather[2] = {1013.0f, 20.0f};
-    float sun_angles[2], air_masses[2], surface[2], shadowband[3];
-    int32_t day_numbers[2];
+    std::memcpy(call.location, location, sizeof location);
+    std::memcpy(call.weather, weather, sizeof weather);
+    std::memcpy(call.date_time, date_time, sizeof call.date_time);
     for (int minute = 17 * 60 + 30; minute < 19 * 60 + 30; ++minute) {
-        date_time[3] = minute / 60;
-        date_time[4] = minute % 60;
-        kestrum(location, date_time, weather, sun_angles, air_masses, day_numbers, surface, shadowband);
-        if (sun_angles[0] > 90.5f && sun_angles[0] < 92.5f) return true;
+        date_time[3] = call.date_time[3] = minute / 60;
+        date_time[4] = call.date_time[4] = minute % 60;
+        call.run();
+        if (call.sun_angles[0] > 90.5f && call.sun_angles[0] < 92.5f) return true;
     }
     return false;
 }

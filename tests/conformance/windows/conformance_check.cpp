@@ -1,10 +1,15 @@
 // The conformance vectors against kestrum.dll and marlux.dll, called through
 // their import libraries and the public headers:
-//     conformance_check <vector file>
+//     conformance_check [--53-bit-thread-first] <vector file>
 // Every vector is checked twice: from the main thread, whose x87 precision the
 // compiler's runtime has set to 64 bits, and from a second thread set to the
 // 53-bit precision that threads of other programs start with. Both exports
 // must give the caller's x87 control word back unchanged.
+//
+// With --53-bit-thread-first the 53-bit thread makes the first call of either
+// export in the process, and so fills whatever marlux computes once on its
+// first call (its table of band-only quantities): that table must come out the
+// same as under the 64-bit precision the exports set.
 #include <windows.h>
 
 #include <cstdio>
@@ -64,37 +69,48 @@ bool report(const check_pass& pass) {
 
 }  // namespace
 
+bool run_thread_pass(check_pass* pass) {
+    HANDLE thread = CreateThread(nullptr, 0, double_precision_thread, pass, 0, nullptr);
+    if (thread == nullptr) {
+        std::fprintf(stderr, "CreateThread failed: %lu\n", GetLastError());
+        return false;
+    }
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return true;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <vector file>\n", argv[0]);
+    const bool thread_first = argc == 3 && std::string(argv[1]) == "--53-bit-thread-first";
+    if (argc != 2 && !thread_first) {
+        std::fprintf(stderr, "usage: %s [--53-bit-thread-first] <vector file>\n", argv[0]);
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
+    const char* path = argv[argc - 1];
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "cannot read %s\n", path);
         return 2;
     }
     vector_file file;
     std::string error;
     if (!read_vector_file(in, &file, &error)) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
+        std::fprintf(stderr, "%s: %s\n", path, error.c_str());
         return 2;
     }
 
     check_pass main_pass{"main thread", &file, 0, 0, {}};
-    run_pass(&main_pass);
-
-    check_pass thread_pass{"53-bit thread", &file, 0, 0, {}};
-    HANDLE thread = CreateThread(nullptr, 0, double_precision_thread, &thread_pass, 0, nullptr);
-    if (thread == nullptr) {
-        std::fprintf(stderr, "CreateThread failed: %lu\n", GetLastError());
-        return 2;
+    check_pass thread_pass{thread_first ? "53-bit thread, first" : "53-bit thread", &file, 0, 0, {}};
+    if (thread_first) {
+        if (!run_thread_pass(&thread_pass)) return 2;
+        run_pass(&main_pass);
+    } else {
+        run_pass(&main_pass);
+        if (!run_thread_pass(&thread_pass)) return 2;
     }
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
 
-    bool ok = report(main_pass);
-    ok = report(thread_pass) && ok;
+    bool ok = report(thread_first ? thread_pass : main_pass);
+    ok = report(thread_first ? main_pass : thread_pass) && ok;
     if (thread_pass.control_word_before != DOUBLE_PRECISION_WORD) {
         std::printf("the second thread did not run at 53-bit precision\n");
         ok = false;

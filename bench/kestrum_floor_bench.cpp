@@ -1,0 +1,299 @@
+// The kestrum export against its floor: the runtime library calls that it must
+// make for the same inputs, timed alone in the same run, once as independent
+// calls and once as one dependency chain (each argument waits for the result
+// before it). The ratios of the export to both floors are printed at the end,
+// from the medians of the repetitions, and to a third: the calls S_compute
+// makes under the kestrum mask, the distance factor's and a second cosine of
+// the refracted zenith angle included (the export made them all before).
+//
+//   build/bin/kestrum_floor_bench [--benchmark_repetitions=N] [--benchmark_filter=...]
+//
+// With KESTRUM_OTHER_LIBRARY=<path of another libkestrum.so> in the
+// environment, that build's export is timed in the same run too (an earlier
+// build, to measure a change against it).
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kestrum.h"
+#include "varied_instants.h"
+#include "position.h"
+#include "precision.h"
+
+namespace {
+
+// The arguments of the runtime library calls that one kestrum call must make:
+// those its outputs depend on (the distance factor and the rounded cosine of
+// the refracted zenith angle, which it does not return, are left out; that
+// cosine is taken once, for the air mass, and only where there is one). Where a sine and a cosine
+// of one argument are taken, one field holds it, so that the compiler makes
+// them one call as it does in the engine. Derived from the engine's record of
+// the same inputs.
+struct call_list {
+    double anomaly, double_anomaly;                 // sin
+    double obliquity, longitude;                    // sin and cos
+    double declination, latitude;                   // sin and cos
+    double hour_angle;                              // cos
+    double zenith_cosine;                           // acos
+    double elevation;                               // sin and cos
+    bool azimuth_defined;
+    double azimuth_cosine;                          // acos
+    bool refracted, upper_band;
+    double refraction_elevation, tangent;           // tan; pow(t, 3), pow(t, 5)
+    double zenith_refracted;                        // cos
+    bool air_mass_defined;
+    double air_mass_base;                           // pow
+    // Arguments that are results of earlier calls (the chain recomputes them).
+    double declination_sine, right_ascension_y, right_ascension_x;
+    // The calls the engine also makes that the outputs do not need: the day
+    // angle and its double (sin and cos) of the distance factor, and the
+    // cosine of the refracted zenith angle for cos_zenith.
+    double day_angle, double_day_angle, zenith_refracted_again;
+};
+
+double rs(float degrees) { return widen(radians_single(degrees)); }
+
+call_list calls_of(const instant& x) {
+    position_record r;
+    S_reset(&r);
+    r.latitude = x.location[0];
+    r.longitude = x.location[1];
+    r.time_zone = x.location[2];
+    r.year = x.date_time[0];
+    r.month = x.date_time[1];
+    r.day_of_month = x.date_time[2];
+    r.hour = x.date_time[3];
+    r.minute = x.date_time[4];
+    r.second = x.date_time[5];
+    r.pressure = x.weather[0];
+    r.temperature = x.weather[1];
+    r.step_mask = FN_GEOMETRY | FN_ZENITH | FN_AZIMUTH | FN_REFRACTION | FN_AIR_MASS;
+    if (S_compute(&r) != 0) std::abort();
+
+    call_list c{};
+    c.day_angle = rs(r.day_angle);
+    c.double_day_angle = rs(2.0f * r.day_angle);
+    c.zenith_refracted_again = rs(r.zenith_refracted);
+    c.anomaly = rs(r.mean_anomaly);
+    c.double_anomaly = radians_double(2.0 * widen(r.mean_anomaly));
+    c.obliquity = rs(r.obliquity);
+    c.longitude = rs(r.ecliptic_longitude);
+    c.declination_sine = std::sin(c.obliquity) * std::sin(c.longitude);
+    c.right_ascension_y = widen(single(std::cos(c.obliquity) * std::sin(c.longitude)));
+    c.right_ascension_x = widen(single(std::cos(c.longitude)));
+    c.declination = rs(r.declination);
+    c.latitude = rs(r.latitude);
+    c.hour_angle = rs(r.hour_angle);
+
+    trig_cache t = unfilled_trig_cache;
+    fill_trig_cache(&r, &t);
+    float z = t.cos_latitude * t.cos_declination * t.cos_hour_angle + t.sin_latitude * t.sin_declination;
+    if (std::fabs(z) > 1.0f) z = (z < 0.0f) ? -1.0f : 1.0f;
+    c.zenith_cosine = widen(z);
+
+    const float e = radians_single(r.elevation_geometric);
+    c.elevation = widen(e);
+    const float d = single(std::cos(widen(e))) * t.cos_latitude;
+    c.azimuth_defined = !(std::fabs(d) < 0.001f);
+    float a = (single(std::sin(widen(e))) * t.sin_latitude - t.sin_declination) / d;
+    a = std::min(1.0f, std::max(-1.0f, a));
+    c.azimuth_cosine = widen(a);
+
+    c.refracted = !(r.elevation_geometric > 85.0f);
+    c.upper_band = r.elevation_geometric >= 5.0f;
+    c.refraction_elevation = rs(r.elevation_geometric);
+    c.tangent = widen(single(std::tan(c.refraction_elevation)));
+    c.zenith_refracted = rs(r.zenith_refracted);
+    c.air_mass_defined = !(r.zenith_refracted > 93.0f);
+    c.air_mass_base = 96.07995 - widen(r.zenith_refracted);
+    return c;
+}
+
+// The calls as kestrum must make them, with nothing between them: each
+// argument is read from the list, the results are summed.
+double independent_calls(const call_list& c, double /* zero */) {
+    double s = std::sin(c.anomaly) + std::sin(c.double_anomaly);
+    s += std::sin(c.obliquity) + std::cos(c.obliquity) + std::sin(c.longitude) + std::cos(c.longitude);
+    s += std::asin(c.declination_sine) + std::atan2(c.right_ascension_y, c.right_ascension_x);
+    s += std::cos(c.declination) + std::sin(c.declination) + std::cos(c.latitude) + std::sin(c.latitude) +
+         std::cos(c.hour_angle);
+    s += std::acos(c.zenith_cosine);
+    s += std::cos(c.elevation) + std::sin(c.elevation);
+    if (c.azimuth_defined) s += std::acos(c.azimuth_cosine);
+    if (c.refracted) {
+        s += std::tan(c.refraction_elevation);
+        if (c.upper_band) s += std::pow(c.tangent, 3.0) + std::pow(c.tangent, 5.0);
+    }
+    if (c.air_mass_defined) s += std::cos(c.zenith_refracted) + std::pow(c.air_mass_base, -1.6364);
+    return s;
+}
+
+// The calls of S_compute under the kestrum mask, as the export made them
+// before it left out the distance factor and the second cosine of the
+// refracted zenith angle: the floor as first measured.
+double engine_calls(const call_list& c, double zero) {
+    double s = independent_calls(c, zero);
+    s += std::cos(c.day_angle) + std::sin(c.day_angle) + std::sin(c.double_day_angle) + std::cos(c.double_day_angle);
+    s += std::cos(c.zenith_refracted_again);
+    return s;
+}
+
+// The same calls, each argument made to wait for the previous result: the
+// argument plus the result times a zero the compiler cannot see.
+double chained_calls(const call_list& c, double zero) {
+    double v = 0.0;
+    double w = 0.0;
+    auto after = [&](double argument) { return argument + (v + w) * zero; };
+    v = std::sin(after(c.anomaly));
+    v = std::sin(after(c.double_anomaly));
+    double a = after(c.obliquity);
+    v = std::sin(a);
+    w = std::cos(a);
+    a = after(c.longitude);
+    v = std::sin(a);
+    w = std::cos(a);
+    v = std::asin(after(c.declination_sine));
+    v = std::atan2(after(c.right_ascension_y), c.right_ascension_x);
+    w = 0.0;
+    a = after(c.declination);
+    v = std::cos(a);
+    w = std::sin(a);
+    v = std::cos(after(c.hour_angle));
+    w = 0.0;
+    a = after(c.latitude);
+    v = std::cos(a);
+    w = std::sin(a);
+    v = std::acos(after(c.zenith_cosine));
+    w = 0.0;
+    a = after(c.elevation);
+    v = std::cos(a);
+    w = std::sin(a);
+    if (c.azimuth_defined) v = std::acos(after(c.azimuth_cosine));
+    w = 0.0;
+    if (c.refracted) {
+        v = std::tan(after(c.refraction_elevation));
+        if (c.upper_band) {
+            v = std::pow(after(c.tangent), 3.0);
+            v = std::pow(after(c.tangent), 5.0);
+        }
+    }
+    if (c.air_mass_defined) {
+        v = std::cos(after(c.zenith_refracted));
+        v = std::pow(after(c.air_mass_base), -1.6364);
+    }
+    return v;
+}
+
+std::vector<instant> select(bool daytime_only) {
+    std::vector<instant> chosen;
+    for (const instant& x : varied_instants()) {
+        if (!daytime_only || calls_of(x).air_mass_defined) chosen.push_back(x);
+    }
+    return chosen;
+}
+
+using kestrum_function = decltype(&kestrum);
+
+void BM_kestrum(benchmark::State& state, bool daytime_only, kestrum_function call) {
+    const std::vector<instant> instants = select(daytime_only);
+    float sun_angles[2], air_masses[2], surface[2], shadowband[3];
+    int32_t day_numbers[2];
+    for (auto _ : state) {
+        for (const instant& x : instants) {
+            benchmark::DoNotOptimize(call(x.location, x.date_time, x.weather, sun_angles, air_masses,
+                                          day_numbers, surface, shadowband));
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(instants.size()));
+}
+
+// One floor: the given calls for each instant's list, one list after another.
+template <double (*calls)(const call_list&, double)>
+void BM_floor(benchmark::State& state, bool daytime_only) {
+    std::vector<call_list> lists;
+    for (const instant& x : select(daytime_only)) lists.push_back(calls_of(x));
+    double zero = 0.0;
+    benchmark::DoNotOptimize(zero);
+    for (auto _ : state) {
+        for (const call_list& c : lists) benchmark::DoNotOptimize(calls(c, zero));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lists.size()));
+}
+
+// Keeps the median of each benchmark's repetitions (or its one run) and
+// prints the ratios of the export to its floors at the end.
+class ratio_reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const std::string name = run.run_name.function_name;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || (run.run_type == Run::RT_Iteration && !medians_.count(name))) {
+                times_[name] = run.GetAdjustedRealTime();
+                if (median) medians_[name] = true;
+            }
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const char* set : {"mixed", "daytime"}) {
+            const std::string suffix = std::string("/") + set;
+            for (const char* build : {"kestrum", "other_kestrum"}) {
+                const auto call = times_.find(build + suffix);
+                if (call == times_.end()) continue;
+                for (const char* floor : {"floor_independent", "floor_chain", "floor_engine_calls"}) {
+                    const auto f = times_.find(floor + suffix);
+                    if (f == times_.end()) continue;
+                    std::printf("%s / %s (%s instants): %.3f\n", build, floor, set, call->second / f->second);
+                }
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+    std::map<std::string, bool> medians_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    kestrum_function other = nullptr;
+    if (const char* path = std::getenv("KESTRUM_OTHER_LIBRARY")) {
+        void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        if (handle) other = reinterpret_cast<kestrum_function>(dlsym(handle, "kestrum"));
+        if (!other) {
+            std::fprintf(stderr, "cannot load kestrum from %s\n", path);
+            return 1;
+        }
+    }
+    for (bool daytime : {false, true}) {
+        const char* set = daytime ? "/daytime" : "/mixed";
+        benchmark::RegisterBenchmark((std::string("kestrum") + set).c_str(), BM_kestrum, daytime, &kestrum);
+        if (other) {
+            benchmark::RegisterBenchmark((std::string("other_kestrum") + set).c_str(), BM_kestrum, daytime, other);
+        }
+        benchmark::RegisterBenchmark((std::string("floor_independent") + set).c_str(), BM_floor<independent_calls>,
+                                     daytime);
+        benchmark::RegisterBenchmark((std::string("floor_chain") + set).c_str(), BM_floor<chained_calls>, daytime);
+        benchmark::RegisterBenchmark((std::string("floor_engine_calls") + set).c_str(), BM_floor<engine_calls>,
+                                     daytime);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    ratio_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

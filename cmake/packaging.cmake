@@ -1,0 +1,86 @@
+# Debian packages and a source tarball, with CPack:
+#   cmake --build build --target package          build/*.deb
+#   cmake --build build --target package_source   build/kestrum-<version>.tar.gz
+# Packages, installing under /usr (the version is the project's):
+#   libkestrum1      libkestrum.so.1, the sun's position
+#   libmarlux1       libmarlux.so.1, the clear-sky spectra (needs libkestrum1)
+#   libkestrum-dev   headers, the CMake package, pkg-config files, link names
+#   kestrum-tools    the marlux and kestrum commands and their man pages
+if(WIN32 OR CMAKE_CROSSCOMPILING)
+  return()
+endif()
+
+set(CPACK_PACKAGE_NAME kestrum)
+set(CPACK_PACKAGE_VENDOR "The kestrum developers")
+set(CPACK_PACKAGE_CONTACT "The kestrum developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL kestrum_runtime marlux_runtime development)
+if(KESTRUM_BUILD_TOOLS AND TARGET marlux_cli)
+  list(APPEND CPACK_COMPONENTS_ALL Unspecified)
+endif()
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "")
+# dpkg-shlibdeps finds what the binaries need from the system; the project's
+# own libraries are found in the build tree and named below.
+find_program(DPKG_SHLIBDEPS_EXECUTABLE dpkg-shlibdeps)
+if(DPKG_SHLIBDEPS_EXECUTABLE)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
+endif()
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY "=")
+
+set(_exact "(= ${PROJECT_VERSION})")
+
+set(CPACK_DEBIAN_KESTRUM_RUNTIME_PACKAGE_NAME libkestrum${PROJECT_VERSION_MAJOR})
+set(CPACK_DEBIAN_KESTRUM_RUNTIME_PACKAGE_SECTION libs)
+set(CPACK_COMPONENT_KESTRUM_RUNTIME_DESCRIPTION
+    "Sun position, air masses and day of the year for one site and instant\n"
+    "The kestrum library computes the sun's refraction-corrected zenith angle and\n"
+    "azimuth, the relative and the pressure-corrected air mass, and the day of the\n"
+    "year, bit for bit the same on every supported platform.")
+
+set(CPACK_DEBIAN_MARLUX_RUNTIME_PACKAGE_NAME libmarlux${PROJECT_VERSION_MAJOR})
+set(CPACK_DEBIAN_MARLUX_RUNTIME_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_MARLUX_RUNTIME_PACKAGE_DEPENDS "libkestrum${PROJECT_VERSION_MAJOR} ${_exact}")
+set(CPACK_COMPONENT_MARLUX_RUNTIME_DESCRIPTION
+    "Clear-sky spectral irradiance in 122 bands from 0.3 to 4.0 micrometres\n"
+    "The marlux library computes the extraterrestrial spectrum, the direct normal\n"
+    "irradiance and the diffuse and global irradiance on a horizontal, tilted or\n"
+    "sun-following surface, in energy or photon units.")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libkestrum-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
+    "libkestrum${PROJECT_VERSION_MAJOR} ${_exact}, libmarlux${PROJECT_VERSION_MAJOR} ${_exact}")
+set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
+    "Development files of the kestrum and marlux libraries\n"
+    "The C headers kestrum.h and marlux.h, the CMake package (find_package(kestrum)\n"
+    "gives kestrum::kestrum and kestrum::marlux) and the pkg-config files kestrum.pc\n"
+    "and marlux.pc.")
+
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME kestrum-tools)
+set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_DEPENDS
+    "libkestrum${PROJECT_VERSION_MAJOR} ${_exact}, libmarlux${PROJECT_VERSION_MAJOR} ${_exact}")
+set(CPACK_COMPONENT_UNSPECIFIED_DESCRIPTION
+    "The marlux and kestrum commands\n"
+    "marlux prints or writes clear-sky spectra (summary, CSV, JSON, plots); kestrum\n"
+    "the sun's position at one instant or over a series. Man pages included.")
+
+# The source tarball: the tracked tree, without build trees and outputs.
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION})
+# The patterns are written into CPack's configuration files unquoted once
+# more, hence the doubled escapes.
+string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\\\\\1" _source_re "${PROJECT_SOURCE_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES "^${_source_re}/\\\\.git(/|$)" "^${_source_re}/build[^/]*/" "^${_source_re}/out/"
+    "\\\\.swp$" "/__pycache__/")
+
+include(CPack)

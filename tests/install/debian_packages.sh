@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Builds the Debian packages and the source tarball of this build, unpacks the
+# packages into a scratch root as dpkg would install them, and uses them the
+# way a user of the packages does: a CMake project and the header examples
+# built against the unpacked files only, the commands and their man pages run
+# from there. Then builds the libraries from the source tarball.
+#   debian_packages.sh BUILD WORK CONSUMER HEADERS CMAKE CC
+set -euo pipefail
+build=$1 work=$2 consumer=$3 headers=$4 cmake=$5 cc=$6
+here=$(dirname "$0")
+rm -rf "$work"
+mkdir -p "$work"
+cpack --config "$build/CPackConfig.cmake" -B "$work/packages" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
+cpack --config "$build/CPackSourceConfig.cmake" -B "$work/source" >"$work/cpack-source.log" 2>&1 ||
+  { cat "$work/cpack-source.log"; exit 1; }
+
+fail() { echo "debian packages: $*" >&2; exit 1; }
+debs=("$work"/packages/*.deb)
+package_of() { dpkg-deb -f "$1" Package; }
+declare -A deb
+for f in "${debs[@]}"; do deb[$(package_of "$f")]=$f; done
+version=$(dpkg-deb -f "$(ls "$work"/packages/libkestrum-dev_*.deb)" Version)
+major=${version%%.*}
+for p in "libkestrum$major" "libmarlux$major" libkestrum-dev kestrum-tools; do
+  [[ -n ${deb[$p]:-} ]] || fail "no package $p among: ${!deb[*]}"
+done
+
+# Each runtime package holds its library under its SONAME, and nothing else
+# but the versioned file it points to; marlux's package needs kestrum's.
+for lib in kestrum marlux; do
+  runtime=${deb[lib$lib$major]}
+  listing=$(dpkg-deb -c "$runtime")
+  soname=$(dpkg-deb --fsys-tarfile "$runtime" | tar -xO "./usr/lib/lib$lib.so.$version" >"$work/$lib.so" &&
+           readelf -d "$work/$lib.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+  [[ $soname == "lib$lib.so.$major" ]] || fail "lib$lib.so.$version has SONAME '$soname'"
+  grep -q "./usr/lib/$soname -> lib$lib.so.$version" <<<"$listing" || fail "lib$lib$major lacks the link $soname"
+  ! grep -q "\.h$\|\.pc$\|\.cmake$" <<<"$listing" || fail "lib$lib$major holds development files"
+done
+dpkg-deb -f "${deb[libmarlux$major]}" Depends | grep -q "libkestrum$major (= $version)" ||
+  fail "libmarlux$major does not depend on libkestrum$major of its version"
+
+root=$work/root
+for f in "${debs[@]}"; do dpkg -x "$f" "$root"; done
+prefix=$root/usr
+[[ -f $prefix/include/kestrum.h && -f $prefix/include/marlux.h ]] || fail "headers missing"
+
+# A CMake project that links kestrum::marlux, found in the unpacked root.
+"$cmake" -S "$consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc" >/dev/null
+"$cmake" --build "$work/consumer" >/dev/null
+LD_LIBRARY_PATH=$prefix/lib "$work/consumer/consumer"
+
+# The header examples, compiled with the packaged pkg-config files.
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
+for lib in kestrum marlux; do
+  bash "$here/header_example.sh" "$headers/$lib.h" >"$work/$lib-example.c"
+  # shellcheck disable=SC2046
+  "$cc" -std=c99 -Wall -Wextra -Werror "$work/$lib-example.c" -o "$work/$lib-example" \
+    $(pkg-config --cflags --libs "$lib") -Wl,-rpath,"$prefix/lib"
+  "$work/$lib-example"
+  ldd "$work/$lib-example" | grep -q "$prefix/lib/lib$lib.so.$major" || fail "$lib example does not use the packaged library"
+done
+
+# One version everywhere: the packages, the header macros, pkg-config, the
+# CMake package and the SONAMEs' major version.
+for lib in kestrum marlux; do
+  upper=${lib^^}
+  printf '#include <stdio.h>\n#include <%s.h>\nint main(void) { printf("%%d.%%d.%%d\\n", %s_VERSION_MAJOR, %s_VERSION_MINOR, %s_VERSION_PATCH); return 0; }\n' \
+    "$lib" "$upper" "$upper" "$upper" >"$work/$lib-version.c"
+  "$cc" -I"$prefix/include" "$work/$lib-version.c" -o "$work/$lib-version"
+  [[ $("$work/$lib-version") == "$version" ]] || fail "$lib.h says $("$work/$lib-version"), the packages $version"
+  [[ $(pkg-config --modversion "$lib") == "$version" ]] || fail "$lib.pc says $(pkg-config --modversion "$lib")"
+  [[ $(dpkg-deb -f "${deb[lib$lib$major]}" Version) == "$version" ]] || fail "lib$lib$major has another version"
+  [[ -e $prefix/lib/lib$lib.so.$major ]] || fail "no lib$lib.so.$major for version $version"
+done
+grep -q "set(PACKAGE_VERSION \"$version\")" "$prefix/lib/cmake/kestrum/kestrumConfigVersion.cmake" ||
+  fail "the CMake package has another version"
+
+# The commands find the packaged libraries beside them, and their man pages
+# render.
+if [[ -n ${deb[kestrum-tools]:-} ]]; then
+  "$prefix/bin/kestrum" --csv >/dev/null
+  "$prefix/bin/marlux" --csv | head -2
+  ldd "$prefix/bin/marlux" | grep -q "$prefix/bin/../lib/libmarlux.so.$major" || fail "marlux does not use the packaged library"
+  for page in marlux kestrum; do
+    [[ -f $build/docs/man/$page.1 ]] || continue  # the build made no man pages (no help2man)
+    [[ -f $prefix/share/man/man1/$page.1.gz ]] || fail "no man page $page(1)"
+    if command -v man >/dev/null; then man -l "$prefix/share/man/man1/$page.1.gz" >/dev/null; fi
+  done
+fi
+
+# The source tarball builds the libraries with nothing but a compiler and CMake.
+tarball=("$work"/source/*.tar.gz)
+tar -xzf "${tarball[0]}" -C "$work/source"
+src=$(find "$work/source" -mindepth 1 -maxdepth 1 -type d ! -name _CPack_Packages)
+[[ ! -e $src/build && ! -e $src/.git ]] || fail "the source tarball holds a build tree or .git"
+"$cmake" -S "$src" -B "$work/source-build" -DKESTRUM_BUILD_TESTS=OFF -DKESTRUM_BUILD_BENCHMARKS=OFF \
+  -DKESTRUM_BUILD_TOOLS=OFF >/dev/null
+"$cmake" --build "$work/source-build" --parallel 2 >/dev/null
+cmp <(nm -D --defined-only "$work/source-build/lib/libkestrum.so.$major" | awk '{print $3}') <(echo kestrum) ||
+  fail "the library built from the tarball exports more than kestrum"
+echo "debian packages: ${!deb[*]} and $(basename "${tarball[0]}") work from a scratch root"
