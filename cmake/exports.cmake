@@ -10,7 +10,11 @@ function(kestrum_export_only target map)
   else()
     target_link_options(${target} PRIVATE "LINKER:--version-script=${map}" "LINKER:-z,now"
                         "LINKER:--as-needed")
-    if(NOT KESTRUM_SANITIZE)
+    # Every symbol must resolve at link time. Under a sanitizer clang links
+    # the sanitizer's runtime into executables only, leaving the shared
+    # libraries' calls into it to the program; GCC links its runtime into the
+    # shared library, so the check stays.
+    if(NOT (KESTRUM_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
       target_link_options(${target} PRIVATE "LINKER:--no-undefined")
     endif()
     set_target_properties(${target} PROPERTIES LINK_DEPENDS ${map}

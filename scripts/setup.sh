@@ -5,19 +5,24 @@
 #
 #   scripts/setup.sh [PART ...]     (no part: the libraries alone)
 #
-# Parts: libraries, tools, tests, exactness, windows, docs, all. Each part's packages are
+# Parts: libraries, tools, tests, exactness (NumPy for the rounding tables'
+# reference), windows, docs, python, checks (fuzzing, threads and memory
+# checks), aarch64 (cross build run under qemu), all. Each part's packages are
 # listed once below.
 set -euo pipefail
 
 declare -A part_packages=(
   [libraries]="cmake ninja-build g++"
-  [tools]="libcli11-dev libcairo2-dev nlohmann-json3-dev"
+  [tools]="libcli11-dev libcairo2-dev nlohmann-json3-dev libfmt-dev libhowardhinnant-date-dev tzdata libplplot-dev plplot-driver-cairo libnetcdf-dev"
   [tests]="libgtest-dev libgmock-dev libbenchmark-dev"
   [windows]="g++-mingw-w64-x86-64 wine64"
   [exactness]="python3-numpy"
   [docs]="doxygen help2man man-db dpkg-dev python3-ephem python3-matplotlib python3-numpy"
+  [python]="python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-pandas python3-xarray python3-dask python3-distributed python3-zarr python3-matplotlib"
+  [checks]="clang libclang-rt-14-dev valgrind"
+  [aarch64]="g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user"
 )
-all_parts=(libraries tools tests exactness windows docs)
+all_parts=(libraries tools tests exactness windows docs python checks aarch64)
 
 parts=("$@")
 [[ ${#parts[@]} -eq 0 ]] && parts=(libraries)

@@ -4,20 +4,16 @@
 # import tables, the conformance vectors under Wine from the main thread and
 # from a 53-bit x87 thread, the exports' x87 precision guard, and the loader
 # with and without kestrum.dll. Installs the toolchain and Wine when missing
-# (as root). The Linux test suite runs the same checks as its windows.* tests.
+# (as root). The checks are the windows.* tests of the Linux test suite
+# (tests/conformance/windows_stage.cmake); this script configures the suite
+# in <build>/stage, builds nothing of it, and runs those tests alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh windows
+bash scripts/setup.sh libraries tests windows
 build=$(realpath -m "${WINDOWS_BUILD_DIR:-build-windows}")
-conformance=$PWD/tests/conformance
-wine=("$conformance/run_wine.sh" "$build/wineprefix")
+stage=$build/stage
 
-cmake -DSOURCE_DIR="$PWD" -DBINARY_DIR="$build" -DGENERATOR=Ninja -P "$conformance/windows_build.cmake" >/dev/null
-cmake -DOBJDUMP=x86_64-w64-mingw32-objdump -DDLL_DIR="$build/bin" -P "$conformance/dll_tables.cmake"
-"${wine[@]}" wineboot
-(cd "$build/bin" && "${wine[@]}" conformance_check.exe "Z:$conformance/vectors.txt")
-(cd "$build/bin" && "${wine[@]}" conformance_check.exe --53-bit-thread-first "Z:$conformance/vectors.txt")
-(cd "$build/bin" && "${wine[@]}" x87_precision_check.exe)
-(cd "$build/bin" && "${wine[@]}" marlux_loading.exe . bound)
-(cd "$build/marlux_alone" && "${wine[@]}" marlux_loading.exe . refused)
+cmake -S . -B "$stage" -G Ninja -DKESTRUM_WINDOWS_BUILD_DIR="$build" -DKESTRUM_BUILD_TOOLS=OFF \
+  -DKESTRUM_BUILD_BENCHMARKS=OFF >/dev/null
+ctest --test-dir "$stage" -R '^windows\.' --no-tests=error --output-on-failure
 echo "Windows DLLs in $build/bin, import libraries in $build/lib: all checks passed"

@@ -28,7 +28,14 @@ bool read_char(const std::string& text, std::size_t& pos, char a, char b = '\0')
     return true;
 }
 
+void write_two(char* out, int32_t value) {
+    out[0] = static_cast<char>('0' + value / 10);
+    out[1] = static_cast<char>('0' + value % 10);
+}
+
 }  // namespace
+
+const char* const civil_time_form = "YYYY-MM-DDTHH:MM[:SS]";
 
 std::optional<civil_time> parse_civil_time(const std::string& text, std::string& why) {
     civil_time t;
@@ -40,7 +47,7 @@ std::optional<civil_time> parse_civil_time(const std::string& text, std::string&
                         read_digits(text, pos, 2, t.minute) &&
                         (pos == text.size() || (read_char(text, pos, ':') && read_digits(text, pos, 2, t.second)));
     if (!shaped || pos != text.size()) {
-        why = "'" + text + "' is not a date and time of the form YYYY-MM-DDTHH:MM:SS (local standard time)";
+        why = "'" + text + "' is not a date and time of the form " + civil_time_form + " (seconds optional)";
         return std::nullopt;
     }
     using namespace std::chrono;
@@ -58,11 +65,32 @@ std::optional<civil_time> parse_civil_time(const std::string& text, std::string&
     return t;
 }
 
+char* write_civil_time(char* out, const civil_time& t) {
+    if (t.year < 0 || t.year > 9999) {
+        char text[40];
+        const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day,
+                                    t.hour, t.minute, t.second);
+        for (int i = 0; i < n; ++i) out[i] = text[i];
+        return out + n;
+    }
+    write_two(out, t.year / 100);
+    write_two(out + 2, t.year % 100);
+    out[4] = '-';
+    write_two(out + 5, t.month);
+    out[7] = '-';
+    write_two(out + 8, t.day);
+    out[10] = 'T';
+    write_two(out + 11, t.hour);
+    out[13] = ':';
+    write_two(out + 14, t.minute);
+    out[16] = ':';
+    write_two(out + 17, t.second);
+    return out + 19;
+}
+
 std::string format_civil_time(const civil_time& t) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
-    return text;
+    char text[40];
+    return std::string(text, write_civil_time(text, t));
 }
 
 std::chrono::sys_seconds to_time_point(const civil_time& t) {
@@ -79,6 +107,44 @@ civil_time from_time_point(std::chrono::sys_seconds t) {
     return civil_time{static_cast<int32_t>(int{ymd.year()}),      static_cast<int32_t>(unsigned{ymd.month()}),
                       static_cast<int32_t>(unsigned{ymd.day()}),  static_cast<int32_t>(clock.hours().count()),
                       static_cast<int32_t>(clock.minutes().count()), static_cast<int32_t>(clock.seconds().count())};
+}
+
+civil_time instant_after(const civil_time& from, std::int64_t seconds) {
+    civil_time t = from_time_point(to_time_point(from) + std::chrono::seconds(seconds));
+    if (t.year == 2051 && t.month == 1 && t.day == 1 && t.hour == 0 && t.minute == 0 && t.second == 0) {
+        t = civil_time{2050, 12, 31, 24, 0, 0};
+    }
+    return t;
+}
+
+instant_walker::instant_walker(const civil_time& from, std::int64_t step, std::int64_t first) : step_(step) {
+    const std::chrono::sys_seconds start = to_time_point(from) + std::chrono::seconds(first * step);
+    day_ = std::chrono::floor<std::chrono::days>(start);
+    second_of_day_ = (start - day_).count();
+    current_ = from_time_point(start);
+    set_clock();
+}
+
+void instant_walker::next() {
+    second_of_day_ += step_;
+    if (second_of_day_ >= 86400) {
+        day_ += std::chrono::days(second_of_day_ / 86400);
+        second_of_day_ %= 86400;
+        const std::chrono::year_month_day date{day_};
+        current_.year = static_cast<int32_t>(int{date.year()});
+        current_.month = static_cast<int32_t>(unsigned{date.month()});
+        current_.day = static_cast<int32_t>(unsigned{date.day()});
+    }
+    set_clock();
+}
+
+void instant_walker::set_clock() {
+    current_.hour = static_cast<int32_t>(second_of_day_ / 3600);
+    current_.minute = static_cast<int32_t>(second_of_day_ / 60 % 60);
+    current_.second = static_cast<int32_t>(second_of_day_ % 60);
+    if (current_.year == 2051 && current_.month == 1 && current_.day == 1 && second_of_day_ == 0) {
+        current_ = civil_time{2050, 12, 31, 24, 0, 0};
+    }
 }
 
 std::optional<std::int64_t> parse_step(const std::string& text, std::string& why) {

@@ -22,6 +22,9 @@ struct civil_time {
     int32_t second = 0;
 };
 
+// The accepted form, for messages.
+extern const char* const civil_time_form;  // "YYYY-MM-DDTHH:MM[:SS]"
+
 // Reads "YYYY-MM-DDTHH:MM[:SS]" (a space may replace the T). Returns nothing
 // for text of another shape and for a date or time that does not exist
 // (30 February, 25:00, 12:60). On failure `why` says what is wrong.
@@ -30,9 +33,34 @@ std::optional<civil_time> parse_civil_time(const std::string& text, std::string&
 // "YYYY-MM-DDTHH:MM:SS".
 std::string format_civil_time(const civil_time& t);
 
+// Writes "YYYY-MM-DDTHH:MM:SS" (19 characters) at `out`; returns the end.
+char* write_civil_time(char* out, const civil_time& t);
+
 // Seconds on the local standard time line, and back.
 std::chrono::sys_seconds to_time_point(const civil_time& t);
 civil_time from_time_point(std::chrono::sys_seconds t);
+
+// The instant `seconds` after `from`. The first instant of 2051 comes out as
+// 2050-12-31T24:00:00, the form in which the libraries take the end of their
+// last year.
+civil_time instant_after(const civil_time& from, std::int64_t seconds);
+
+// The instants of a series, `from` and every `step` seconds after it, walked
+// without a calendar conversion per instant; the same instants as
+// instant_after gives.
+class instant_walker {
+public:
+    instant_walker(const civil_time& from, std::int64_t step, std::int64_t first);
+    const civil_time& current() const { return current_; }
+    void next();
+
+private:
+    void set_clock();
+    std::chrono::sys_days day_;
+    std::int64_t second_of_day_;
+    std::int64_t step_;
+    civil_time current_;
+};
 
 // Reads a positive step: an integer followed by s, min, h or d (also the
 // words second(s), minute(s), hour(s), day(s)). Returns the step in seconds,

@@ -1,14 +1,31 @@
-// Text for single-precision results: the shortest decimal that reads back as
-// the same float, so a CSV or JSON file carries the libraries' values exactly.
+// Text for the tools' numbers. Single-precision results are written as the
+// shortest decimal that reads back as the same float, so a CSV or JSON file
+// carries the libraries' values exactly; a summary rounds to fixed decimals.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tools {
+
+// The longest text that append_float and append_integer write.
+constexpr int max_number_chars = 24;
+
+// Writes the shortest round-trip decimal of `value` at `out` (at most
+// max_number_chars characters) and returns the end.
+char* write_float(char* out, float value);
+char* write_integer(char* out, std::int64_t value);
 
 // Appends the shortest round-trip decimal of `value` to `out`.
 void append_float(std::string& out, float value);
 
 std::string format_float(float value);
+
+// `value` with `decimals` digits after the point ("20.37").
+std::string format_fixed(double value, int decimals);
+
+// The float as JSON carries it: the double nearest its shortest decimal, so
+// the file shows 0.1 rather than 0.100000001490116 and reads back exactly.
+double json_number(float value);
 
 }  // namespace tools

@@ -1,10 +1,10 @@
 #include "output_format.h"
 
-#include <cerrno>
-#include <cstring>
+#include <cctype>
 #include <unistd.h>
 
 #include "command_line.h"
+#include "output_sink.h"
 
 namespace tools {
 
@@ -44,19 +44,39 @@ output_format resolve_format(output_format format, std::FILE* stream) {
     return is_terminal(stream) ? output_format::summary : output_format::csv;
 }
 
-bool write_file(const std::string& path, const std::string& text, std::string& why) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        why = "cannot open " + path + " for writing: " + std::strerror(errno);
-        return false;
+bool open_output(const CLI::App& app, const std::string& path, output_sink& sink) {
+    if (path.empty()) {
+        sink.open_standard_output();
+        return true;
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        why = "cannot write " + path;
-        return false;
+    std::string why;
+    if (sink.open_file(path, why)) return true;
+    print_messages(app, {why});
+    return false;
+}
+
+int finish_output(const CLI::App& app, output_sink& sink) {
+    std::string why;
+    if (sink.close(why) && sink.commit(why)) return exit_ok;
+    print_messages(app, {why});
+    return exit_output_failed;
+}
+
+bool has_ending(const std::string& path, const std::string& ending) {
+    if (path.size() < ending.size()) return false;
+    for (std::size_t i = 0; i < ending.size(); ++i) {
+        const char c = path[path.size() - ending.size() + i];
+        if (std::tolower(static_cast<unsigned char>(c)) != std::tolower(static_cast<unsigned char>(ending[i]))) {
+            return false;
+        }
     }
     return true;
+}
+
+std::string check_file_option(const std::string& option, const std::string& path, bool dash_allowed) {
+    if (path.empty()) return option + " needs a file name" + (dash_allowed ? " (or - for standard output)" : "");
+    if (path == "-" && !dash_allowed) return option + " needs a file name, not -";
+    return {};
 }
 
 }  // namespace tools

@@ -20,7 +20,21 @@ output_format resolve_format(output_format format, std::FILE* stream);
 
 bool is_terminal(std::FILE* stream);
 
-// Writes all of `text` to `path`; false with `why` on failure.
-bool write_file(const std::string& path, const std::string& text, std::string& why);
+// The file name ends in `ending` (".json"), in any case.
+bool has_ending(const std::string& path, const std::string& ending);
+
+class output_sink;
+
+// Opens `path` for a command's output: standard output when it is empty or
+// "-". On failure prints why and returns false (the command ends with
+// exit_output_failed).
+bool open_output(const CLI::App& app, const std::string& path, output_sink& sink);
+
+// Closes and commits `sink`; on failure prints why. Returns the exit code.
+int finish_output(const CLI::App& app, output_sink& sink);
+
+// Checks a file option's value, which must not be empty; "-" (standard
+// output) only where `dash_allowed`. Returns the message, or "".
+std::string check_file_option(const std::string& option, const std::string& path, bool dash_allowed);
 
 }  // namespace tools

@@ -1,50 +1,27 @@
 #include "position_series.h"
 
-#include <algorithm>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-#include <vector>
-
+#include "capped_sun.h"
 #include "kestrum.h"
+#include "time_reference.h"
 #include "number_format.h"
+#include "status_message.h"
 
 namespace tools {
 
 namespace {
 
-constexpr std::int64_t rows_per_block = 1024;
+// Rows in one block: enough to keep a thread busy for a while, few enough
+// that the blocks waiting for the writer take little memory.
+constexpr std::int64_t rows_per_block = 2048;
 
-struct block {
-    std::string text;
-    int32_t status = 0;
-    civil_time failed_at{};
-    bool ready = false;
-};
-
-// Computes and formats rows [first, first + count) of the plan.
-void compute_block(const site_inputs& site, const series_plan& plan, std::int64_t first, std::int64_t count,
-                   block& out) {
-    const std::chrono::sys_seconds start = to_time_point(plan.from);
-    site_inputs instant = site;
-    out.text.clear();
-    out.status = 0;
-    for (std::int64_t k = first; k < first + count; ++k) {
-        instant.time = from_time_point(start + std::chrono::seconds(k * plan.step_seconds));
-        const position_result position = compute_position(instant);
-        if (position.status != 0) {
-            out.status = position.status;
-            out.failed_at = instant.time;
-            return;
-        }
-        append_position_row(out.text, instant.time, position);
-    }
-}
+// A series this long draws its progress bar: a few tenths of a second or more
+// on one core.
+constexpr std::int64_t progress_min_rows = 200'000;
 
 }  // namespace
 
-const char* position_csv_header() {
-    return "local_standard_time,zenith_deg,azimuth_deg,air_mass,air_mass_pressure_corrected,day_of_year\n";
+std::string position_csv_header(const site_inputs& site) {
+    return std::string(time_column(site)) + ",zenith_deg,azimuth_deg,air_mass,air_mass_pressure_corrected,day_of_year,sun_far_below\n";
 }
 
 position_result compute_position(const site_inputs& site) {
@@ -62,21 +39,51 @@ position_result compute_position(const site_inputs& site) {
     return result;
 }
 
-void append_position_row(std::string& out, const civil_time& time, const position_result& position) {
-    out += format_civil_time(time);
+char* write_position_row(char* out, const civil_time& time, const position_result& position, float capped,
+                         int offset_minutes) {
+    out = write_civil_time(out, time);
+    if (offset_minutes != no_offset) out = write_offset(out, offset_minutes);
     for (float value : {position.sun_angles[0], position.sun_angles[1], position.air_masses[0],
                         position.air_masses[1]}) {
-        out += ',';
-        append_float(out, value);
+        *out++ = ',';
+        out = write_float(out, value);
     }
-    out += ',';
-    out += std::to_string(position.day_numbers[0]);
-    out += '\n';
+    *out++ = ',';
+    out = write_integer(out, position.day_numbers[0]);
+    *out++ = ',';
+    *out++ = is_capped(position.sun_angles[0], capped) ? '1' : '0';
+    *out++ = '\n';
+    return out;
 }
 
-bool plan_series(const civil_time& from, const civil_time& to, std::int64_t step_seconds, series_plan& plan,
-                 std::string& why) {
-    const auto span = (to_time_point(to) - to_time_point(from)).count();
+void append_position_row(std::string& out, const site_inputs& site, const position_result& position) {
+    char row[max_position_row];
+    int offset = no_offset;
+    if (site.reference.type == time_reference::kind::zone) {
+        std::string why;
+        const auto utc = zone_to_utc(site.reference, site.time, why);
+        if (utc) zone_wall_clock(site.reference, *utc, offset);
+    }
+    out.append(row, write_position_row(row, site.time, position, capped_zenith(site.pressure, site.temperature), offset));
+}
+
+bool plan_series(const site_inputs& site, const civil_time& from, const civil_time& to, std::int64_t step_seconds,
+                 series_plan& plan, std::string& why) {
+    std::int64_t span = (to_time_point(to) - to_time_point(from)).count();
+    if (site.reference.type == time_reference::kind::zone) {
+        const auto first = zone_to_utc(site.reference, from, why);
+        if (!first) {
+            why = "--from: " + why;
+            return false;
+        }
+        const auto last = zone_to_utc(site.reference, to, why);
+        if (!last) {
+            why = "--to: " + why;
+            return false;
+        }
+        plan.from_utc = *first;
+        span = (*last - *first).count();
+    }
     if (span < 0) {
         why = "--to " + format_civil_time(to) + " lies before --from " + format_civil_time(from);
         return false;
@@ -87,72 +94,61 @@ bool plan_series(const civil_time& from, const civil_time& to, std::int64_t step
     return true;
 }
 
-series_outcome write_series(const site_inputs& site, const series_plan& plan, int threads, std::FILE* out,
-                            const std::function<void(std::int64_t rows)>& on_progress) {
-    const std::int64_t blocks = (plan.count + rows_per_block - 1) / rows_per_block;
-    const int workers = static_cast<int>(std::max<std::int64_t>(1, std::min<std::int64_t>(threads, blocks)));
-    // At most `window` blocks are computed ahead of the writer, which bounds
-    // the memory a long series takes.
-    const std::int64_t window = 4 * static_cast<std::int64_t>(workers);
-    std::vector<block> ring(static_cast<std::size_t>(window));
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::int64_t next = 0;
-    std::int64_t written = 0;
-    bool stop = false;
+civil_time series_instant(const series_plan& plan, std::int64_t k) {
+    return instant_after(plan.from, k * plan.step_seconds);
+}
 
-    auto work = [&] {
-        block local;
-        for (;;) {
-            std::int64_t b = 0;
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return stop || next >= blocks || next < written + window; });
-                if (stop || next >= blocks) return;
-                b = next++;
+block_outcome write_position_series(const site_inputs& site, const series_plan& plan, int threads,
+                                    bool progress, output_sink& sink) {
+    // The rows' instants: on a clock of hours or UTC, walked as civil time
+    // (handed on as they are within +-12 h, shifted beyond); on a zone's
+    // wall clock, stepped in real time.
+    const bool zone = site.reference.type == time_reference::kind::zone;
+    const bool shifted = site.reference.type == time_reference::kind::hours &&
+                         standard_to_library(plan.from, site.reference.hours).time_zone != site.reference.hours;
+    const float capped = capped_zenith(site.pressure, site.temperature);
+    const auto compute = [&site, &plan, zone, shifted, capped](std::int64_t first, std::int64_t count, block_output& out) {
+        char* const begin = out.room(static_cast<std::size_t>(count) * max_position_row);
+        char* end = begin;
+        site_inputs instant = site;
+        instant_walker walker(plan.from, plan.step_seconds, first);
+        for (std::int64_t k = 0; k < count; ++k, walker.next()) {
+            int offset = no_offset;
+            if (zone) {
+                const std::chrono::sys_seconds utc = plan.from_utc + std::chrono::seconds((first + k) * plan.step_seconds);
+                instant.time = zone_wall_clock(site.reference, utc, offset);
+                const library_instant library = zone_library_at(site.reference, utc);
+                instant.library_time = library.time;
+                instant.time_zone = library.time_zone;
+            } else if (shifted) {
+                instant.time = walker.current();
+                const library_instant library = standard_to_library(instant.time, site.reference.hours);
+                instant.library_time = library.time;
+                instant.time_zone = library.time_zone;
+            } else {
+                instant.time = walker.current();
+                instant.library_time = instant.time;
             }
-            const std::int64_t first = b * rows_per_block;
-            compute_block(site, plan, first, std::min(rows_per_block, plan.count - first), local);
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                block& slot = ring[static_cast<std::size_t>(b % window)];
-                std::swap(slot, local);
-                slot.ready = true;
+            const position_result position = compute_position(instant);
+            if (position.status != 0) {
+                for (const std::string& line : position_status_messages(
+                         position.status, instant, "row time " + format_civil_time(instant.time))) {
+                    out.messages += "kestrum: " + line + "\n";
+                }
+                out.stop = true;
+                break;
             }
-            changed.notify_all();
+            end = write_position_row(end, instant.time, position, capped, offset);
         }
+        out.extend(end);
     };
-    std::vector<std::thread> pool;
-    for (int i = 0; i < workers; ++i) pool.emplace_back(work);
-
-    series_outcome outcome;
-    block current;
-    for (std::int64_t b = 0; b < blocks; ++b) {
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            block& slot = ring[static_cast<std::size_t>(b % window)];
-            changed.wait(lock, [&] { return slot.ready; });
-            std::swap(slot, current);
-            slot.ready = false;
-        }
-        const bool fits = std::fwrite(current.text.data(), 1, current.text.size(), out) == current.text.size();
-        const bool failed = current.status != 0 || !fits;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            written = b + 1;
-            stop = failed;
-        }
-        changed.notify_all();
-        if (current.status != 0) {
-            outcome.status = current.status;
-            outcome.failed_at = current.failed_at;
-        }
-        if (!fits) outcome.write_failed = true;
-        if (failed) break;
-        on_progress(std::min(plan.count, (b + 1) * rows_per_block));
-    }
-    for (std::thread& t : pool) t.join();
-    return outcome;
+    block_job job;
+    job.rows = plan.count;
+    job.rows_per_block = rows_per_block;
+    job.threads = threads;
+    job.progress_min_rows = progress_min_rows;
+    job.progress = progress;
+    return run_ordered_blocks(job, compute, sink);
 }
 
 }  // namespace tools

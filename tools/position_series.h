@@ -3,20 +3,21 @@
 // written strictly in time order.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <functional>
 #include <string>
 
 #include "civil_time.h"
+#include "ordered_blocks.h"
 #include "site_options.h"
 
 namespace tools {
 
-// The CSV header line, ending in a line feed.
-const char* position_csv_header();
+// The CSV header line, ending in a line feed; its first column names the
+// site's clock.
+std::string position_csv_header(const site_inputs& site);
 
-// One kestrum call for `site` at `site.time`.
+// One kestrum call for `site` at `site.time` (as the libraries receive it).
 struct position_result {
     int32_t status = 0;
     float sun_angles[2] = {0, 0};
@@ -25,30 +26,40 @@ struct position_result {
 };
 position_result compute_position(const site_inputs& site);
 
-// Appends the CSV row of one instant.
-void append_position_row(std::string& out, const civil_time& time, const position_result& position);
+// The longest CSV row append_position_row writes.
+constexpr std::size_t max_position_row = 160;
+
+// Writes the CSV row of one instant at `out` (at most max_position_row
+// characters) and returns the end. `offset_minutes` follows the time for a
+// zone's wall clock; `no_offset` leaves it out. The last column is 1 where
+// the libraries held the sun at 9 degrees below the horizon (`capped`: the
+// zenith angle they return then), 0 elsewhere.
+constexpr int no_offset = 1 << 30;
+char* write_position_row(char* out, const civil_time& time, const position_result& position, float capped,
+                         int offset_minutes = no_offset);
+void append_position_row(std::string& out, const site_inputs& site, const position_result& position);
 
 struct series_plan {
     civil_time from{};
     std::int64_t step_seconds = 0;
     std::int64_t count = 0;  // instants from `from`, inclusive
+    // A zone's wall clock: the series steps in real time from this instant.
+    std::chrono::sys_seconds from_utc{};
 };
 
-// Instants from `from` to `to` inclusive; false with `why` when `to` lies
-// before `from`.
-bool plan_series(const civil_time& from, const civil_time& to, std::int64_t step_seconds, series_plan& plan,
-                 std::string& why);
+// Instants from `from` to `to` inclusive, on the site's clock; false with
+// `why` when `to` lies before `from` (or, for a zone, when either end is a
+// wall-clock time it skips or repeats).
+bool plan_series(const site_inputs& site, const civil_time& from, const civil_time& to, std::int64_t step_seconds,
+                 series_plan& plan, std::string& why);
 
-struct series_outcome {
-    int32_t status = 0;     // first non-zero kestrum status met, or 0
-    civil_time failed_at{};  // the instant that gave it
-    bool write_failed = false;
-};
+// The instant of row `k` on a clock of hours or UTC.
+civil_time series_instant(const series_plan& plan, std::int64_t k);
 
-// Writes the rows of `plan` (no header) to `out` with `threads` workers,
-// reporting rows written to `on_progress`. Stops at the first rejected
-// instant, after the rows before it.
-series_outcome write_series(const site_inputs& site, const series_plan& plan, int threads, std::FILE* out,
-                            const std::function<void(std::int64_t rows)>& on_progress);
+// Writes the rows of `plan` (no header) to `sink`. A rejected instant (which
+// the caller has ruled out by checking both ends) ends the series after the
+// rows before it, with its message on standard error.
+block_outcome write_position_series(const site_inputs& site, const series_plan& plan, int threads,
+                                    bool progress, output_sink& sink);
 
 }  // namespace tools

@@ -22,6 +22,12 @@ void progress_bar::finish() {
     std::fflush(stderr);
 }
 
+void progress_bar::clear() {
+    if (!enabled_ || !drawn_) return;
+    std::fprintf(stderr, "\r%80s\r", "");
+    drawn_ = false;
+}
+
 void progress_bar::draw(std::int64_t done) {
     constexpr int width = 40;
     const int filled = static_cast<int>(done * width / total_);
@@ -30,6 +36,7 @@ void progress_bar::draw(std::int64_t done) {
     std::fprintf(stderr, "\r[%s] %3d%%  %lld / %lld rows", bar.c_str(), static_cast<int>(done * 100 / total_),
                  static_cast<long long>(done), static_cast<long long>(total_));
     std::fflush(stderr);
+    drawn_ = true;
 }
 
 }  // namespace tools

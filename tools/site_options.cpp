@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "command_line.h"
-
 namespace tools {
 
 void site_inputs::location(float out[3]) const {
@@ -14,12 +12,12 @@ void site_inputs::location(float out[3]) const {
 }
 
 void site_inputs::date_time(int32_t out[6]) const {
-    out[0] = time.year;
-    out[1] = time.month;
-    out[2] = time.day;
-    out[3] = time.hour;
-    out[4] = time.minute;
-    out[5] = time.second;
+    out[0] = library_time.year;
+    out[1] = library_time.month;
+    out[2] = library_time.day;
+    out[3] = library_time.hour;
+    out[4] = library_time.minute;
+    out[5] = library_time.second;
 }
 
 void site_inputs::weather(float out[2]) const {
@@ -27,46 +25,118 @@ void site_inputs::weather(float out[2]) const {
     out[1] = temperature;
 }
 
-void add_site_options(CLI::App& app, site_inputs& inputs) {
-    app.add_option("--latitude,--lat", inputs.latitude, "Site latitude, degrees north (-90..90; south negative)")
-        ->capture_default_str()
-        ->check(number_text())
-        ->group("Site");
-    app.add_option("--longitude,--lon", inputs.longitude, "Site longitude, degrees east (-180..180; west negative)")
-        ->capture_default_str()
-        ->check(number_text())
-        ->group("Site");
-    app.add_option("--time-zone,--tz", inputs.time_zone,
-                   "Time zone of the local standard time, hours east of Greenwich (-12..12; west negative)")
-        ->capture_default_str()
-        ->check(number_text())
-        ->group("Site");
+bool site_inputs::set_time(const civil_time& shown, std::string& why) {
+    const auto instant = to_library(reference, shown, why);
+    if (!instant) return false;
+    time = shown;
+    library_time = instant->time;
+    time_zone = instant->time_zone;
+    return true;
 }
 
-void add_weather_options(CLI::App& app, site_inputs& inputs) {
-    app.add_option("--pressure", inputs.pressure, "Surface pressure, mbar (0..2000)")
-        ->capture_default_str()
-        ->check(number_text())
-        ->group("Weather");
-    app.add_option("--temperature", inputs.temperature, "Air temperature, degrees Celsius (-100..100)")
-        ->capture_default_str()
-        ->check(number_text())
-        ->group("Weather");
+std::chrono::sys_seconds utc_of(const site_inputs& inputs) {
+    return to_time_point(inputs.library_time) -
+           std::chrono::seconds(std::llround(3600.0 * static_cast<double>(inputs.time_zone)));
+}
+
+std::vector<number_option> site_option_table(site_inputs& inputs) {
+    return {
+        {"--latitude,--lat", "Site", "Site latitude, degrees north (-90..90; south negative)", &inputs.latitude},
+        {"--longitude,--lon", "Site", "Site longitude, degrees east (-180..180; west negative)", &inputs.longitude},
+    };
+}
+
+std::vector<number_option> weather_option_table(site_inputs& inputs) {
+    return {
+        {"--pressure", "Weather", "Surface pressure, mbar (0..2000)", &inputs.pressure},
+        {"--elevation", "Weather",
+         "Site elevation, m (-500..11000), instead of --pressure: the standard atmosphere's pressure there",
+         &inputs.elevation},
+        {"--temperature", "Weather", "Air temperature, degrees Celsius (-100..100)", &inputs.temperature},
+    };
+}
+
+CLI::Option* add_site_options(CLI::App& app, number_options& numbers, site_inputs& inputs,
+                              const std::string& instant_group) {
+    numbers.add(app, site_option_table(inputs));
+    auto* zone = app.add_option("--time-zone,--tz", inputs.time_zone_text,
+                                "Time zone of the instants: hours east of Greenwich of local standard time (-14..14; "
+                                "west negative), or a zone name such as Europe/Zurich (wall-clock time, daylight "
+                                "saving time included)")
+                     ->option_text("HOURS|NAME=1")
+                     ->group("Site");
+    app.add_flag("--utc", inputs.utc, "The instants are UTC (instead of --time-zone)")
+        ->excludes(zone)
+        ->option_text(" ")
+        ->group("Site");
+    CLI::Option* time =
+        app.add_option("--time,-t", inputs.time_text,
+                       "One instant, YYYY-MM-DDTHH:MM[:SS] (years 1950..2050) on the clock of --time-zone")
+            ->option_text("TIME=2026-06-21T13:00:00")
+            ->group(instant_group);
+    numbers.add(app, weather_option_table(inputs));
+    app.get_option("--elevation")->excludes(app.get_option("--pressure"))->option_text("METRES");
+    return time;
+}
+
+void finish_site(const CLI::App& app, site_inputs& inputs, std::vector<std::string>& errors) {
+    std::string why;
+    if (inputs.utc) {
+        inputs.reference.type = time_reference::kind::utc;
+        inputs.time_zone = 0.0f;
+    } else if (!read_time_zone(inputs.time_zone_text, inputs.reference, why)) {
+        errors.push_back(why);
+    } else if (inputs.reference.type == time_reference::kind::hours) {
+        inputs.time_zone = inputs.reference.hours;
+    }
+    inputs.elevation_given = app.count("--elevation") > 0;
+    if (inputs.elevation_given) inputs.pressure = standard_pressure(inputs.elevation);
+}
+
+std::vector<std::string> site_rejections(const site_inputs& inputs) {
+    std::vector<std::string> lines;
+    const float hours = inputs.reference.hours;
+    if (inputs.reference.type == time_reference::kind::hours && !(std::fabs(hours) <= max_time_zone_hours)) {
+        lines.push_back("time zone (--time-zone) " + inputs.time_zone_text +
+                        " is outside the accepted range -14..14 hours");
+    }
+    if (inputs.elevation_given && !(inputs.elevation >= -500.0f && inputs.elevation <= 11000.0f)) {
+        char text[120];
+        std::snprintf(text, sizeof text, "elevation (--elevation) %g is outside the accepted range -500..11000 m",
+                      static_cast<double>(inputs.elevation));
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+const char* time_column(const site_inputs& inputs) {
+    switch (inputs.reference.type) {
+        case time_reference::kind::utc: return "utc_time";
+        case time_reference::kind::zone: return "local_time";
+        case time_reference::kind::hours: break;
+    }
+    return "local_standard_time";
+}
+
+float standard_pressure(float elevation) {
+    return static_cast<float>(1013.25 * std::pow(1.0 - 2.25577e-5 * static_cast<double>(elevation), 5.25588));
 }
 
 std::string describe_site(const site_inputs& inputs) {
     char text[96];
-    const float tz = inputs.time_zone;
-    char zone[24];
-    if (std::fabs(tz) <= 12.0f && tz == std::floor(tz)) {
-        std::snprintf(zone, sizeof zone, "UTC%+d", static_cast<int>(tz));
-    } else {
-        std::snprintf(zone, sizeof zone, "UTC%+g", static_cast<double>(tz));
-    }
     std::snprintf(text, sizeof text, "%.2f %s, %.2f %s, %s", std::fabs(static_cast<double>(inputs.latitude)),
                   inputs.latitude < 0 ? "S" : "N", std::fabs(static_cast<double>(inputs.longitude)),
-                  inputs.longitude < 0 ? "W" : "E", zone);
+                  inputs.longitude < 0 ? "W" : "E", describe_reference(inputs.reference).c_str());
     return text;
+}
+
+std::string describe_clock(const site_inputs& inputs) {
+    switch (inputs.reference.type) {
+        case time_reference::kind::utc: return "UTC";
+        case time_reference::kind::zone: return "local time (" + inputs.reference.zone_name + ")";
+        case time_reference::kind::hours: break;
+    }
+    return "local standard time";
 }
 
 }  // namespace tools

@@ -1,23 +1,29 @@
-// A picture of the four spectra against wavelength, drawn with cairo as PNG
-// or SVG according to the file's ending.
+// A picture of one clear-sky spectrum in the unit system of the result: the
+// direct normal, diffuse and global spectra (and the extraterrestrial one in
+// energy units, where it shares their unit) against wavelength or photon
+// energy, from the first band to the last, each with its broadband total in
+// the legend; optionally on a logarithmic irradiance axis. PNG or SVG by the
+// file's ending.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "marlux.h"
+#include "plot_page.h"
 #include "spectrum_request.h"
 
 namespace tools {
 
-enum class plot_format { png, svg, unknown };
+struct spectrum_plot_options {
+    int32_t units = MARLUX_UNITS_ENERGY;  // the unit system `result` is in
+    bool log_scale = false;               // logarithmic irradiance axis
+};
 
-// By the file's ending, ignoring case: .png or .svg.
-plot_format plot_format_of(const std::string& path);
-
-// Draws the energy-unit spectra of `energy` with a title stating the site,
-// instant and atmosphere of `request`. Returns false with `why` filled in when
-// the file could not be written. Call it once per process: it releases the
-// font caches when done.
-bool write_spectrum_plot(const std::string& path, const spectrum_request& request, const spectrum_result& energy,
-                         std::string& why);
+// Draws `result` with a title stating the site, instant, surface and
+// atmosphere of `request`. Returns false with `why` filled in when the file
+// could not be written.
+bool write_spectrum_plot(const std::string& path, const spectrum_request& request, const spectrum_result& result,
+                         std::string& why, const spectrum_plot_options& options = {});
 
 }  // namespace tools

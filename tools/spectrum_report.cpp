@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "broadband.h"
+#include "capped_sun.h"
 #include "number_format.h"
+#include "sun_report.h"
 
 namespace tools {
 
@@ -25,20 +27,10 @@ column_names columns_for(int32_t units) {
     }
 }
 
-// The float as JSON carries it: the double nearest its shortest decimal, so
-// the file shows 0.1 rather than 0.100000001490116 and reads back exactly.
-double json_number(float value) { return std::strtod(format_float(value).c_str(), nullptr); }
-
 nlohmann::ordered_json json_array(const float* values) {
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
     for (int i = 0; i < MARLUX_BANDS; ++i) array.push_back(json_number(values[i]));
     return array;
-}
-
-std::string fixed(double value, int decimals) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
 }
 
 }  // namespace
@@ -50,7 +42,7 @@ broadband_totals integrate_spectra(const spectrum_result& energy) {
             broadband_total(energy.axis, energy.global, MARLUX_BANDS)};
 }
 
-bool sun_below_horizon(const spectrum_result& result) { return result.sun_angles[0] >= 90.0f; }
+bool sun_below_horizon(const spectrum_result& result) { return sun_below_horizon(result.sun_angles); }
 
 std::string describe_surface(const spectrum_request& request) {
     if (request.tilt < 0.0f) return "sun-following surface";
@@ -64,7 +56,13 @@ std::string describe_atmosphere(const spectrum_request& request) {
                        (request.angstrom_exponent < 0.0f ? std::string("1.14") : format_float(request.angstrom_exponent)) +
                        ", asymmetry " + (request.asymmetry == -1.0f ? std::string("0.65") : format_float(request.asymmetry)) +
                        ", ozone ";
-    text += request.ozone < 0.0f ? std::string("estimated") : format_float(request.ozone) + " atm-cm";
+    if (request.ozone >= 0.0f) {
+        text += format_float(request.ozone) + " atm-cm";
+    } else if (request.ozone_estimated >= 0.0f) {
+        text += "estimated " + format_fixed(request.ozone_estimated, 4) + " atm-cm";
+    } else {
+        text += "estimated";
+    }
     text += ", water " + format_float(request.water_vapour) + " cm";
     return text;
 }
@@ -91,13 +89,8 @@ std::string spectrum_json(const spectrum_request& request, const spectrum_result
     const std::string irradiance_unit = units == MARLUX_UNITS_ENERGY          ? "W/m2/um"
                                         : units == MARLUX_UNITS_PHOTONS       ? "photons/cm2/s/um"
                                                                               : "photons/cm2/s/eV";
-    nlohmann::ordered_json inputs = {
-        {"latitude_deg", json_number(request.site.latitude)},
-        {"longitude_deg", json_number(request.site.longitude)},
-        {"time_zone_h", json_number(request.site.time_zone)},
-        {"local_standard_time", format_civil_time(request.site.time)},
-        {"pressure_mbar", json_number(request.site.pressure)},
-        {"temperature_C", json_number(request.site.temperature)},
+    nlohmann::ordered_json inputs = site_json(request.site);
+    const nlohmann::ordered_json model_inputs = {
         {"surface", request.tilt < 0.0f ? nlohmann::ordered_json("sun-following")
                                         : nlohmann::ordered_json({{"tilt_deg", json_number(request.tilt)},
                                                           {"aspect_deg", json_number(request.aspect)}})},
@@ -107,6 +100,7 @@ std::string spectrum_json(const spectrum_request& request, const spectrum_result
         {"ozone_atm_cm", request.ozone < 0.0f ? nlohmann::ordered_json("estimate") : nlohmann::ordered_json(json_number(request.ozone))},
         {"water_cm", json_number(request.water_vapour)},
         {"units", units_name(units)}};
+    inputs.update(model_inputs);
     if (request.ground_reflectance[0] > -1.0f || request.ground_reflectance[0] <= -2.0f) {
         nlohmann::ordered_json pairs = nlohmann::ordered_json::array();
         for (int i = 0; i < 6; ++i) {
@@ -117,17 +111,10 @@ std::string spectrum_json(const spectrum_request& request, const spectrum_result
     } else {
         inputs["ground_reflectance"] = "built-in";
     }
-    const bool air_mass_defined = result.air_masses[0] >= 0.0f;
     nlohmann::ordered_json document = {
         {"inputs", inputs},
-        {"sun",
-         {{"zenith_deg", json_number(result.sun_angles[0])},
-          {"azimuth_deg", json_number(result.sun_angles[1])},
-          {"air_mass", air_mass_defined ? nlohmann::ordered_json(json_number(result.air_masses[0])) : nlohmann::ordered_json()},
-          {"air_mass_pressure_corrected",
-           air_mass_defined ? nlohmann::ordered_json(json_number(result.air_masses[1])) : nlohmann::ordered_json()},
-          {"day_of_year", result.day_numbers[0]},
-          {"below_horizon", sun_below_horizon(result)}}},
+        {"sun", sun_json({result.sun_angles, result.air_masses, result.day_numbers[0],
+                          capped_zenith(request.site.pressure, request.site.temperature)})},
         {"broadband_W_m2",
          {{"extraterrestrial", totals.extraterrestrial},
           {"direct_normal", totals.direct},
@@ -145,26 +132,29 @@ std::string spectrum_json(const spectrum_request& request, const spectrum_result
           {"direct_normal", json_array(result.direct)},
           {"diffuse", json_array(result.diffuse)},
           {"global", json_array(result.global)}}}};
-    return document.dump(2) + "\n";
+    return json_text(document);
 }
 
 std::string spectrum_summary(const spectrum_request& request, const spectrum_result& result,
                              const broadband_totals& totals) {
     std::string out = "Clear-sky spectrum at " + describe_site(request.site) + ", " +
-                      format_civil_time(request.site.time) + " local standard time\n";
+                      format_civil_time(request.site.time) + " " + describe_clock(request.site) + "\n";
     out += "  " + describe_surface(request) + "; " + format_float(request.site.pressure) + " mbar, " +
            format_float(request.site.temperature) + " C\n";
     out += "  " + describe_atmosphere(request) + "\n\n";
-    out += "Sun: zenith " + fixed(result.sun_angles[0], 2) + " deg, azimuth " + fixed(result.sun_angles[1], 2) +
+    out += "Sun: zenith " + format_fixed(result.sun_angles[0], 2) + " deg, azimuth " + format_fixed(result.sun_angles[1], 2) +
            " deg, day of year " + std::to_string(result.day_numbers[0]) + "\n";
     if (result.air_masses[0] >= 0.0f) {
-        out += "Air mass " + fixed(result.air_masses[0], 4) + ", pressure-corrected " +
-               fixed(result.air_masses[1], 4) + "\n";
+        out += "Air mass " + format_fixed(result.air_masses[0], 4) + ", pressure-corrected " +
+               format_fixed(result.air_masses[1], 4) + "\n";
     } else {
         out += "Air mass: not defined (sun more than 3 deg below the horizon)\n";
     }
     if (sun_below_horizon(result)) {
         out += "\nThe sun is below the horizon: there is no direct, diffuse or global irradiance.\n";
+    }
+    if (is_capped(result.sun_angles[0], capped_zenith(request.site.pressure, request.site.temperature))) {
+        out += std::string(capped_sun_sentence) + "\n";
     }
     out += "\nBroadband totals, 0.3 to 4.0 um (W/m2):\n";
     const std::pair<const char*, double> rows[] = {{"extraterrestrial", totals.extraterrestrial},

@@ -5,10 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "marlux.h"
+#include "number_options.h"
 #include "site_options.h"
 
 namespace tools {
@@ -26,6 +28,7 @@ struct spectrum_request {
     float asymmetry = 0.65f;
     std::string ozone_text = "estimate";
     float ozone = -1.0f;              // atm-cm; negative asks the library to estimate
+    float ozone_estimated = -1.0f;    // the library's estimate, once known (for reports)
     float water_vapour = 2.0f;        // cm of precipitable water
     // Ground reflectance: empty keeps the library's built-in table (0.2 at all
     // wavelengths); one value applies to all wavelengths; or six wl=value pairs.
@@ -47,15 +50,32 @@ struct spectrum_result {
     int32_t day_numbers[2];
 };
 
-// Adds the surface, atmosphere, reflectance and unit options.
-void add_spectrum_options(CLI::App& app, spectrum_request& request);
+// --tilt and --aspect (group "Surface").
+std::vector<number_option> surface_option_table(spectrum_request& request);
+// --aerosol-depth, --angstrom, --asymmetry and --water (group "Atmosphere").
+std::vector<number_option> atmosphere_option_table(spectrum_request& request);
 
-// Reads the options that need more than a number (time, ozone, reflectance).
-// Returns false with `why` filled in when one is malformed.
-bool finish_spectrum_request(spectrum_request& request, std::string& why);
+// Adds the surface, atmosphere, reflectance and unit options.
+void add_spectrum_options(CLI::App& app, number_options& numbers, spectrum_request& request);
+
+// Reads the options that need more than a number (ozone, reflectance, units,
+// --track), appending one message per malformed one.
+void finish_spectrum_request(spectrum_request& request, std::vector<std::string>& errors);
+
+// Reads --ozone's text: a column in atm-cm or "estimate" (-1). False with
+// `why` when it is neither.
+bool read_ozone(const std::string& text, float& ozone, std::string& why);
+
+// Reads --reflectance's items into the export's twelve values. False with
+// `why` saying what is wrong: the count, the syntax, the order or the range.
+bool read_reflectance(const std::vector<std::string>& items, std::array<float, 12>& ground, std::string& why);
 
 // One marlux call in the given unit system.
 spectrum_result compute_spectrum(const spectrum_request& request, int32_t units);
+
+// The ozone column the model estimates for the request's site on
+// `day_of_year` (as it does when --ozone is 'estimate').
+float estimated_ozone(const spectrum_request& request, int32_t day_of_year);
 
 // "energy", "photons" or "photon-energy".
 const char* units_name(int32_t units);

@@ -13,6 +13,7 @@ namespace tools {
 
 // The inputs that only marlux checks, as it received them.
 struct model_inputs {
+    int32_t units = 0;
     float aerosol_depth = 0.0f;
     float water_vapour = 0.0f;
     float asymmetry = 0.0f;
@@ -20,12 +21,23 @@ struct model_inputs {
     float aspect = 0.0f;
 };
 
-// Messages for a kestrum status (a mask of rejected inputs).
-std::vector<std::string> position_status_messages(int32_t status, const site_inputs& site);
+// Messages for a kestrum status (a mask of rejected inputs). `time_option`
+// names where the instant came from, with the text given
+// ("--time 2051-01-01T00:00", "--to 2051-01-01T02:00").
+std::vector<std::string> position_status_messages(int32_t status, const site_inputs& site,
+                                                  const std::string& time_option);
 
 // Messages for a marlux status: -1..-4 from the spectral checks, or the
 // position engine's mask.
-std::vector<std::string> spectral_status_messages(int32_t status, int32_t units, const site_inputs& site,
-                                                  const model_inputs& model);
+std::vector<std::string> spectral_status_messages(int32_t status, const site_inputs& site,
+                                                  const model_inputs& model,
+                                                  const std::string& time_option);
+
+// Every rejected input of a marlux call at once: the model's own checks,
+// which the library makes one at a time and before the position engine's,
+// and the engine's mask (`engine_status`, tilt and aspect included). Empty
+// when everything is accepted.
+std::vector<std::string> model_input_messages(const model_inputs& model, int32_t engine_status,
+                                              const site_inputs& site, const std::string& time_option);
 
 }  // namespace tools

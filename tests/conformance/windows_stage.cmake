@@ -1,6 +1,7 @@
-# The Windows stage of the test suite: cross-builds the DLLs with MinGW-w64,
-# reads their export and import tables, and runs the Windows test programs
-# under Wine. Skipped when the toolchain or Wine is missing (scripts/setup.sh
+# The Windows stage of the test suite, and the one list of the Windows checks
+# (scripts/windows.sh runs these tests alone): cross-builds the DLLs with
+# MinGW-w64, reads their export and import tables, and runs the Windows test
+# programs under Wine. Skipped when the toolchain or Wine is missing (scripts/setup.sh
 # windows installs both), and left out of sanitizer builds, which do not
 # change the cross build.
 find_program(KESTRUM_MINGW_CXX NAMES x86_64-w64-mingw32-g++-win32 x86_64-w64-mingw32-g++)
@@ -21,7 +22,9 @@ if(NOT KESTRUM_MINGW_CXX OR NOT KESTRUM_MINGW_OBJDUMP OR NOT KESTRUM_WINE)
   return()
 endif()
 
-set(_cross ${CMAKE_BINARY_DIR}/windows)
+# The cross build's directory; scripts/windows.sh points it elsewhere.
+set(KESTRUM_WINDOWS_BUILD_DIR ${CMAKE_BINARY_DIR}/windows CACHE PATH "Directory of the Windows cross build")
+set(_cross ${KESTRUM_WINDOWS_BUILD_DIR})
 set(_prefix ${_cross}/wineprefix)
 set(_wine ${CMAKE_CURRENT_SOURCE_DIR}/run_wine.sh ${_prefix})
 file(TO_NATIVE_PATH "${CMAKE_CURRENT_SOURCE_DIR}/vectors.txt" _vectors)

@@ -38,7 +38,7 @@ void read_time(const std::string& text, int32_t date_time[6]) {
 void expect_rows_are_library_values(const std::vector<std::vector<std::string>>& rows, const float location[3],
                                     const float weather[2]) {
     for (const auto& row : rows) {
-        ASSERT_EQ(row.size(), 6u);
+        ASSERT_EQ(row.size(), 7u);
         int32_t date_time[6];
         read_time(row[0], date_time);
         const position p = call_kestrum(location, date_time, weather);
@@ -58,7 +58,8 @@ TEST(KestrumCommand, OneInstantIsTheLibrarysPosition) {
     const tool_run run = run_tool(KESTRUM_TOOL, {});
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
-              "local_standard_time,zenith_deg,azimuth_deg,air_mass,air_mass_pressure_corrected,day_of_year");
+              "local_standard_time,zenith_deg,azimuth_deg,air_mass,air_mass_pressure_corrected,day_of_year,"
+              "sun_far_below");
     const auto rows = csv_rows(run.out);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], "2026-06-21T13:00:00");
@@ -95,6 +96,10 @@ TEST(KestrumCommand, SeriesWalksLocalStandardTime) {
          {"2028-02-28T12:00:00", "2028-02-29T00:00:00", "2028-02-29T12:00:00", "2028-03-01T00:00:00",
           "2028-03-01T12:00:00"},
          {59, 60, 60, 61, 61}},
+        {"to the end of 2050, written as 24:00",
+         {"--from", "2050-12-31T23:00", "--to", "2050-12-31T24:00", "--step", "30min"},
+         {"2050-12-31T23:00:00", "2050-12-31T23:30:00", "2050-12-31T24:00:00"},
+         {365, 365, 365}},
         {"a single instant when the ends meet",
          {"--from", "2026-03-20T06:00:07", "--to", "2026-03-20T06:00:07", "--step", "1d"},
          {"2026-03-20T06:00:07"},
@@ -138,24 +143,38 @@ TEST(KestrumCommand, SeriesIsInTimeOrderAndTheSameOnOneOrManyThreads) {
     expect_rows_are_library_values(rows, default_location, default_weather);
 }
 
-TEST(KestrumCommand, ProgressBarOnlyOnATerminal) {
-    const std::vector<std::string> series = {"--from", "2026-01-01T00:00", "--to", "2026-01-03T00:00", "--step",
+// Runs kestrum under a pseudo-terminal: standard error is the terminal, the
+// rows go to `rows_file`. Returns what the terminal showed.
+tool_run run_on_terminal(const std::vector<std::string>& args, const std::string& rows_file) {
+    std::string command = std::string(KESTRUM_TOOL);
+    for (const std::string& a : args) command += " " + a;
+    command += " > " + rows_file;
+    return run_tool("/usr/bin/script", {"-qfc", command, "/dev/null"});
+}
+
+TEST(KestrumCommand, ProgressBarOnlyOnATerminalAndForALongSeries) {
+    // Five months at one-minute steps: long enough for a bar.
+    const std::vector<std::string> series = {"--from", "2026-01-01T00:00", "--to", "2026-06-01T00:00", "--step",
                                              "1min", "--threads", "2"};
     const tool_run piped = run_tool(KESTRUM_TOOL, series);
     ASSERT_EQ(piped.exit_code, 0) << piped.err;
     EXPECT_EQ(piped.err, "");
 
-    // Under a pseudo-terminal: standard error is the terminal, the rows go to a file.
     const std::string dir = scratch_directory();
-    std::string command = std::string(KESTRUM_TOOL);
-    for (const std::string& a : series) command += " " + a;
-    command += " > " + dir + "rows.csv";
-    const tool_run terminal = run_tool("/usr/bin/script", {"-qfc", command, "/dev/null"});
+    const tool_run terminal = run_on_terminal(series, dir + "rows.csv");
     if (terminal.exit_code == 127 || terminal.exit_code < 0) GTEST_SKIP() << "no script(1) to make a terminal";
     ASSERT_EQ(terminal.exit_code, 0) << terminal.err;
     EXPECT_NE(terminal.out.find("100%"), std::string::npos) << terminal.out;
-    EXPECT_NE(terminal.out.find("2881 / 2881 rows"), std::string::npos) << terminal.out;
+    EXPECT_NE(terminal.out.find("217441 / 217441 rows"), std::string::npos) << terminal.out;
     EXPECT_EQ(read_file(dir + "rows.csv"), piped.out) << "the bar must not mix with the rows";
+
+    // Two days take no time: no bar, even on a terminal; nor with --no-progress.
+    const std::vector<std::string> short_series = {"--from", "2026-01-01T00:00", "--to", "2026-01-03T00:00",
+                                                   "--step", "1min"};
+    EXPECT_EQ(run_on_terminal(short_series, dir + "short.csv").out, "");
+    std::vector<std::string> quiet = series;
+    quiet.push_back("--no-progress");
+    EXPECT_EQ(run_on_terminal(quiet, dir + "quiet.csv").out, "");
 }
 
 struct rejection_case {
@@ -167,7 +186,7 @@ struct rejection_case {
 TEST(KestrumCommand, RejectedInputsGetAMessageAndNoOutput) {
     const rejection_case cases[] = {
         {{"--lat", "-90.5"}, 1, {"latitude", "-90..90"}},
-        {{"--temperature", "nan"}, 1, {"temperature", "-100..100"}},
+        {{"--temperature", "-100.5"}, 1, {"temperature", "-100..100"}},
         {{"--time", "2051-01-01T00:00"}, 1, {"year", "2051", "1950..2050"}},
         // The end of the series leaves the years the library covers.
         {{"--from", "2050-12-31T22:00", "--to", "2051-01-01T02:00", "--step", "1h"}, 1, {"year", "2051"}},
@@ -181,9 +200,7 @@ TEST(KestrumCommand, RejectedInputsGetAMessageAndNoOutput) {
         {{"--threads", "many"}, 2, {"'many' is not a number"}},
     };
     for (const rejection_case& c : cases) {
-        std::string label;
-        for (const std::string& a : c.args) label += a + " ";
-        SCOPED_TRACE(label);
+        SCOPED_TRACE(label_of(c.args));
         const tool_run run = run_tool(KESTRUM_TOOL, c.args);
         EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
         EXPECT_EQ(run.out, "");

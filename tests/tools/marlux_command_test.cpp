@@ -184,8 +184,8 @@ struct rejection_case {
 TEST(MarluxCommand, RejectedInputsGetAMessageAndNoOutput) {
     const rejection_case cases[] = {
         {{"--lat", "95"}, 1, {"latitude", "95", "-90..90"}},
-        {{"--lon", "nan"}, 1, {"longitude", "-180..180"}},
-        {{"--tz", "12.5"}, 1, {"time zone", "-12..12"}},
+        {{"--lon", "-180.5"}, 1, {"longitude", "-180..180"}},
+        {{"--tz", "14.5"}, 1, {"time zone", "14.5", "-14..14"}},
         {{"--time", "1949-12-31T12:00:00"}, 1, {"year", "1949", "1950..2050"}},
         {{"--pressure", "2000.5"}, 1, {"pressure", "0..2000"}},
         {{"--temperature", "-101"}, 1, {"temperature", "-100..100"}},
@@ -200,7 +200,7 @@ TEST(MarluxCommand, RejectedInputsGetAMessageAndNoOutput) {
         {{"--time", "2026-02-29T12:00"}, 2, {"does not exist", "usage: marlux"}},
         {{"--time", "2026-13-01T12:00"}, 2, {"does not exist", "usage: marlux"}},
         {{"--time", "2026-06-21T24:30:00"}, 2, {"does not exist", "usage: marlux"}},
-        {{"--time", "21/06/2026"}, 2, {"YYYY-MM-DDTHH:MM:SS", "usage: marlux"}},
+        {{"--time", "21/06/2026"}, 2, {"YYYY-MM-DDTHH:MM[:SS]", "usage: marlux"}},
         {{"--pressure"}, 2, {"--pressure", "usage: marlux"}},
         {{"--units", "watts"}, 2, {"watts", "energy, photons, photon-energy"}},
         {{"--ozone", "lots"}, 2, {"--ozone", "estimate"}},
@@ -211,9 +211,7 @@ TEST(MarluxCommand, RejectedInputsGetAMessageAndNoOutput) {
     };
     const std::string dir = scratch_directory();
     for (const rejection_case& c : cases) {
-        std::string label;
-        for (const std::string& a : c.args) label += a + " ";
-        SCOPED_TRACE(label);
+        SCOPED_TRACE(label_of(c.args));
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--plot", dir + "rejected.png", "--output", dir + "rejected.csv"});
         const tool_run run = run_tool(MARLUX_TOOL, args);

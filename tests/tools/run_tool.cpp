@@ -1,6 +1,8 @@
 #include "run_tool.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <dirent.h>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -32,7 +34,7 @@ int temporary_file() {
 
 }  // namespace
 
-tool_run run_tool(const std::string& program, const std::vector<std::string>& args) {
+tool_run run_tool(const std::string& program, const std::vector<std::string>& args, const std::string& stdout_path) {
     tool_run run;
     const int out_fd = temporary_file();
     const int err_fd = temporary_file();
@@ -44,7 +46,11 @@ tool_run run_tool(const std::string& program, const std::vector<std::string>& ar
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+    if (stdout_path.empty()) {
+        posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     posix_spawn_file_actions_adddup2(&actions, err_fd, 2);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
@@ -86,4 +92,23 @@ std::string read_file(const std::string& path) {
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+std::vector<std::string> directory_entries(const std::string& directory) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(directory.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string label_of(const std::vector<std::string>& args) {
+    std::string label;
+    for (const std::string& a : args) label += (a.empty() ? "''" : a) + " ";
+    return label;
 }

@@ -1,0 +1,131 @@
+// The kestrum series writer against its floor: a year at one-minute steps
+// (525,600 rows) formatted into CSV and written to /dev/null, on 1 and on 8
+// threads, and the same 525,600 kestrum calls made in a plain loop on one
+// thread. Prints, from one run, the writer's cost over the loop (target at
+// most 1.5) and its parallel efficiency at 8 threads (target at least 0.85).
+//
+//   build/bin/series_bench [--benchmark_repetitions=5]
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+#include <sys/resource.h>
+
+#include "kestrum.h"
+#include "output_sink.h"
+#include "position_series.h"
+
+namespace {
+
+using namespace tools;
+
+double process_cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+series_plan year_plan() {
+    series_plan plan;
+    std::string why;
+    const site_inputs site;
+    plan_series(site, {2026, 1, 1, 0, 0, 0}, {2026, 12, 31, 23, 59, 0}, 60, plan, why);
+    return plan;
+}
+
+void BM_plain_loop(benchmark::State& state) {
+    const series_plan plan = year_plan();
+    const site_inputs site;
+    // The instants are made before the loop: it times the calls alone.
+    std::vector<civil_time> times;
+    times.reserve(static_cast<std::size_t>(plan.count));
+    for (std::int64_t k = 0; k < plan.count; ++k) times.push_back(series_instant(plan, k));
+    const float location[3] = {site.latitude, site.longitude, site.time_zone};
+    const float weather[2] = {site.pressure, site.temperature};
+    for (auto _ : state) {
+        float sun_angles[2], air_masses[2], surface[2], shadowband[3];
+        int32_t day_numbers[2];
+        for (const civil_time& t : times) {
+            const int32_t date_time[6] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
+            benchmark::DoNotOptimize(kestrum(location, date_time, weather, sun_angles, air_masses, day_numbers,
+                                             surface, shadowband));
+            benchmark::ClobberMemory();
+        }
+    }
+    state.counters["rows"] = static_cast<double>(plan.count);
+}
+BENCHMARK(BM_plain_loop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_series_writer(benchmark::State& state) {
+    const series_plan plan = year_plan();
+    const site_inputs site;
+    const int threads = static_cast<int>(state.range(0));
+    const double cpu_start = process_cpu_seconds();
+    for (auto _ : state) {
+        output_sink sink;
+        std::string why;
+        if (!sink.open_file("/dev/null", why)) state.SkipWithError(why.c_str());
+        const block_outcome outcome = write_position_series(site, plan, threads, false, sink);
+        if (outcome.rows_written != plan.count) state.SkipWithError("rows missing");
+    }
+    // CPU time of all threads per series: on a loaded machine, the threads'
+    // total work is steadier than the elapsed time.
+    state.counters["process_cpu_ms"] =
+        1e3 * (process_cpu_seconds() - cpu_start) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_series_writer)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Keeps the median (or the only) real time of each benchmark.
+class ratio_reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || (run.run_type == Run::RT_Iteration && times_.count(run.run_name.str()) == 0)) {
+                times_[run.run_name.str()] = run.GetAdjustedRealTime();
+                const auto cpu = run.counters.find("process_cpu_ms");
+                if (cpu != run.counters.end()) cpu_[run.run_name.str()] = cpu->second;
+            }
+        }
+    }
+    double time(const std::string& name) const { return find(times_, name); }
+    double cpu(const std::string& name) const { return find(cpu_, name); }
+
+private:
+    static double find(const std::map<std::string, double>& values, const std::string& name) {
+        const auto it = values.find(name);
+        return it == values.end() ? 0.0 : it->second;
+    }
+    std::map<std::string, double> times_;
+    std::map<std::string, double> cpu_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    ratio_reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double loop = reporter.time("BM_plain_loop/real_time");
+    const double one = reporter.time("BM_series_writer/1/real_time");
+    const double eight = reporter.time("BM_series_writer/8/real_time");
+    if (loop > 0 && one > 0 && eight > 0) {
+        std::fprintf(stderr,
+                     "series writer on 1 thread / plain loop of kestrum calls: %.3f (target <= 1.5)\n"
+                     "parallel efficiency at 8 threads (1-thread time / (8 x 8-thread time)): %.3f (target >= 0.85)\n",
+                     one / loop, one / (8.0 * eight));
+        const double cpu_one = reporter.cpu("BM_series_writer/1/real_time");
+        const double cpu_eight = reporter.cpu("BM_series_writer/8/real_time");
+        if (cpu_one > 0 && cpu_eight > 0) {
+            std::fprintf(stderr, "CPU time of all threads, 8 threads / 1 thread: %.3f (1 / this: %.3f)\n",
+                         cpu_eight / cpu_one, cpu_one / cpu_eight);
+        }
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,103 @@
+// kestrum._kestrum: the batch loop over the kestrum export.
+//
+// Each element is one call of kestrum() with that element's values, exactly
+// as a C caller would make it; its outputs are copied into the element's place
+// in the result arrays. An element whose call returns a non-zero status gets
+// NaN in its angles and air masses and -999 as its day of the year (the
+// export's own value for a day that was not computed).
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include "kestrum.h"
+#include "strided_batch.h"
+
+namespace py = pybind11;
+
+namespace {
+
+constexpr float not_computed = std::numeric_limits<float>::quiet_NaN();
+
+struct sun_position_outputs {
+    float* zenith;
+    float* azimuth;
+    float* air_mass;
+    float* air_mass_pressure;
+    int32_t* day_of_year;
+    int32_t* status;
+};
+
+void sun_positions(const py::tuple& shape_tuple, const py::array& latitude, const py::array& longitude,
+                   const py::array& time_zone, const py::array& date_time, const py::array& pressure,
+                   const py::array& temperature, const py::object& zenith, const py::object& azimuth,
+                   const py::object& air_mass, const py::object& air_mass_pressure, const py::object& day_of_year,
+                   const py::object& status, int threads) {
+    using namespace batch;
+    const std::vector<std::ptrdiff_t> shape = batch_shape(shape_tuple);
+    const strided_input lat = take_input<float>("latitude", latitude, shape);
+    const strided_input lon = take_input<float>("longitude", longitude, shape);
+    const strided_input tz = take_input<float>("time_zone", time_zone, shape);
+    const time_input when = take_time(date_time, shape);
+    const strided_input p = take_input<float>("pressure", pressure, shape);
+    const strided_input t = take_input<float>("temperature", temperature, shape);
+    const sun_position_outputs out{take_output<float>("zenith", zenith, shape),
+                                   take_output<float>("azimuth", azimuth, shape),
+                                   take_output<float>("air_mass", air_mass, shape),
+                                   take_output<float>("air_mass_pressure_corrected", air_mass_pressure, shape),
+                                   take_output<int32_t>("day_of_year", day_of_year, shape),
+                                   take_output<int32_t>("status", status, shape)};
+    const strided_input* const inputs[6] = {&lat, &lon, &tz, &when.array, &p, &t};
+
+    // The inputs' data pointers as values of the loop, not reloaded per call.
+    const char* const data[6] = {lat.data, lon.data, tz.data, when.array.data, p.data, t.data};
+    const bool seconds = when.seconds;
+    const std::ptrdiff_t part_stride = when.array.inner;
+    auto body = [out, data, seconds, part_stride](std::ptrdiff_t i, const std::ptrdiff_t (&at)[6]) {
+        auto value = [&](int j) {
+            float v;
+            std::memcpy(&v, data[j] + at[j], sizeof v);
+            return v;
+        };
+        const float location[3] = {value(0), value(1), value(2)};
+        int32_t date[6];
+        if (seconds) {
+            int64_t s;
+            std::memcpy(&s, data[3] + at[3], sizeof s);
+            batch::civil_parts(s, date);
+        } else {
+            for (int k = 0; k < 6; ++k) std::memcpy(&date[k], data[3] + at[3] + k * part_stride, sizeof date[k]);
+        }
+        const float weather[2] = {value(4), value(5)};
+        float sun_angles[2], air_masses[2], surface[2], shadowband[3];
+        int32_t day_numbers[2];
+        const int32_t result =
+            kestrum(location, date, weather, sun_angles, air_masses, day_numbers, surface, shadowband);
+        if (result != 0) {
+            sun_angles[0] = sun_angles[1] = not_computed;
+            air_masses[0] = air_masses[1] = not_computed;
+            day_numbers[0] = -999;
+        }
+        if (out.zenith) out.zenith[i] = sun_angles[0];
+        if (out.azimuth) out.azimuth[i] = sun_angles[1];
+        if (out.air_mass) out.air_mass[i] = air_masses[0];
+        if (out.air_mass_pressure) out.air_mass_pressure[i] = air_masses[1];
+        if (out.day_of_year) out.day_of_year[i] = day_numbers[0];
+        if (out.status) out.status[i] = result;
+    };
+    py::gil_scoped_release unlocked;
+    for_each_block(shape, inputs, 1024, threads, body);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_kestrum, m) {
+    m.doc() = "Batch loop over the kestrum export (use kestrum.sun_position).";
+    m.def("sun_positions", &sun_positions, py::arg("shape"), py::arg("latitude"), py::arg("longitude"),
+          py::arg("time_zone"), py::arg("date_time"), py::arg("pressure"), py::arg("temperature"),
+          py::arg("zenith"), py::arg("azimuth"), py::arg("air_mass"), py::arg("air_mass_pressure_corrected"),
+          py::arg("day_of_year"), py::arg("status"), py::arg("threads"));
+}

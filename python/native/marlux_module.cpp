@@ -1,0 +1,184 @@
+// marlux._marlux: the batch loop over the marlux export.
+//
+// Each element is one call of marlux() with that element's values, exactly as
+// a C caller would make it. The export overwrites its surface argument (tilt
+// and aspect come back as 0 and 180), so every call gets its own fresh copy of
+// the element's tilt and aspect; the caller's arrays are only ever read.
+//
+// The spectra are written by the call straight into the element's row of the
+// result arrays. An element whose call returns a non-zero status gets NaN in
+// all its spectra, angles and air masses and -999 as its day of the year.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include "marlux.h"
+#include "strided_batch.h"
+
+namespace py = pybind11;
+
+namespace {
+
+constexpr float not_computed = std::numeric_limits<float>::quiet_NaN();
+
+// Where a result is not kept, the call writes into the element's scratch row.
+struct spectrum_outputs {
+    float* diffuse;
+    float* direct;
+    float* extraterrestrial;
+    float* global;
+    float* spectral_axis;
+    float* zenith;
+    float* azimuth;
+    float* air_mass;
+    float* air_mass_pressure;
+    int32_t* day_of_year;
+    int32_t* status;
+};
+
+enum input_slot {
+    in_units, in_latitude, in_longitude, in_time_zone, in_time, in_pressure, in_temperature, in_tilt, in_aspect,
+    in_angstrom, in_asymmetry, in_ozone, in_aerosol_depth, in_water, in_ground, input_count
+};
+
+void spectra(const py::tuple& shape_tuple, const py::array& units, const py::array& latitude,
+             const py::array& longitude, const py::array& time_zone, const py::array& date_time,
+             const py::array& pressure, const py::array& temperature, const py::array& tilt,
+             const py::array& aspect, const py::array& angstrom, const py::array& asymmetry,
+             const py::array& ozone, const py::array& aerosol_depth, const py::array& water,
+             const py::array& ground_reflectance, const py::object& diffuse, const py::object& direct,
+             const py::object& extraterrestrial, const py::object& global, const py::object& spectral_axis,
+             const py::object& zenith, const py::object& azimuth, const py::object& air_mass,
+             const py::object& air_mass_pressure, const py::object& day_of_year, const py::object& status,
+             int threads) {
+    using namespace batch;
+    const std::vector<std::ptrdiff_t> shape = batch_shape(shape_tuple);
+    const time_input when = take_time(date_time, shape);
+    const strided_input taken[input_count] = {
+        take_input<int32_t>("units", units, shape),
+        take_input<float>("latitude", latitude, shape),
+        take_input<float>("longitude", longitude, shape),
+        take_input<float>("time_zone", time_zone, shape),
+        when.array,
+        take_input<float>("pressure", pressure, shape),
+        take_input<float>("temperature", temperature, shape),
+        take_input<float>("tilt", tilt, shape),
+        take_input<float>("aspect", aspect, shape),
+        take_input<float>("angstrom", angstrom, shape),
+        take_input<float>("asymmetry", asymmetry, shape),
+        take_input<float>("ozone", ozone, shape),
+        take_input<float>("aerosol_depth", aerosol_depth, shape),
+        take_input<float>("water", water, shape),
+        take_input<float>("ground_reflectance", ground_reflectance, shape, 12),
+    };
+    const spectrum_outputs out{take_output<float>("diffuse", diffuse, shape, MARLUX_BANDS),
+                               take_output<float>("direct", direct, shape, MARLUX_BANDS),
+                               take_output<float>("extraterrestrial", extraterrestrial, shape, MARLUX_BANDS),
+                               take_output<float>("global", global, shape, MARLUX_BANDS),
+                               take_output<float>("spectral_axis", spectral_axis, shape, MARLUX_BANDS),
+                               take_output<float>("zenith", zenith, shape),
+                               take_output<float>("azimuth", azimuth, shape),
+                               take_output<float>("air_mass", air_mass, shape),
+                               take_output<float>("air_mass_pressure_corrected", air_mass_pressure, shape),
+                               take_output<int32_t>("day_of_year", day_of_year, shape),
+                               take_output<int32_t>("status", status, shape)};
+    const strided_input* const inputs[input_count] = {
+        &taken[0], &taken[1], &taken[2], &taken[3], &taken[4], &taken[5],  &taken[6], &taken[7],
+        &taken[8], &taken[9], &taken[10], &taken[11], &taken[12], &taken[13], &taken[14]};
+
+    struct scratch_rows {
+        float rows[5][MARLUX_BANDS];
+    };
+    auto body = [out, &inputs, &when, scratch = scratch_rows{}](std::ptrdiff_t i,
+                                                         const std::ptrdiff_t (&at)[input_count]) mutable {
+        auto value = [&](int slot, int k = 0) { return read<float>(*inputs[slot], at[slot], k); };
+        const int32_t unit_system = read<int32_t>(*inputs[in_units], at[in_units]);
+        const float location[3] = {value(in_latitude), value(in_longitude), value(in_time_zone)};
+        int32_t date[6];
+        read_time(when, at[in_time], date);
+        const float weather[2] = {value(in_pressure), value(in_temperature)};
+        float surface[2] = {value(in_tilt), value(in_aspect)};  // overwritten by the call
+        const float atmosphere[5] = {value(in_angstrom), value(in_asymmetry), value(in_ozone),
+                                     value(in_aerosol_depth), value(in_water)};
+        float ground[12];
+        for (int k = 0; k < 12; ++k) ground[k] = value(in_ground, k);
+
+        const std::ptrdiff_t row = i * MARLUX_BANDS;
+        float* const spectrum_rows[5] = {
+            out.diffuse ? out.diffuse + row : scratch.rows[0],
+            out.direct ? out.direct + row : scratch.rows[1],
+            out.extraterrestrial ? out.extraterrestrial + row : scratch.rows[2],
+            out.global ? out.global + row : scratch.rows[3],
+            out.spectral_axis ? out.spectral_axis + row : scratch.rows[4],
+        };
+        float sun_angles[2], air_masses[2], shadowband[3];
+        int32_t day_numbers[2];
+        const int32_t result = marlux(unit_system, location, date, weather, surface, atmosphere, ground,
+                                      spectrum_rows[0], spectrum_rows[1], spectrum_rows[2], spectrum_rows[3],
+                                      spectrum_rows[4], sun_angles, air_masses, day_numbers, shadowband);
+        if (result != 0) {
+            for (float* r : spectrum_rows) std::fill(r, r + MARLUX_BANDS, not_computed);
+            sun_angles[0] = sun_angles[1] = not_computed;
+            air_masses[0] = air_masses[1] = not_computed;
+            day_numbers[0] = -999;
+        }
+        if (out.zenith) out.zenith[i] = sun_angles[0];
+        if (out.azimuth) out.azimuth[i] = sun_angles[1];
+        if (out.air_mass) out.air_mass[i] = air_masses[0];
+        if (out.air_mass_pressure) out.air_mass_pressure[i] = air_masses[1];
+        if (out.day_of_year) out.day_of_year[i] = day_numbers[0];
+        if (out.status) out.status[i] = result;
+    };
+    py::gil_scoped_release unlocked;
+    for_each_block(shape, inputs, 16, threads, body);
+}
+
+// Integrates each row of `spectrum` over the wavelengths of the same row of
+// `axis` with the trapezoid rule, band by band in double precision (the sum
+// the marlux command prints as its broadband totals).
+py::array_t<double> broadband_totals(const py::array_t<float, py::array::c_style | py::array::forcecast>& axis,
+                                     const py::array_t<float, py::array::c_style | py::array::forcecast>& spectrum) {
+    if (axis.ndim() < 1 || axis.shape(axis.ndim() - 1) != MARLUX_BANDS) {
+        throw py::value_error("the spectral axis must have a last axis of 122 bands");
+    }
+    bool same = axis.ndim() == spectrum.ndim();
+    for (py::ssize_t d = 0; same && d < axis.ndim(); ++d) same = axis.shape(d) == spectrum.shape(d);
+    if (!same) throw py::value_error("the spectrum and its axis must have the same shape");
+    std::vector<py::ssize_t> shape(axis.shape(), axis.shape() + axis.ndim() - 1);
+    py::array_t<double> totals(shape);
+    const py::ssize_t rows = axis.size() / MARLUX_BANDS;
+    const float* w = axis.data();
+    const float* v = spectrum.data();
+    double* out = totals.mutable_data();
+    {
+        py::gil_scoped_release unlocked;
+        for (py::ssize_t r = 0; r < rows; ++r, w += MARLUX_BANDS, v += MARLUX_BANDS) {
+            double total = 0.0;
+            for (int i = 1; i < MARLUX_BANDS; ++i) {
+                const double width = static_cast<double>(w[i]) - static_cast<double>(w[i - 1]);
+                total += 0.5 * width * (static_cast<double>(v[i]) + static_cast<double>(v[i - 1]));
+            }
+            out[r] = total;
+        }
+    }
+    return totals;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_marlux, m) {
+    m.doc() = "Batch loop over the marlux export (use marlux.spectrum).";
+    m.def("spectra", &spectra, py::arg("shape"), py::arg("units"), py::arg("latitude"), py::arg("longitude"),
+          py::arg("time_zone"), py::arg("date_time"), py::arg("pressure"), py::arg("temperature"), py::arg("tilt"),
+          py::arg("aspect"), py::arg("angstrom"), py::arg("asymmetry"), py::arg("ozone"),
+          py::arg("aerosol_depth"), py::arg("water"), py::arg("ground_reflectance"), py::arg("diffuse"),
+          py::arg("direct"), py::arg("extraterrestrial"), py::arg("global_"), py::arg("spectral_axis"),
+          py::arg("zenith"), py::arg("azimuth"), py::arg("air_mass"), py::arg("air_mass_pressure_corrected"),
+          py::arg("day_of_year"), py::arg("status"), py::arg("threads"));
+    m.def("broadband_totals", &broadband_totals, py::arg("axis"), py::arg("spectrum"));
+}

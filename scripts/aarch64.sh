@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Cross-builds both libraries and the vector checker for 64-bit ARM Linux
+# into build-aarch64/ (or AARCH64_BUILD_DIR) and runs the checker under
+# qemu-user against tests/conformance/vectors.txt: any output word that
+# differs from the committed vectors (made on x86-64) fails. The fuzz targets
+# then run over their committed corpus under qemu as well. Installs the cross
+# toolchain and qemu when missing (as root).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh libraries aarch64
+build=${AARCH64_BUILD_DIR:-build-aarch64}
+cmake -S . -B "$build" -G Ninja --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --parallel "$(nproc)" >/dev/null
+qemu=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
+"${qemu[@]}" "$build/bin/conformance_check" tests/conformance/vectors.txt
+for target in kestrum_fuzz marlux_fuzz engine_fuzz; do
+  "${qemu[@]}" "$build/bin/$target" "tests/fuzz/corpus/$target" 2>"$build/$target.log" ||
+    { tail -n 5 "$build/$target.log" >&2; exit 1; }
+  echo "$target: $(tail -n 1 "$build/$target.log"), no check failed"
+done

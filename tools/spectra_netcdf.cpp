@@ -1,0 +1,121 @@
+#include "spectra_netcdf.h"
+
+#include <netcdf.h>
+
+#include "number_format.h"
+#include "spectrum_report.h"
+
+namespace tools {
+
+namespace {
+
+const char* irradiance_units(int32_t units) {
+    switch (units) {
+        case MARLUX_UNITS_PHOTONS: return "photons cm-2 s-1 um-1";
+        case MARLUX_UNITS_PHOTON_ENERGY: return "photons cm-2 s-1 eV-1";
+        default: return "W m-2 um-1";
+    }
+}
+
+}  // namespace
+
+spectra_netcdf::~spectra_netcdf() {
+    if (file_ >= 0) nc_close(file_);
+}
+
+bool spectra_netcdf::check(int status) {
+    if (status != NC_NOERR && status_ == NC_NOERR) status_ = status;
+    return status_ == NC_NOERR;
+}
+
+bool spectra_netcdf::create(const std::string& path, const irradiance_settings& settings, std::int64_t count,
+                            const float* axis, std::string& why) {
+    path_ = path;
+    const spectrum_request& request = settings.request;
+    const bool energy_axis = request.units == MARLUX_UNITS_PHOTON_ENERGY;
+    int time_dim = -1;
+    int band_dim = -1;
+    int axis_var = -1;
+    if (check(nc_create(path.c_str(), NC_CLOBBER | NC_NETCDF4, &file_)) &&
+        check(nc_def_dim(file_, "time", static_cast<size_t>(count), &time_dim)) &&
+        // The spectral axis is the coordinate variable of its own dimension.
+        check(nc_def_dim(file_, energy_axis ? "photon_energy" : "wavelength", MARLUX_BANDS, &band_dim)) &&
+        check(nc_def_var(file_, "time", NC_DOUBLE, 1, &time_dim, &time_)) &&
+        check(nc_def_var(file_, energy_axis ? "photon_energy" : "wavelength", NC_FLOAT, 1, &band_dim, &axis_var)) &&
+        check(nc_def_var(file_, "zenith", NC_FLOAT, 1, &time_dim, &zenith_)) &&
+        check(nc_def_var(file_, "azimuth", NC_FLOAT, 1, &time_dim, &azimuth_))) {
+        const int dims[2] = {time_dim, band_dim};
+        const struct {
+            const char* name;
+            int* id;
+            const char* units;
+            const char* long_name;
+        } spectra[] = {
+            {"extraterrestrial", &extraterrestrial_, "W m-2 um-1", "extraterrestrial spectral irradiance"},
+            {"direct_normal", &direct_, irradiance_units(request.units), "direct spectrum normal to the beam"},
+            {"diffuse", &diffuse_, irradiance_units(request.units), "diffuse spectrum on the surface"},
+            {"global", &global_, irradiance_units(request.units), "global spectrum on the surface"},
+        };
+        for (const auto& v : spectra) {
+            if (!check(nc_def_var(file_, v.name, NC_FLOAT, 2, dims, v.id)) ||
+                !check(nc_def_var_deflate(file_, *v.id, 1, 1, 1)) ||
+                !check(nc_put_att_text(file_, *v.id, "units", std::string(v.units).size(), v.units)) ||
+                !check(nc_put_att_text(file_, *v.id, "long_name", std::string(v.long_name).size(), v.long_name))) {
+                break;
+            }
+        }
+        const auto text = [this](int var, const char* name, const std::string& value) {
+            check(nc_put_att_text(file_, var, name, value.size(), value.c_str()));
+        };
+        text(time_, "units", "seconds since 1970-01-01 00:00:00");
+        text(time_, "standard_name", "time");
+        text(time_, "calendar", "standard");
+        text(axis_var, "units", energy_axis ? "eV" : "um");
+        text(zenith_, "units", "degree");
+        text(zenith_, "long_name", "refraction-corrected solar zenith angle");
+        text(azimuth_, "units", "degree");
+        text(azimuth_, "long_name", "solar azimuth, clockwise from north");
+        text(NC_GLOBAL, "title", "Clear-sky spectra at " + describe_site(request.site));
+        text(NC_GLOBAL, "surface", describe_surface(request));
+        text(NC_GLOBAL, "atmosphere", describe_atmosphere(request));
+        text(NC_GLOBAL, "clock_of_the_command_line", describe_clock(request.site));
+        text(NC_GLOBAL, "unit_system", units_name(request.units));
+        const float site[2] = {request.site.latitude, request.site.longitude};
+        check(nc_put_att_float(file_, NC_GLOBAL, "latitude", NC_FLOAT, 1, &site[0]));
+        check(nc_put_att_float(file_, NC_GLOBAL, "longitude", NC_FLOAT, 1, &site[1]));
+        if (check(nc_enddef(file_))) check(nc_put_var_float(file_, axis_var, axis));
+    }
+    if (status_ != NC_NOERR) {
+        why = "cannot write " + path + ": " + nc_strerror(status_);
+        return false;
+    }
+    return true;
+}
+
+void spectra_netcdf::write(const spectra_block& block) {
+    const size_t n = block.utc_seconds.size();
+    if (n == 0 || status_ != NC_NOERR) return;
+    const size_t start[2] = {static_cast<size_t>(block.first), 0};
+    const size_t count[2] = {n, MARLUX_BANDS};
+    check(nc_put_vara_double(file_, time_, start, count, block.utc_seconds.data()));
+    check(nc_put_vara_float(file_, zenith_, start, count, block.zenith.data()));
+    check(nc_put_vara_float(file_, azimuth_, start, count, block.azimuth.data()));
+    check(nc_put_vara_float(file_, extraterrestrial_, start, count, block.extraterrestrial.data()));
+    check(nc_put_vara_float(file_, direct_, start, count, block.direct.data()));
+    check(nc_put_vara_float(file_, diffuse_, start, count, block.diffuse.data()));
+    check(nc_put_vara_float(file_, global_, start, count, block.global.data()));
+}
+
+bool spectra_netcdf::close(std::string& why) {
+    if (file_ >= 0) {
+        check(nc_close(file_));
+        file_ = -1;
+    }
+    if (status_ != NC_NOERR) {
+        why = "cannot write " + path_ + ": " + nc_strerror(status_);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tools

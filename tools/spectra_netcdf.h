@@ -1,0 +1,50 @@
+// The spectra of every instant of a series as a NetCDF-4 file, for programs
+// that read arrays (xarray, NetCDF tools):
+//
+//   dimensions  time (one per instant), wavelength (122 bands; photon_energy
+//               for --units photon-energy), each with its coordinate variable
+//   time(time)              double, seconds since 1970-01-01 00:00:00 UTC
+//   wavelength(wavelength)  float, um (photon_energy(photon_energy), eV)
+//   zenith(time), azimuth(time)                    float, degrees, as the libraries return them
+//   extraterrestrial(time, wavelength)             float, W m-2 um-1
+//   direct_normal, diffuse, global(time, wavelength)  float, in the unit system of the series
+//
+// with the site, surface, atmosphere and clock as global attributes. The
+// values are the library's floats, unchanged; the two-dimensional variables
+// are compressed (deflate level 1, with the shuffle filter), which loses
+// nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "irradiance_run.h"
+
+namespace tools {
+
+class spectra_netcdf {
+public:
+    spectra_netcdf() = default;
+    spectra_netcdf(const spectra_netcdf&) = delete;
+    spectra_netcdf& operator=(const spectra_netcdf&) = delete;
+    ~spectra_netcdf();
+
+    // Creates the file at `path` for `count` instants, with the spectral axis
+    // `axis` (122 values in the series' unit system). False with `why`.
+    bool create(const std::string& path, const irradiance_settings& settings, std::int64_t count, const float* axis,
+                std::string& why);
+    // Writes one block; the first failure is kept and reported by close().
+    void write(const spectra_block& block);
+    // Closes the file; false with `why` when a write or the close failed.
+    bool close(std::string& why);
+
+private:
+    bool check(int status);
+    int file_ = -1;
+    int status_ = 0;
+    int time_ = -1, zenith_ = -1, azimuth_ = -1;
+    int extraterrestrial_ = -1, direct_ = -1, diffuse_ = -1, global_ = -1;
+    std::string path_;
+};
+
+}  // namespace tools
