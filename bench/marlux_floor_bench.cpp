@@ -33,19 +33,12 @@
 
 #include "kestrum.h"
 #include "marlux.h"
+#include "marlux_inputs.h"
 #include "math_call_record.h"
 
 namespace {
 
-struct marlux_case {
-    int32_t units;
-    float location[3];
-    int32_t date_time[6];
-    float weather[2];
-    float surface[2];
-    float atmosphere[5];
-    float ground[12];
-};
+using marlux_case = marlux_inputs;
 
 // The recorded calls of one case, grouped by function.
 struct call_lists {

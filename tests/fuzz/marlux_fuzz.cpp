@@ -25,21 +25,14 @@
 #include "fuzz_input.h"
 #include "kestrum.h"
 #include "marlux.h"
+#include "marlux_inputs.h"
 
 namespace {
 
 constexpr const char* TARGET = "marlux_fuzz";
 constexpr size_t BANDS = MARLUX_BANDS;
 
-struct inputs {
-    int32_t units;
-    float location[3];
-    int32_t date_time[6];
-    float weather[2];
-    float surface[2];
-    float atmosphere[5];
-    float ground[12];
-};
+using inputs = marlux_inputs;
 
 struct mode {
     bool position_in_range;

@@ -14,6 +14,7 @@
 
 #include "kestrum.h"
 #include "marlux.h"
+#include "marlux_inputs.h"
 
 namespace {
 
@@ -27,13 +28,7 @@ enum outcome { ACCEPTED, MARLUX_REJECTS, BOTH_REJECT };
 struct call {
     const char* name;
     outcome expected;
-    int32_t units;
-    float location[3];
-    int32_t date_time[6];
-    float weather[2];
-    float surface[2];
-    float atmosphere[5];
-    float ground[12];
+    marlux_inputs in;
 };
 
 #define SITE {43.61f, 3.88f, 1.0f}
@@ -117,8 +112,8 @@ void run_kestrum(const call& c) {
     UNDEFINE(surface);
     UNDEFINE(shadowband);
     UNDEFINE(day_numbers);
-    const int32_t status =
-        kestrum(c.location, c.date_time, c.weather, sun_angles, air_masses, day_numbers, surface, shadowband);
+    const int32_t status = kestrum(c.in.location, c.in.date_time, c.in.weather, sun_angles, air_masses,
+                                   day_numbers, surface, shadowband);
     check_status(c.name, "kestrum()", c.expected != BOTH_REJECT, status);
     CHECK(c.name, sun_angles);
     CHECK(c.name, air_masses);
@@ -128,7 +123,7 @@ void run_kestrum(const call& c) {
 }
 
 void run_marlux(const call& c) {
-    float surface[2] = {c.surface[0], c.surface[1]};
+    float surface[2] = {c.in.surface[0], c.in.surface[1]};
     float diffuse[MARLUX_BANDS], direct[MARLUX_BANDS], extraterrestrial[MARLUX_BANDS], global[MARLUX_BANDS];
     float axis[MARLUX_BANDS], sun_angles[2], air_masses[2], shadowband[3];
     int32_t day_numbers[2];
@@ -141,9 +136,9 @@ void run_marlux(const call& c) {
     UNDEFINE(air_masses);
     UNDEFINE(shadowband);
     UNDEFINE(day_numbers);
-    const int32_t status = marlux(c.units, c.location, c.date_time, c.weather, surface, c.atmosphere, c.ground,
-                                  diffuse, direct, extraterrestrial, global, axis, sun_angles, air_masses,
-                                  day_numbers, shadowband);
+    const int32_t status = marlux(c.in.units, c.in.location, c.in.date_time, c.in.weather, surface,
+                                  c.in.atmosphere, c.in.ground, diffuse, direct, extraterrestrial, global, axis,
+                                  sun_angles, air_masses, day_numbers, shadowband);
     check_status(c.name, "marlux()", c.expected == ACCEPTED, status);
     CHECK(c.name, surface);
     CHECK(c.name, diffuse);

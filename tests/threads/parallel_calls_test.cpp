@@ -14,6 +14,7 @@
 
 #include "kestrum.h"
 #include "marlux.h"
+#include "marlux_inputs.h"
 
 namespace {
 
@@ -33,15 +34,7 @@ struct kestrum_call {
     }
 };
 
-struct marlux_call {
-    int32_t units;
-    float location[3];
-    int32_t date_time[6];
-    float weather[2];
-    float surface[2];
-    float atmosphere[5];
-    float ground[12];
-
+struct marlux_call : marlux_inputs {
     int32_t status;
     float diffuse[BANDS], direct[BANDS], extraterrestrial[BANDS], global[BANDS], axis[BANDS];
     float sun_angles[2], air_masses[2], shadowband[3];
