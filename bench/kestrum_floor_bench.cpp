@@ -19,11 +19,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "kestrum.h"
+#include "median_reporter.h"
 #include "varied_instants.h"
 #include "position.h"
 #include "precision.h"
@@ -229,41 +229,24 @@ void BM_floor(benchmark::State& state, bool daytime_only) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lists.size()));
 }
 
-// Keeps the median of each benchmark's repetitions (or its one run) and
-// prints the ratios of the export to its floors at the end.
-class ratio_reporter : public benchmark::ConsoleReporter {
+// Prints the ratios of the export to its floors at the end.
+class ratio_reporter : public median_reporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const std::string name = run.run_name.function_name;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && !medians_.count(name))) {
-                times_[name] = run.GetAdjustedRealTime();
-                if (median) medians_[name] = true;
-            }
-        }
-    }
     void Finalize() override {
-        ConsoleReporter::Finalize();
+        median_reporter::Finalize();
         for (const char* set : {"mixed", "daytime"}) {
             const std::string suffix = std::string("/") + set;
             for (const char* build : {"kestrum", "other_kestrum"}) {
-                const auto call = times_.find(build + suffix);
-                if (call == times_.end()) continue;
+                const double call = time(build + suffix);
+                if (call <= 0.0) continue;
                 for (const char* floor : {"floor_independent", "floor_chain", "floor_engine_calls"}) {
-                    const auto f = times_.find(floor + suffix);
-                    if (f == times_.end()) continue;
-                    std::printf("%s / %s (%s instants): %.3f\n", build, floor, set, call->second / f->second);
+                    const double f = time(floor + suffix);
+                    if (f <= 0.0) continue;
+                    std::printf("%s / %s (%s instants): %.3f\n", build, floor, set, call / f);
                 }
             }
         }
     }
-
-private:
-    std::map<std::string, double> times_;
-    std::map<std::string, bool> medians_;
 };
 
 }  // namespace

@@ -27,7 +27,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +34,7 @@
 #include "marlux.h"
 #include "marlux_inputs.h"
 #include "math_call_record.h"
+#include "median_reporter.h"
 
 namespace {
 
@@ -239,26 +239,6 @@ BENCHMARK(BM_marlux_night);
 BENCHMARK(BM_floor_night_independent);
 BENCHMARK(BM_floor_night_chain);
 
-// Keeps the time of each benchmark: the median when there are repetitions.
-class time_keeper : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const std::string name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") medians[name] = times[name] = run.GetAdjustedRealTime();
-            } else if (medians.count(name) == 0) {
-                times[name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-private:
-    std::map<std::string, double> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -278,13 +258,13 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     std::printf("cases: %zu by day, %zu by night\n", day_set().list.size(), night_set().list.size());
-    time_keeper reporter;
+    median_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     auto ratio = [&](const char* what, const char* floor) {
-        const auto a = reporter.times.find(what), b = reporter.times.find(floor);
-        if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0.0) return;
-        std::printf("%-16s / %-27s = %.3f\n", what, floor, a->second / b->second);
+        const double a = reporter.time(what), b = reporter.time(floor);
+        if (a <= 0.0 || b <= 0.0) return;
+        std::printf("%-16s / %-27s = %.3f\n", what, floor, a / b);
     };
     std::printf("\nratios of the export to its floor:\n");
     ratio("BM_marlux_day", "BM_floor_day_independent");

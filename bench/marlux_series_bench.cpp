@@ -9,11 +9,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "irradiance_run.h"
+#include "median_reporter.h"
 #include "output_sink.h"
 
 namespace {
@@ -81,32 +81,11 @@ BENCHMARK(BM_series)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime
 void BM_series_daily_bands(benchmark::State& state) { run_series(state, true); }
 BENCHMARK(BM_series_daily_bands)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the median (or the only) real time of each benchmark.
-class ratio_reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && times_.count(run.run_name.str()) == 0)) {
-                times_[run.run_name.str()] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-    double time(const std::string& name) const {
-        const auto it = times_.find(name);
-        return it == times_.end() ? 0.0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    ratio_reporter reporter;
+    median_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double loop = reporter.time("BM_plain_calls/real_time");
     const double one = reporter.time("BM_series/1/real_time");

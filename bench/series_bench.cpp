@@ -9,12 +9,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 #include <sys/resource.h>
 
 #include "kestrum.h"
+#include "median_reporter.h"
 #include "output_sink.h"
 #include "position_series.h"
 
@@ -79,37 +79,11 @@ void BM_series_writer(benchmark::State& state) {
 }
 BENCHMARK(BM_series_writer)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the median (or the only) real time of each benchmark.
-class ratio_reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && times_.count(run.run_name.str()) == 0)) {
-                times_[run.run_name.str()] = run.GetAdjustedRealTime();
-                const auto cpu = run.counters.find("process_cpu_ms");
-                if (cpu != run.counters.end()) cpu_[run.run_name.str()] = cpu->second;
-            }
-        }
-    }
-    double time(const std::string& name) const { return find(times_, name); }
-    double cpu(const std::string& name) const { return find(cpu_, name); }
-
-private:
-    static double find(const std::map<std::string, double>& values, const std::string& name) {
-        const auto it = values.find(name);
-        return it == values.end() ? 0.0 : it->second;
-    }
-    std::map<std::string, double> times_;
-    std::map<std::string, double> cpu_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    ratio_reporter reporter;
+    median_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double loop = reporter.time("BM_plain_loop/real_time");
     const double one = reporter.time("BM_series_writer/1/real_time");

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -19,17 +18,6 @@
 namespace py = pybind11;
 
 namespace {
-
-constexpr float not_computed = std::numeric_limits<float>::quiet_NaN();
-
-struct sun_position_outputs {
-    float* zenith;
-    float* azimuth;
-    float* air_mass;
-    float* air_mass_pressure;
-    int32_t* day_of_year;
-    int32_t* status;
-};
 
 void sun_positions(const py::tuple& shape_tuple, const py::array& latitude, const py::array& longitude,
                    const py::array& time_zone, const py::array& date_time, const py::array& pressure,
@@ -44,12 +32,8 @@ void sun_positions(const py::tuple& shape_tuple, const py::array& latitude, cons
     const time_input when = take_time(date_time, shape);
     const strided_input p = take_input<float>("pressure", pressure, shape);
     const strided_input t = take_input<float>("temperature", temperature, shape);
-    const sun_position_outputs out{take_output<float>("zenith", zenith, shape),
-                                   take_output<float>("azimuth", azimuth, shape),
-                                   take_output<float>("air_mass", air_mass, shape),
-                                   take_output<float>("air_mass_pressure_corrected", air_mass_pressure, shape),
-                                   take_output<int32_t>("day_of_year", day_of_year, shape),
-                                   take_output<int32_t>("status", status, shape)};
+    const sun_columns out =
+        take_sun_columns(zenith, azimuth, air_mass, air_mass_pressure, day_of_year, status, shape);
     const strided_input* const inputs[6] = {&lat, &lon, &tz, &when.array, &p, &t};
 
     // The inputs' data pointers as values of the loop, not reloaded per call.
@@ -76,17 +60,7 @@ void sun_positions(const py::tuple& shape_tuple, const py::array& latitude, cons
         int32_t day_numbers[2];
         const int32_t result =
             kestrum(location, date, weather, sun_angles, air_masses, day_numbers, surface, shadowband);
-        if (result != 0) {
-            sun_angles[0] = sun_angles[1] = not_computed;
-            air_masses[0] = air_masses[1] = not_computed;
-            day_numbers[0] = -999;
-        }
-        if (out.zenith) out.zenith[i] = sun_angles[0];
-        if (out.azimuth) out.azimuth[i] = sun_angles[1];
-        if (out.air_mass) out.air_mass[i] = air_masses[0];
-        if (out.air_mass_pressure) out.air_mass_pressure[i] = air_masses[1];
-        if (out.day_of_year) out.day_of_year[i] = day_numbers[0];
-        if (out.status) out.status[i] = result;
+        out.store(i, result, sun_angles, air_masses, day_numbers);
     };
     py::gil_scoped_release unlocked;
     for_each_block(shape, inputs, 1024, threads, body);

@@ -33,12 +33,7 @@ struct spectrum_outputs {
     float* extraterrestrial;
     float* global;
     float* spectral_axis;
-    float* zenith;
-    float* azimuth;
-    float* air_mass;
-    float* air_mass_pressure;
-    int32_t* day_of_year;
-    int32_t* status;
+    batch::sun_columns sun;
 };
 
 enum input_slot {
@@ -81,12 +76,8 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
                                take_output<float>("extraterrestrial", extraterrestrial, shape, MARLUX_BANDS),
                                take_output<float>("global", global, shape, MARLUX_BANDS),
                                take_output<float>("spectral_axis", spectral_axis, shape, MARLUX_BANDS),
-                               take_output<float>("zenith", zenith, shape),
-                               take_output<float>("azimuth", azimuth, shape),
-                               take_output<float>("air_mass", air_mass, shape),
-                               take_output<float>("air_mass_pressure_corrected", air_mass_pressure, shape),
-                               take_output<int32_t>("day_of_year", day_of_year, shape),
-                               take_output<int32_t>("status", status, shape)};
+                               take_sun_columns(zenith, azimuth, air_mass, air_mass_pressure, day_of_year,
+                                                status, shape)};
     const strided_input* const inputs[input_count] = {
         &taken[0], &taken[1], &taken[2], &taken[3], &taken[4], &taken[5],  &taken[6], &taken[7],
         &taken[8], &taken[9], &taken[10], &taken[11], &taken[12], &taken[13], &taken[14]};
@@ -123,16 +114,8 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
                                       spectrum_rows[4], sun_angles, air_masses, day_numbers, shadowband);
         if (result != 0) {
             for (float* r : spectrum_rows) std::fill(r, r + MARLUX_BANDS, not_computed);
-            sun_angles[0] = sun_angles[1] = not_computed;
-            air_masses[0] = air_masses[1] = not_computed;
-            day_numbers[0] = -999;
         }
-        if (out.zenith) out.zenith[i] = sun_angles[0];
-        if (out.azimuth) out.azimuth[i] = sun_angles[1];
-        if (out.air_mass) out.air_mass[i] = air_masses[0];
-        if (out.air_mass_pressure) out.air_mass_pressure[i] = air_masses[1];
-        if (out.day_of_year) out.day_of_year[i] = day_numbers[0];
-        if (out.status) out.status[i] = result;
+        out.sun.store(i, result, sun_angles, air_masses, day_numbers);
     };
     py::gil_scoped_release unlocked;
     for_each_block(shape, inputs, 16, threads, body);

@@ -92,6 +92,43 @@ T* take_output(const char* name, const py::object& o, const std::vector<std::ptr
     return static_cast<T*>(a.mutable_data());
 }
 
+// The sun's position columns that both batch loops fill, one value per
+// element; a null pointer is a column not kept. An element whose call failed
+// gets NaN in its angles and air masses and -999 as its day of the year (the
+// export's own value for a day that was not computed).
+struct sun_columns {
+    float* zenith;
+    float* azimuth;
+    float* air_mass;
+    float* air_mass_pressure;
+    int32_t* day_of_year;
+    int32_t* status;
+
+    void store(std::ptrdiff_t i, int32_t result, const float (&sun_angles)[2], const float (&air_masses)[2],
+               const int32_t (&day_numbers)[2]) const {
+        const float not_computed = std::numeric_limits<float>::quiet_NaN();
+        const bool computed = result == 0;
+        if (zenith) zenith[i] = computed ? sun_angles[0] : not_computed;
+        if (azimuth) azimuth[i] = computed ? sun_angles[1] : not_computed;
+        if (air_mass) air_mass[i] = computed ? air_masses[0] : not_computed;
+        if (air_mass_pressure) air_mass_pressure[i] = computed ? air_masses[1] : not_computed;
+        if (day_of_year) day_of_year[i] = computed ? day_numbers[0] : -999;
+        if (status) status[i] = result;
+    }
+};
+
+inline sun_columns take_sun_columns(const py::object& zenith, const py::object& azimuth,
+                                    const py::object& air_mass, const py::object& air_mass_pressure,
+                                    const py::object& day_of_year, const py::object& status,
+                                    const std::vector<std::ptrdiff_t>& shape) {
+    return {take_output<float>("zenith", zenith, shape),
+            take_output<float>("azimuth", azimuth, shape),
+            take_output<float>("air_mass", air_mass, shape),
+            take_output<float>("air_mass_pressure_corrected", air_mass_pressure, shape),
+            take_output<int32_t>("day_of_year", day_of_year, shape),
+            take_output<int32_t>("status", status, shape)};
+}
+
 template <class T>
 inline T read(const strided_input& in, std::ptrdiff_t offset, int k = 0) {
     T value;
