@@ -40,7 +40,8 @@ position call_kestrum(float latitude, float longitude, float zone, std::vector<i
 }
 
 TEST(BatchInput, EachRowIsItsOwnCaseAndBadRowsAreNamed) {
-    const std::string dir = scratch_directory();
+    const scratch_directory scratch;
+    const std::string& dir = scratch.path;
     // No longitude column: every row takes --lon from the command line.
     const std::string input = write_text(dir + "cases.csv",
                                          "Latitude,tz,TIME,pressure,elevation\n"
@@ -85,7 +86,8 @@ TEST(BatchInput, EachRowIsItsOwnCaseAndBadRowsAreNamed) {
 }
 
 TEST(BatchInput, OutputIsTheSameOnOneOrManyThreads) {
-    const std::string dir = scratch_directory();
+    const scratch_directory scratch;
+    const std::string& dir = scratch.path;
     std::string text = "latitude,longitude,time\n";
     for (int i = 0; i < 600; ++i) {
         char line[96];
@@ -116,7 +118,8 @@ double trapezoid(const float* wavelength, const float* values) {
 }
 
 TEST(BatchInput, SpectrumRowsHoldTheSunAndTheBroadbandTotals) {
-    const std::string dir = scratch_directory();
+    const scratch_directory scratch;
+    const std::string& dir = scratch.path;
     const std::string input = write_text(dir + "sky.csv",
                                          "time,tilt,aspect,aod,ozone,reflectance\n"
                                          "2026-06-21T10:00,30,180,0.2,0.3,\"0.3=0.05,0.7=0.08,0.8=0.3,1.3=0.35,2.5=0.2,4.0=0.1\"\n"
@@ -153,7 +156,8 @@ struct file_case {
 };
 
 TEST(BatchInput, AFileThatCannotBeReadAsCasesIsRefusedBeforeAnyOutput) {
-    const std::string dir = scratch_directory();
+    const scratch_directory scratch;
+    const std::string& dir = scratch.path;
     const file_case cases[] = {
         {"latitude,colour\n1,red\n", {"column 'colour' names no option"}},
         {"lat,latitude\n1,2\n", {"column 'latitude' names an option that another column names already"}},

@@ -160,7 +160,8 @@ TEST(KestrumCommand, ProgressBarOnlyOnATerminalAndForALongSeries) {
     ASSERT_EQ(piped.exit_code, 0) << piped.err;
     EXPECT_EQ(piped.err, "");
 
-    const std::string dir = scratch_directory();
+    const scratch_directory scratch;
+    const std::string& dir = scratch.path;
     const tool_run terminal = run_on_terminal(series, dir + "rows.csv");
     if (terminal.exit_code == 127 || terminal.exit_code < 0) GTEST_SKIP() << "no script(1) to make a terminal";
     ASSERT_EQ(terminal.exit_code, 0) << terminal.err;

@@ -144,7 +144,8 @@ TEST(MarluxCommand, SummaryGivesBroadbandTotalsAndSaysWhenTheSunIsDown) {
 }
 
 TEST(MarluxCommand, PlotIsAValidPngOrSvg) {
-    const std::string dir = scratch_directory();
+    const scratch_directory scratch;
+    const std::string& dir = scratch.path;
     const tool_run png_run = run_tool(MARLUX_TOOL, {"--plot", dir + "spectrum.png", "--csv"});
     ASSERT_EQ(png_run.exit_code, 0) << png_run.err;
     cairo_surface_t* image = cairo_image_surface_create_from_png((dir + "spectrum.png").c_str());
@@ -209,7 +210,8 @@ TEST(MarluxCommand, RejectedInputsGetAMessageAndNoOutput) {
         {{"--track", "--tilt", "20"}, 2, {"usage: marlux"}},
         {{"--frobnicate"}, 2, {"frobnicate", "usage: marlux"}},
     };
-    const std::string dir = scratch_directory();
+    const scratch_directory scratch;
+    const std::string& dir = scratch.path;
     for (const rejection_case& c : cases) {
         SCOPED_TRACE(label_of(c.args));
         std::vector<std::string> args = c.args;

@@ -310,7 +310,8 @@ TEST(MarluxSeries, StepsTooCoarseForDailyTotalsAreWarnedOf) {
 }
 
 TEST(MarluxSeries, SpectraOfEveryInstantAreTheLibrarysInTheChosenUnits) {
-    const std::string dir = scratch_directory();
+    const scratch_directory scratch;
+    const std::string& dir = scratch.path;
     const tool_run run = run_tool(MARLUX_TOOL, {"--from", "2026-06-21T08:00", "--to", "2026-06-21T09:00", "--step",
                                                 "30min", "--tilt", "20", "--units", "photons", "--spectra",
                                                 dir + "spectra.csv"});
@@ -335,7 +336,8 @@ TEST(MarluxSeries, SpectraOfEveryInstantAreTheLibrarysInTheChosenUnits) {
 }
 
 TEST(MarluxSeries, SpectraAsNetcdfHoldTheLibrarysFloats) {
-    const std::string dir = scratch_directory();
+    const scratch_directory scratch;
+    const std::string& dir = scratch.path;
     const std::string path = dir + "spectra.NC";
     const tool_run run = run_tool(MARLUX_TOOL, {"--from", "2026-06-21T08:00", "--to", "2026-06-21T09:00", "--step",
                                                 "30min", "--tilt", "20", "--units", "photon-energy", "--spectra", path});
@@ -398,7 +400,8 @@ TEST(MarluxSeries, SpectraAsNetcdfHoldTheLibrarysFloats) {
 }
 
 TEST(MarluxSeries, BandColumnsAndResponseWeighting) {
-    const std::string dir = scratch_directory();
+    const scratch_directory scratch;
+    const std::string& dir = scratch.path;
     // A response of 1 over 0.4..0.7 um (in nanometres, as its header says) is the visible band.
     std::ofstream(dir + "visible.csv") << "wavelength_nm,response\n400,1\n700,1\n";
     const tool_run run = run_tool(MARLUX_TOOL, {"--from", "2026-06-21T06:00", "--to", "2026-06-21T18:00", "--step",
@@ -441,7 +444,8 @@ struct rejection_case {
 };
 
 TEST(MarluxSeries, BadSeriesOptionsAreNamedAndNothingIsWritten) {
-    const std::string dir = scratch_directory();
+    const scratch_directory scratch;
+    const std::string& dir = scratch.path;
     std::ofstream(dir + "falling.csv") << "0.5,1\n0.4,1\n";
     const std::vector<std::string> day = {"--from", "2026-06-21T00:00", "--to", "2026-06-22T00:00"};
     auto with = [&day](std::vector<std::string> more) {
@@ -518,7 +522,8 @@ TEST(MarluxSeries, FailedOutputsLeaveNoFilesBehind) {
          "", 0, {}, {"Day.SVG", "map.png", "rows.csv", "spectra.csv"}},
     };
     for (const output_case& c : cases) {
-        const std::string dir = scratch_directory();
+        const scratch_directory scratch;
+        const std::string& dir = scratch.path;
         std::vector<std::string> args = c.args;
         std::string label;
         for (std::string& a : args) {
@@ -581,7 +586,8 @@ std::string svg_text(const std::string& svg) {
 }
 
 TEST(MarluxPlots, SeriesAndSpectrumPlotsAreImagesWithTheirTextKept) {
-    const std::string dir = scratch_directory();
+    const scratch_directory scratch;
+    const std::string& dir = scratch.path;
     const std::vector<std::string> day = {"--from", "2026-06-21T00:00", "--to", "2026-06-22T00:00", "--step", "15min",
                                           "--tilt", "30", "--daily"};
     std::vector<std::string> png_args = day;

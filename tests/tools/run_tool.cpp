@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <dirent.h>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <spawn.h>
@@ -81,10 +84,16 @@ std::vector<std::vector<std::string>> csv_rows(const std::string& text) {
     return rows;
 }
 
-std::string scratch_directory() {
-    std::string path = ::testing::TempDir() + "tool_test_XXXXXX";
-    if (mkdtemp(path.data()) == nullptr) return ::testing::TempDir();
-    return path + "/";
+scratch_directory::scratch_directory() : path(::testing::TempDir() + "tool_test_XXXXXX") {
+    if (mkdtemp(path.data()) == nullptr) {
+        ADD_FAILURE() << "cannot make a scratch directory " << path << ": " << std::strerror(errno);
+    }
+    path += '/';
+}
+
+scratch_directory::~scratch_directory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
 }
 
 std::string read_file(const std::string& path) {

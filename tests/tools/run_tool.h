@@ -21,8 +21,15 @@ std::vector<std::string> directory_entries(const std::string& directory);
 // Splits CSV text into rows of fields, dropping the header line.
 std::vector<std::vector<std::string>> csv_rows(const std::string& text);
 
-// A fresh, empty directory for files a test makes.
-std::string scratch_directory();
+// A fresh, empty directory for the files a test makes, removed with all it
+// holds when the test is done. `path` ends in '/'.
+struct scratch_directory {
+    scratch_directory();
+    ~scratch_directory();
+    scratch_directory(const scratch_directory&) = delete;
+    scratch_directory& operator=(const scratch_directory&) = delete;
+    std::string path;
+};
 
 std::string read_file(const std::string& path);
 

@@ -48,7 +48,8 @@ TEST(ToolOutput, EveryWriteIsCheckedAndFilesAppearWholeOrNotAtAll) {
         {KESTRUM_TOOL, series_to_file, "", 0, {}, {"rows.csv"}},
     };
     for (const output_case& c : cases) {
-        const std::string dir = scratch_directory();
+        const scratch_directory scratch;
+        const std::string& dir = scratch.path;
         const std::vector<std::string> args = in_directory(c.args, dir);
         SCOPED_TRACE(label_of(args));
         const tool_run run = run_tool(c.tool, args, c.standard_output);
@@ -62,7 +63,8 @@ TEST(ToolOutput, EveryWriteIsCheckedAndFilesAppearWholeOrNotAtAll) {
 }
 
 TEST(ToolOutput, FilesHoldWhatStandardOutputWouldAndDashIsStandardOutput) {
-    const std::string dir = scratch_directory();
+    const scratch_directory scratch;
+    const std::string& dir = scratch.path;
     const tool_run csv = run_tool(MARLUX_TOOL, {"--csv"});
     const tool_run json = run_tool(MARLUX_TOOL, {"--json"});
     ASSERT_EQ(run_tool(MARLUX_TOOL, {"--output", dir + "bands.Json"}).exit_code, 0);
@@ -85,7 +87,8 @@ TEST(ToolOutput, FilesHoldWhatStandardOutputWouldAndDashIsStandardOutput) {
 // was, and no temporary file is left. Needs a private mount namespace (root
 // or user namespaces); skipped where the machine does not give one.
 TEST(ToolOutput, AFullFileSystemLeavesTheOldFileAsItWas) {
-    const std::string dir = scratch_directory();
+    const scratch_directory scratch;
+    const std::string& dir = scratch.path;
     const std::string script = "mount -t tmpfs -o size=64k tmpfs " + dir + " || exit 99; echo old > " + dir +
                                "rows.csv; " + KESTRUM_TOOL +
                                " --from 2026-01-01T00:00 --to 2026-01-05T00:00 --step 1min --output " + dir +
@@ -149,7 +152,8 @@ TEST(ToolInput, EveryBadInputIsNamedAtOnce) {
          {"the reflectance of '1.3=1.1' lies outside 0..1"}, {}},
         {MARLUX_TOOL, {"--reflectance", "dark"}, 2, {"'dark' is not a number", reflectance_form}, {}},
     };
-    const std::string dir = scratch_directory();
+    const scratch_directory scratch;
+    const std::string& dir = scratch.path;
     for (const input_case& c : cases) {
         SCOPED_TRACE(label_of(c.args));
         const tool_run run = run_tool(c.tool, c.args);
