@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -94,6 +95,17 @@ char* write_float(char* out, float value) {
     *e++ = scientific_exponent < 0 ? '-' : '+';
     write_digits(e + exponent_digits, static_cast<std::uint32_t>(magnitude), exponent_digits);
     return e + exponent_digits;
+}
+
+char* write_float(char* out, float value, float_column& column) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if (column.length == 0 || bits != column.bits) {
+        column.bits = bits;
+        column.length = static_cast<int>(write_float(column.text, value) - column.text);
+    }
+    std::memcpy(out, column.text, static_cast<std::size_t>(column.length));
+    return out + column.length;
 }
 
 char* write_integer(char* out, std::int64_t value) { return std::to_chars(out, out + max_number_chars, value).ptr; }

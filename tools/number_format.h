@@ -16,6 +16,18 @@ constexpr int max_number_chars = 24;
 char* write_float(char* out, float value);
 char* write_integer(char* out, std::int64_t value);
 
+// A column's last value and its text, so that a value that repeats the one
+// before it (the capped zenith angle and the air masses through a night) is
+// copied rather than formatted again. Values are compared by their bits.
+struct float_column {
+    std::uint32_t bits = 0;
+    int length = 0;  // 0: nothing written yet
+    char text[max_number_chars];
+};
+
+// As write_float(out, value), through the column's last text.
+char* write_float(char* out, float value, float_column& column);
+
 // Appends the shortest round-trip decimal of `value` to `out`.
 void append_float(std::string& out, float value);
 

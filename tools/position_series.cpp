@@ -40,14 +40,17 @@ position_result compute_position(const site_inputs& site) {
 }
 
 char* write_position_row(char* out, const civil_time& time, const position_result& position, float capped,
-                         int offset_minutes) {
+                         int offset_minutes, position_columns& columns) {
     out = write_civil_time(out, time);
     if (offset_minutes != no_offset) out = write_offset(out, offset_minutes);
-    for (float value : {position.sun_angles[0], position.sun_angles[1], position.air_masses[0],
-                        position.air_masses[1]}) {
-        *out++ = ',';
-        out = write_float(out, value);
-    }
+    *out++ = ',';
+    out = write_float(out, position.sun_angles[0], columns.zenith);
+    *out++ = ',';
+    out = write_float(out, position.sun_angles[1], columns.azimuth);
+    *out++ = ',';
+    out = write_float(out, position.air_masses[0], columns.air_mass);
+    *out++ = ',';
+    out = write_float(out, position.air_masses[1], columns.air_mass_corrected);
     *out++ = ',';
     out = write_integer(out, position.day_numbers[0]);
     *out++ = ',';
@@ -64,7 +67,9 @@ void append_position_row(std::string& out, const site_inputs& site, const positi
         const auto utc = zone_to_utc(site.reference, site.time, why);
         if (utc) zone_wall_clock(site.reference, *utc, offset);
     }
-    out.append(row, write_position_row(row, site.time, position, capped_zenith(site.pressure, site.temperature), offset));
+    position_columns columns;
+    out.append(row, write_position_row(row, site.time, position, capped_zenith(site.pressure, site.temperature), offset,
+                                       columns));
 }
 
 bool plan_series(const site_inputs& site, const civil_time& from, const civil_time& to, std::int64_t step_seconds,
@@ -111,6 +116,7 @@ block_outcome write_position_series(const site_inputs& site, const series_plan& 
         char* const begin = out.room(static_cast<std::size_t>(count) * max_position_row);
         char* end = begin;
         site_inputs instant = site;
+        position_columns columns;
         instant_walker walker(plan.from, plan.step_seconds, first);
         for (std::int64_t k = 0; k < count; ++k, walker.next()) {
             int offset = no_offset;
@@ -138,7 +144,7 @@ block_outcome write_position_series(const site_inputs& site, const series_plan& 
                 out.stop = true;
                 break;
             }
-            end = write_position_row(end, instant.time, position, capped, offset);
+            end = write_position_row(end, instant.time, position, capped, offset, columns);
         }
         out.extend(end);
     };

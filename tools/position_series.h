@@ -8,6 +8,7 @@
 #include <string>
 
 #include "civil_time.h"
+#include "number_format.h"
 #include "ordered_blocks.h"
 #include "site_options.h"
 
@@ -34,9 +35,14 @@ constexpr std::size_t max_position_row = 160;
 // zone's wall clock; `no_offset` leaves it out. The last column is 1 where
 // the libraries held the sun at 9 degrees below the horizon (`capped`: the
 // zenith angle they return then), 0 elsewhere.
+// `columns` keeps the last text of each float column, for rows written one
+// after the other.
 constexpr int no_offset = 1 << 30;
+struct position_columns {
+    float_column zenith, azimuth, air_mass, air_mass_corrected;
+};
 char* write_position_row(char* out, const civil_time& time, const position_result& position, float capped,
-                         int offset_minutes = no_offset);
+                         int offset_minutes, position_columns& columns);
 void append_position_row(std::string& out, const site_inputs& site, const position_result& position);
 
 struct series_plan {

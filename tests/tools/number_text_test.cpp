@@ -55,4 +55,19 @@ TEST(FloatText, SampledFloatsAreStdToChars) {
     EXPECT_EQ(differences, 0u);
 }
 
+// A column copies the text of a value equal in bits to the one before it and
+// formats every other value anew: a zero of the other sign, a NaN or the next
+// float after a repeat each get their own text.
+TEST(FloatText, ColumnTextIsTheValuesOwnWhateverCameBefore) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {99.0f, 99.0f, -1.0f, -1.0f, 0.0f, -0.0f, -0.0f, 0.0f, nan, nan,
+                            1e-45f, 1e-45f, 81.78221f, std::nextafter(81.78221f, 90.0f), 81.78221f};
+    tools::float_column column;
+    for (const float value : values) {
+        char text[64];
+        const std::string got(text, tools::write_float(text, value, column));
+        EXPECT_EQ(got, standard_text(value)) << standard_text(value);
+    }
+}
+
 }  // namespace
