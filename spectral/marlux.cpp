@@ -13,8 +13,8 @@
 #include "marlux.h"
 
 #include <cstdint>
-#include <cstring>
 
+#include "canonical_nan.h"
 #include "kestrum.h"
 #include "spectral.h"
 #include "x87_precision.h"
@@ -37,15 +37,6 @@ namespace {
 bool keeps_default_reflectance(float first_wavelength) {
     return first_wavelength > -2.0f && first_wavelength <= -1.0f;
 }
-
-// The value, or the quiet NaN 0x7fc00000 if it is any NaN.
-float one_nan(float value) {
-    constexpr uint32_t quiet_nan_bits = 0x7fc00000u;
-    float quiet_nan;
-    std::memcpy(&quiet_nan, &quiet_nan_bits, sizeof quiet_nan);
-    return value != value ? quiet_nan : value;
-}
-
 
 }  // namespace
 
@@ -89,18 +80,18 @@ extern "C" MARLUX_API int32_t marlux(int32_t units, const float location[3], con
 
     kestrum(location, date_time, weather, sun_angles, air_masses, day_numbers, surface, shadowband);
     for (int i = 0; i < 2; ++i) {
-        sun_angles[i] = one_nan(sun_angles[i]);
-        air_masses[i] = one_nan(air_masses[i]);
-        surface[i] = one_nan(surface[i]);
+        sun_angles[i] = canonical_nan(sun_angles[i]);
+        air_masses[i] = canonical_nan(air_masses[i]);
+        surface[i] = canonical_nan(surface[i]);
     }
-    for (int i = 0; i < 3; ++i) shadowband[i] = one_nan(shadowband[i]);
+    for (int i = 0; i < 3; ++i) shadowband[i] = canonical_nan(shadowband[i]);
 
     for (int i = 0; i < BAND_COUNT; ++i) {
-        diffuse[i] = one_nan(record.diffuse[i]);
-        direct[i] = one_nan(record.direct[i]);
-        extraterrestrial_spectrum[i] = one_nan(record.extraterrestrial_spectrum[i]);
-        global[i] = one_nan(record.global[i]);
-        spectral_axis[i] = one_nan(record.spectral_axis[i]);
+        diffuse[i] = canonical_nan(record.diffuse[i]);
+        direct[i] = canonical_nan(record.direct[i]);
+        extraterrestrial_spectrum[i] = canonical_nan(record.extraterrestrial_spectrum[i]);
+        global[i] = canonical_nan(record.global[i]);
+        spectral_axis[i] = canonical_nan(record.spectral_axis[i]);
     }
     return status;
 }
