@@ -8,6 +8,7 @@ everything is broadcast to one batch shape as views, without copies.
 """
 
 import os
+import sys
 
 import numpy as np
 
@@ -64,20 +65,13 @@ class Instants:
         return self.parts.shape[:-1] if self.parts is not None else self.instants.shape
 
 
-def _pandas():
-    try:
-        import pandas
-    except ImportError:  # pandas is optional
-        return None
-    return pandas
-
-
 def read_time(value):
     """Reads the ``time`` argument: datetime64 values (or what NumPy reads as
     such: ISO-8601 strings, datetime objects), a pandas DatetimeIndex, Series or
     Timestamp, or integers with a last axis of six (year, month, day, hour,
     minute, second)."""
-    pandas = _pandas()
+    # pandas is optional; a caller who passes a pandas object has imported it.
+    pandas = sys.modules.get("pandas")
     utc = False
     if pandas is not None and isinstance(value, (pandas.DatetimeIndex, pandas.Series, pandas.Timestamp)):
         if isinstance(value, pandas.Series):

@@ -50,6 +50,11 @@ def _instants(time):
     return read.instants.astype("datetime64[s]"), read.utc
 
 
+def _chunk_limit(chunk_elements, kind):
+    """Elements per chunk: the default of the kind, or the caller's (a whole number, at least 1)."""
+    return DEFAULT_CHUNK_ELEMENTS[kind] if chunk_elements is None else _arrays.chunk_size(chunk_elements)
+
+
 def _checked(name, value):
     """A real-valued argument, checked as the serial functions check it."""
     if isinstance(value, da.Array):
@@ -162,6 +167,9 @@ def _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperat
             more[name] = value
     arrays, utc = _array_arguments(latitude, longitude, time_zone, time, pressure, temperature, **more)
     if isinstance(tracking, da.Array):
+        if tracking.dtype.kind not in "biu":
+            raise TypeError("tracking must be True, False or an array of booleans, "
+                            f"not a Dask array of {tracking.dtype}")
         arrays["tracking"] = tracking.astype(bool)
     else:
         arrays["tracking"] = _arrays.flag("tracking", tracking)
@@ -214,7 +222,7 @@ def spectrum(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRES
     arrays, utc, constants = _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperature,
                                                  tilt, aspect, tracking, aerosol_depth, angstrom, asymmetry,
                                                  ozone, water, reflectance, reflectance_wavelength, units)
-    limit = chunk_elements or DEFAULT_CHUNK_ELEMENTS["spectrum"]
+    limit = _chunk_limit(chunk_elements, "spectrum")
     shape, chunks, laid_out, scalars = _layout(arrays, chunks, limit)
     widths = {**{name: marlux.BANDS for name in keep}, **{name: 1 for name in POSITION}}
     packed = da.map_blocks(_spectrum_block, *laid_out.values(), names=tuple(laid_out), scalars=scalars,
@@ -245,7 +253,7 @@ def broadband(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRE
     arrays, utc, constants = _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperature,
                                                  tilt, aspect, tracking, aerosol_depth, angstrom, asymmetry,
                                                  ozone, water, reflectance, reflectance_wavelength, "energy")
-    limit = chunk_elements or DEFAULT_CHUNK_ELEMENTS["broadband"]
+    limit = _chunk_limit(chunk_elements, "broadband")
     shape, chunks, laid_out, scalars = _layout(arrays, chunks, limit)
     widths = {**{name: 1 for name in SPECTRA}, **{name: 1 for name in POSITION}}
     dtypes = {**{name: np.float64 for name in SPECTRA}, **{name: np.float32 for name in POSITION},
@@ -263,7 +271,7 @@ def sun_position(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_
     """``kestrum.sun_position`` as lazy Dask arrays (a dict of the fields of ``POSITION``)."""
     threads = _arrays.thread_count(threads)
     arrays, utc = _array_arguments(latitude, longitude, time_zone, time, pressure, temperature)
-    limit = chunk_elements or DEFAULT_CHUNK_ELEMENTS["sun_position"]
+    limit = _chunk_limit(chunk_elements, "sun_position")
     shape, chunks, laid_out, scalars = _layout(arrays, chunks, limit)
     widths = {name: 1 for name in POSITION}
     packed = da.map_blocks(_position_block, *laid_out.values(), names=tuple(laid_out), scalars=scalars, utc=utc,

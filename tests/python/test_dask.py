@@ -86,3 +86,10 @@ def test_bad_arguments_raise_when_the_graph_is_built():
         marlux_dask.spectrum(LAT, LON, 1.0, np.zeros((2, 6), int))
     with pytest.raises(ValueError):
         marlux_dask.spectrum(LAT, LON, 1.0, HOURS, spectra=("global", "albedo"))
+    # As the serial functions: no chunk of zero elements, no tracking by a float.
+    with pytest.raises(ValueError):
+        marlux_dask.broadband(LAT, LON, 1.0, HOURS, chunk_elements=0)
+    with pytest.raises(ValueError):
+        marlux_dask.sun_position(LAT, LON, 1.0, HOURS, chunk_elements=0)
+    with pytest.raises(TypeError):
+        marlux_dask.spectrum(LAT, LON, 1.0, HOURS, tracking=dask.array.from_array(np.array([0.5, 0.0])))

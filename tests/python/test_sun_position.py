@@ -1,6 +1,7 @@
 """kestrum.sun_position against direct calls of the kestrum export."""
 
 import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -247,6 +248,14 @@ def test_missing_instant_is_a_rejected_element():
     sun = kestrum.sun_position(43.61, 3.88, 1.0, times)
     assert sun.status[0] == 0
     assert sun.status[1] == 0x77 and np.isnan(sun.zenith[1])    # every part of the date and time
+
+
+def test_numpy_instants_do_not_import_pandas():
+    # Importing pandas takes a quarter of a second; a caller who passes no pandas object need not pay it.
+    code = ("import sys, kestrum; kestrum.sun_position(40.0, 0.0, 0.0, '2026-01-01T12:00'); "
+            "print('pandas' in sys.modules)")
+    run = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
+    assert run.stdout.strip() == "False"
 
 
 def test_pandas_index_naive_and_with_a_time_zone():
