@@ -17,6 +17,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include "broadband.h"
 #include "marlux.h"
 #include "strided_batch.h"
 
@@ -122,8 +123,7 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
 }
 
 // Integrates each row of `spectrum` over the wavelengths of the same row of
-// `axis` with the trapezoid rule, band by band in double precision (the sum
-// the marlux command prints as its broadband totals).
+// `axis`: the marlux command's own broadband total.
 py::array_t<double> broadband_totals(const py::array_t<float, py::array::c_style | py::array::forcecast>& axis,
                                      const py::array_t<float, py::array::c_style | py::array::forcecast>& spectrum) {
     if (axis.ndim() < 1 || axis.shape(axis.ndim() - 1) != MARLUX_BANDS) {
@@ -141,12 +141,7 @@ py::array_t<double> broadband_totals(const py::array_t<float, py::array::c_style
     {
         py::gil_scoped_release unlocked;
         for (py::ssize_t r = 0; r < rows; ++r, w += MARLUX_BANDS, v += MARLUX_BANDS) {
-            double total = 0.0;
-            for (int i = 1; i < MARLUX_BANDS; ++i) {
-                const double width = static_cast<double>(w[i]) - static_cast<double>(w[i - 1]);
-                total += 0.5 * width * (static_cast<double>(v[i]) + static_cast<double>(v[i - 1]));
-            }
-            out[r] = total;
+            out[r] = tools::broadband_total(w, v, MARLUX_BANDS);
         }
     }
     return totals;
