@@ -179,10 +179,8 @@ int main(int argc, char** argv) {
     output_sink plot_file;
     if (!plot_path.empty()) {
         if (!plot_file.open_file(plot_path, why) || !plot_file.close(why)) return fail(why);
-        if (!write_spectrum_plot(plot_file.temporary_path(), request, result, why, {request.units, log_scale})) {
-            const std::size_t at = why.find(plot_file.temporary_path());
-            if (at != std::string::npos) why.replace(at, plot_file.temporary_path().size(), plot_path);
-            return fail(why);
+        if (!write_spectrum_plot(plot_file.write_path(), request, result, why, {request.units, log_scale})) {
+            return fail(plot_file.named(why));
         }
     }
     const bool tilted = surface_is_tilted(request);

@@ -7,6 +7,7 @@
 #include "daily_report.h"
 #include "engine_check.h"
 #include "irradiance_run.h"
+#include "output_format.h"
 #include "output_sink.h"
 #include "plot_page.h"
 #include "series_plots.h"
@@ -15,28 +16,6 @@
 #include "status_message.h"
 
 namespace tools {
-
-namespace {
-
-// A sink for `path`, standard output when empty or "-".
-bool open_output(const std::string& path, output_sink& sink, std::string& why) {
-    if (path.empty() || path == "-") {
-        sink.open_standard_output();
-        return true;
-    }
-    return sink.open_file(path, why);
-}
-
-// Puts the target's name in place of the temporary one in a message.
-std::string name_target(std::string why, const output_sink& sink) {
-    const std::size_t at = why.find(sink.temporary_path());
-    if (!sink.temporary_path().empty() && at != std::string::npos) {
-        why.replace(at, sink.temporary_path().size(), sink.target());
-    }
-    return why;
-}
-
-}  // namespace
 
 void add_marlux_series_options(CLI::App& app, marlux_series_options& series, CLI::Option* time) {
     const char* group = "Series";
@@ -181,8 +160,8 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
         first_instant.site.set_time(first, why);
         const spectrum_result axis = compute_spectrum(first_instant, request.units);
         spectra_netcdf file;
-        if (!file.create(spectra_file.temporary_path(), settings, plan.count, axis.axis, why)) {
-            return fail(name_target(why, spectra_file));
+        if (!file.create(spectra_file.write_path(), settings, plan.count, axis.axis, why)) {
+            return fail(spectra_file.named(why));
         }
         irradiance_job job;
         job.plan = plan;
@@ -195,7 +174,7 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
         irradiance_gathered unused;
         const block_outcome outcome = run_irradiance_series(settings, job, nothing, unused);
         if (outcome.stopped) return exit_rejected_input;
-        if (!file.close(why)) return fail(name_target(why, spectra_file));
+        if (!file.close(why)) return fail(spectra_file.named(why));
     } else if (!series.spectra_path.empty()) {
         if (!spectra_file.open_file(series.spectra_path, why)) return fail(why);
         spectra_file.write(spectra_csv_header(request.site, request.units));
@@ -208,7 +187,7 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
         announce_large_job("marlux", plan.count * 122, 60.0);
         const block_outcome outcome = run_irradiance_series(settings, job, spectra_file, unused);
         if (outcome.stopped) return exit_rejected_input;
-        if (!spectra_file.close(why)) return fail(name_target(why, spectra_file));
+        if (!spectra_file.close(why)) return fail(spectra_file.named(why));
     }
 
     // The rows, to standard output or --output; or, with --daily and no
@@ -216,7 +195,7 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
     output_sink rows;
     const bool rows_wanted = !series.daily || rows_to_output;
     if (rows_wanted) {
-        if (!open_output(rows_to_output ? inputs.output_path : "", rows, why)) return fail(why);
+        if (!open_output(app, rows_to_output ? inputs.output_path : "", rows)) return exit_output_failed;
     } else {
         rows.open_standard_output();
     }
@@ -235,7 +214,7 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
     irradiance_gathered gathered;
     const block_outcome outcome = run_irradiance_series(settings, job, rows, gathered);
     if (outcome.stopped) return exit_rejected_input;
-    if (rows_to_output && !rows.close(why)) return fail(name_target(why, rows));
+    if (rows_to_output && !rows.close(why)) return fail(rows.named(why));
 
     output_sink daily;
     if (series.daily) {
@@ -246,15 +225,15 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
     output_sink course_file;
     if (course_plot) {
         if (!course_file.open_file(inputs.plot_path, why) || !course_file.close(why)) return fail(why);
-        if (!write_day_course_plot(course_file.temporary_path(), settings, gathered, why)) {
-            return fail(name_target(why, course_file));
+        if (!write_day_course_plot(course_file.write_path(), settings, gathered, why)) {
+            return fail(course_file.named(why));
         }
     }
     output_sink map_file;
     if (map_plot) {
         if (!map_file.open_file(series.map_plot_path, why) || !map_file.close(why)) return fail(why);
-        if (!write_spectral_map_plot(map_file.temporary_path(), settings, gathered, why)) {
-            return fail(name_target(why, map_file));
+        if (!write_spectral_map_plot(map_file.write_path(), settings, gathered, why)) {
+            return fail(map_file.named(why));
         }
     }
     if (!rows_to_output && !rows.close(why)) return fail(why);

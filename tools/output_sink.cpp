@@ -75,6 +75,12 @@ bool output_sink::write(std::string_view text) {
     return true;
 }
 
+std::string output_sink::named(std::string why) const {
+    const std::size_t at = temporary_.empty() ? std::string::npos : why.find(temporary_);
+    if (at != std::string::npos) why.replace(at, temporary_.size(), target_);
+    return why;
+}
+
 std::string output_sink::describe() const { return "cannot write " + target_ + ": " + std::strerror(error_); }
 
 bool output_sink::close(std::string& why) {

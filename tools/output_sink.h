@@ -37,8 +37,12 @@ public:
     // Renames a closed file into place; nothing for standard output.
     bool commit(std::string& why);
 
-    // The name the file has until commit() (for writers that take a path).
-    const std::string& temporary_path() const { return temporary_; }
+    // The path for a writer that opens the file itself: the temporary name
+    // until commit(), or the target when that is written directly (a device).
+    const std::string& write_path() const { return temporary_.empty() ? target_ : temporary_; }
+    // A message of such a writer with the target's name in place of the
+    // temporary one.
+    std::string named(std::string why) const;
     const std::string& target() const { return target_; }
     bool is_standard_output() const { return fd_ == 1 && temporary_.empty(); }
 

@@ -72,7 +72,9 @@ bool open_plot_page(const std::string& path, plot_format format, int width, int 
 bool close_plot_page(const std::string& path, std::string& why) {
     plend();
     struct stat info;
-    if (stat(path.c_str(), &info) != 0 || info.st_size == 0) {
+    // An empty regular file is a page PLplot failed to write; a device or a
+    // pipe has no size to tell.
+    if (stat(path.c_str(), &info) != 0 || (S_ISREG(info.st_mode) && info.st_size == 0)) {
         why = "cannot write the plot to " + path;
         return false;
     }

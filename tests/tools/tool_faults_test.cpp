@@ -1,6 +1,8 @@
 // Both commands under bad input and failing outputs: every write is checked,
 // a file appears whole or not at all, and every bad input is named.
 #include <string>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -83,6 +85,30 @@ TEST(ToolOutput, FilesHoldWhatStandardOutputWouldAndDashIsStandardOutput) {
     EXPECT_EQ(read_file(dir + "rows.csv"), run_tool(KESTRUM_TOOL, series).out);
 }
 
+// A path that names a device is written directly, by the commands and by the
+// plot and NetCDF writers alike: no temporary file beside it, nothing renamed.
+TEST(ToolOutput, FilesThroughALinkToADeviceAreWrittenDirectly) {
+    const scratch_directory scratch;
+    const std::string& dir = scratch.path;
+    const std::vector<std::string> series = {"--from", "2026-06-21T04:00", "--to", "2026-06-21T20:00", "--step",
+                                             "1h"};
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+        {"sky.png", {"--plot", "DIR/sky.png"}},
+        {"rows.csv", {"--output", "DIR/rows.csv"}},
+        {"day.svg", {"--plot", "DIR/day.svg"}},
+        {"spectra.nc", {"--spectra", "DIR/spectra.nc"}},
+    };
+    for (const auto& [name, options] : cases) {
+        ASSERT_EQ(symlink("/dev/null", (dir + name).c_str()), 0);
+        std::vector<std::string> args = in_directory(options, dir);
+        if (std::string(name) != "sky.png") args.insert(args.begin(), series.begin(), series.end());
+        SCOPED_TRACE(label_of(args));
+        const tool_run run = run_tool(MARLUX_TOOL, args);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+    }
+    EXPECT_EQ(directory_entries(dir), (std::vector<std::string>{"day.svg", "rows.csv", "sky.png", "spectra.nc"}));
+}
+
 // A small file system that fills up: the file being replaced stays as it
 // was, and no temporary file is left. Needs a private mount namespace (root
 // or user namespaces); skipped where the machine does not give one.
@@ -152,8 +178,6 @@ TEST(ToolInput, EveryBadInputIsNamedAtOnce) {
          {"the reflectance of '1.3=1.1' lies outside 0..1"}, {}},
         {MARLUX_TOOL, {"--reflectance", "dark"}, 2, {"'dark' is not a number", reflectance_form}, {}},
     };
-    const scratch_directory scratch;
-    const std::string& dir = scratch.path;
     for (const input_case& c : cases) {
         SCOPED_TRACE(label_of(c.args));
         const tool_run run = run_tool(c.tool, c.args);
