@@ -208,7 +208,7 @@ void apply_site_columns(const batch_file& file, const batch_file::row& row, site
 
 int batch_command(const CLI::App& app, const std::string& input_path, const std::string& output_path,
                   std::vector<std::string> errors, const column_options& columns, const std::string& header,
-                  int threads, const void* context, batch_case compute) {
+                  int threads, bool progress, const void* context, batch_case compute) {
     batch_file file;
     std::string why;
     if (errors.empty() && !read_batch_file(input_path, file, why)) errors.push_back(why);
@@ -246,6 +246,7 @@ int batch_command(const CLI::App& app, const std::string& input_path, const std:
     job.rows_per_block = 16;
     job.threads = threads > 0 ? threads : available_cores();
     job.progress_min_rows = 2000;
+    job.progress = progress;
     run_ordered_blocks(job, block, sink);
     const int written = finish_output(app, sink);
     if (written != exit_ok) return written;

@@ -73,12 +73,13 @@ using batch_case = void (*)(const void* context, const batch_file& file, const b
 // A command's --input: reads and checks the file (exit_usage, with `errors`
 // found before, on any problem), then computes every row on `threads`
 // threads and writes `header` and one output row per input row, in input
-// order, to `output_path` (standard output when empty). A rejected row's
-// output row holds its number and empty fields; its messages, named by row
-// number and line, go to standard error. Returns the exit code:
-// exit_rejected_input when any row was rejected.
+// order, to `output_path` (standard output when empty), with a progress bar
+// for a long file when `progress`. A rejected row's output row holds its
+// number and empty fields; its messages, named by row number and line, go to
+// standard error. Returns the exit code: exit_rejected_input when any row was
+// rejected.
 int batch_command(const CLI::App& app, const std::string& input_path, const std::string& output_path,
                   std::vector<std::string> errors, const column_options& columns, const std::string& header,
-                  int threads, const void* context, batch_case compute);
+                  int threads, bool progress, const void* context, batch_case compute);
 
 }  // namespace tools

@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
             errors.push_back("a batch is written as CSV only");
         }
         return batch_command(app, input_path, output_path, errors, position_batch_columns(site),
-                             position_batch_header(), static_cast<int>(threads), &site, position_case);
+                             position_batch_header(), static_cast<int>(threads), !no_progress, &site,
+                             position_case);
     }
     if (events) {
         if (step->count() > 0) errors.push_back("--step does not apply to --events (one row per day)");

@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
         }
         return batch_command(app, input_path, output_path == "-" ? "" : output_path, errors,
                              spectrum_batch_columns(request), spectrum_batch_header(), static_cast<int>(threads),
-                             &request, spectrum_case);
+                             !series.no_progress, &request, spectrum_case);
     }
     const auto time = parse_civil_time(request.site.time_text, why);
     if (!time) {

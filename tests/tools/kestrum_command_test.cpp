@@ -3,6 +3,7 @@
 // the progress bar is drawn only on a terminal, rejected inputs get messages.
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,13 @@ TEST(KestrumCommand, ProgressBarOnlyOnATerminalAndForALongSeries) {
     std::vector<std::string> quiet = series;
     quiet.push_back("--no-progress");
     EXPECT_EQ(run_on_terminal(quiet, dir + "quiet.csv").out, "");
+
+    // A long batch file has its bar too, and --no-progress takes it away.
+    std::string cases = "latitude,longitude,time\n";
+    for (int i = 0; i < 3000; ++i) cases += std::to_string(i % 90) + ",10,2026-06-21T12:00\n";
+    std::ofstream(dir + "cases.csv") << cases;
+    EXPECT_NE(run_on_terminal({"--input", dir + "cases.csv"}, dir + "batch.csv").out.find("100%"), std::string::npos);
+    EXPECT_EQ(run_on_terminal({"--input", dir + "cases.csv", "--no-progress"}, dir + "batch.csv").out, "");
 }
 
 struct rejection_case {
