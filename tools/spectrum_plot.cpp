@@ -156,7 +156,7 @@ bool write_spectrum_plot(const std::string& path, const spectrum_request& reques
     set_text_size(1.2);
     plmtex("t", 6.4, 0.5, 0.5,
            plot_text("Clear-sky spectrum at " + describe_site(request.site) + ", " +
-                     format_civil_time(request.site.time) + " local standard time")
+                     format_civil_time(request.site.time) + " " + describe_clock(request.site))
                .c_str());
     set_text_size(0.9);
     std::string sun = typeset(describe_surface(request)) + ", " + one_decimal(request.site.pressure) + " mbar, " +

@@ -644,6 +644,10 @@ TEST(MarluxPlots, SeriesAndSpectrumPlotsAreImagesWithTheirTextKept) {
         {{}, {"Extraterrestrial", "984.6 W/m²", "Wavelength (µm)"}, {}},
         {{"--units", "photon-energy"}, {"Photon energy (eV)", "photons cm⁻² s⁻¹"}, {"Extraterrestrial  "}},
         {{"--log-scale"}, {"Global horizontal"}, {}},
+        // The title names the clock of the instant.
+        {{}, {"local standard time"}, {}},
+        {{"--utc"}, {"13:00:00 UTC"}, {"local standard time"}},
+        {{"--tz", "Europe/Zurich"}, {"local time (Europe/Zurich)"}, {"local standard time"}},
     };
     for (const auto& c : spectra_cases) {
         std::vector<std::string> args = c.args;
