@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 
 #include "command_line.h"
 #include "output_format.h"
@@ -59,6 +60,17 @@ std::vector<std::string> names_of(const char* names) {
         out.push_back(normalise_column(name.substr(name.find_first_not_of('-'))));
     }
     return out;
+}
+
+// Whether an option's name without its dashes is `column` once normalised.
+bool names_column(std::string_view name, const std::string& column) {
+    if (name.size() != column.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char c = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+        if (c == '_') c = '-';
+        if (c != column[i]) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -143,12 +155,18 @@ std::vector<std::string> check_columns(const batch_file& file, const column_opti
 }
 
 const std::string* field_for(const batch_file& file, const batch_file::row& row, const char* names) {
-    for (const std::string& name : names_of(names)) {
+    // Each of the names in turn, read in place: this runs for every option of every row.
+    std::string_view list(names);
+    for (;;) {
+        const std::size_t comma = list.find(',');
+        std::string_view name = list.substr(0, comma);
+        name.remove_prefix(std::min(name.find_first_not_of('-'), name.size()));
         for (std::size_t i = 0; i < file.columns.size() && i < row.fields.size(); ++i) {
-            if (file.columns[i] == name && !row.fields[i].empty()) return &row.fields[i];
+            if (!row.fields[i].empty() && names_column(name, file.columns[i])) return &row.fields[i];
         }
+        if (comma == std::string_view::npos) return nullptr;
+        list.remove_prefix(comma + 1);
     }
-    return nullptr;
 }
 
 void apply_number_columns(const batch_file& file, const batch_file::row& row, const std::vector<number_option>& table,
