@@ -11,7 +11,7 @@ bash scripts/setup.sh libraries aarch64
 build=${AARCH64_BUILD_DIR:-build-aarch64}
 cmake -S . -B "$build" -G Ninja --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
   -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --parallel "$(nproc)" >/dev/null
+cmake --build "$build" --parallel "$(nproc)" -- --quiet
 qemu=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
 "${qemu[@]}" "$build/bin/conformance_check" tests/conformance/vectors.txt
 for target in kestrum_fuzz marlux_fuzz engine_fuzz; do

@@ -45,7 +45,7 @@ libraries_in() {
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" -DKESTRUM_BUILD_TESTS=OFF \
       -DKESTRUM_BUILD_TOOLS=OFF -DKESTRUM_BUILD_BENCHMARKS=OFF >/dev/null
   fi
-  cmake --build "$build" --parallel "$(nproc)" --target kestrum marlux >/dev/null
+  cmake --build "$build" --parallel "$(nproc)" --target kestrum marlux -- --quiet
 }
 
 # scan NAME BUILD PREFIX PATTERN LIBRARY...: checks one target's libraries.

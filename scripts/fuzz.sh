@@ -25,7 +25,7 @@ configure_and_build() {
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g \
     -DKESTRUM_SANITIZE=address,undefined,fuzzer-no-link -DKESTRUM_BUILD_TOOLS=OFF \
     -DKESTRUM_BUILD_BENCHMARKS=OFF >/dev/null
-  cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}" >/dev/null
+  cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}" -- --quiet
 }
 
 known_target() {

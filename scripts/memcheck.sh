@@ -10,5 +10,5 @@ bash scripts/setup.sh libraries tests checks
 build=${MEMCHECK_BUILD_DIR:-build-memcheck}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS=-g -DCMAKE_CXX_FLAGS=-g \
   -DKESTRUM_MEMCHECK=ON -DKESTRUM_BUILD_TOOLS=OFF -DKESTRUM_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target output_definedness >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target output_definedness -- --quiet
 ctest --test-dir "$build" -R '^memcheck\.' --output-on-failure

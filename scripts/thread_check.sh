@@ -16,7 +16,7 @@ case ${THREAD_CHECK_COMPILER:-clang} in
 esac
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${compilers[@]}" \
   -DKESTRUM_SANITIZE=thread -DKESTRUM_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" --parallel "$(nproc)" >/dev/null
+cmake --build "$build" --parallel "$(nproc)" -- --quiet
 # A report makes the program exit with status 66, so the test fails.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
