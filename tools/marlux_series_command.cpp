@@ -151,30 +151,20 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
     const bool map_plot = !series.map_plot_path.empty();
     const bool rows_to_output = !inputs.output_path.empty() && inputs.output_path != "-";
 
-    // The spectra of every instant: a pass of their own, into their file,
-    // NetCDF when its name ends in .nc, CSV otherwise.
+    // The spectra of every instant, into their file: NetCDF when its name
+    // ends in .nc, written block by block from the pass of the rows below;
+    // CSV otherwise, in a pass of its own (it is text for a sink of its own).
     output_sink spectra_file;
-    if (!series.spectra_path.empty() && has_ending(series.spectra_path, ".nc")) {
+    spectra_netcdf netcdf;
+    const bool to_netcdf = !series.spectra_path.empty() && has_ending(series.spectra_path, ".nc");
+    if (to_netcdf) {
         if (!spectra_file.open_file(series.spectra_path, why) || !spectra_file.close(why)) return fail(why);
         spectrum_request first_instant = request;
         first_instant.site.set_time(first, why);
         const spectrum_result axis = compute_spectrum(first_instant, request.units);
-        spectra_netcdf file;
-        if (!file.create(spectra_file.write_path(), settings, plan.count, axis.axis, why)) {
+        if (!netcdf.create(spectra_file.write_path(), settings, plan.count, axis.axis, why)) {
             return fail(spectra_file.named(why));
         }
-        irradiance_job job;
-        job.plan = plan;
-        job.threads = workers;
-        job.progress = !series.no_progress;
-        job.data = series_data::none;
-        job.spectra = [&file](const spectra_block& block) { file.write(block); };
-        output_sink nothing;
-        nothing.open_standard_output();
-        irradiance_gathered unused;
-        const block_outcome outcome = run_irradiance_series(settings, job, nothing, unused);
-        if (outcome.stopped) return exit_rejected_input;
-        if (!file.close(why)) return fail(spectra_file.named(why));
     } else if (!series.spectra_path.empty()) {
         if (!spectra_file.open_file(series.spectra_path, why)) return fail(why);
         spectra_file.write(spectra_csv_header(request.site, request.units));
@@ -207,6 +197,7 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
     job.daily = series.daily || course_plot;
     job.course = course_plot;
     job.map = map_plot;
+    if (to_netcdf) job.spectra = [&netcdf](const spectra_block& block) { netcdf.write(block); };
     if (rows_wanted) {
         rows.write(irradiance_csv_header(settings));
         announce_large_job("marlux", plan.count, 120.0);
@@ -215,6 +206,7 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
     const block_outcome outcome = run_irradiance_series(settings, job, rows, gathered);
     if (outcome.stopped) return exit_rejected_input;
     if (rows_to_output && !rows.close(why)) return fail(rows.named(why));
+    if (to_netcdf && !netcdf.close(why)) return fail(spectra_file.named(why));
 
     output_sink daily;
     if (series.daily) {
