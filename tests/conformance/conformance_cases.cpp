@@ -6,6 +6,7 @@
 // input, sweeps of the sun through the horizon, the three unit systems and
 // horizontal, tilted, sun-following and turned-away surfaces by day and night.
 #include "conformance_cases.h"
+#include "float_bits.h"
 
 #include <climits>
 #include <cmath>
@@ -33,17 +34,10 @@ struct random_words {
     bool chance(double p) { return unit() < p; }
 };
 
-uint32_t fw(float value) {
-    uint32_t word;
-    std::memcpy(&word, &value, sizeof word);
-    return word;
-}
-uint32_t fw(double value) { return fw(static_cast<float>(value)); }
-uint32_t iw(int32_t value) {
-    uint32_t word;
-    std::memcpy(&word, &value, sizeof word);
-    return word;
-}
+// Short names for the word of a float (or of a double rounded to float) and
+// of an integer, which the case tables below write many times.
+uint32_t fw(double value) { return bits_of(static_cast<float>(value)); }
+uint32_t iw(int32_t value) { return bits_of(value); }
 float above(float x) { return std::nextafter(x, std::numeric_limits<float>::infinity()); }
 float below(float x) { return std::nextafter(x, -std::numeric_limits<float>::infinity()); }
 

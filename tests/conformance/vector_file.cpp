@@ -7,6 +7,8 @@
 #include <istream>
 #include <sstream>
 
+#include "float_bits.h"
+
 namespace {
 
 const char* const position_output_names[POSITION_OUTPUT_WORDS] = {
@@ -15,46 +17,24 @@ const char* const position_output_names[POSITION_OUTPUT_WORDS] = {
 const char* const spectrum_names[SPECTRUM_COUNT] = {"diffuse", "direct", "extraterrestrial_spectrum", "global",
                                                     "spectral_axis"};
 
-uint32_t float_word(float value) {
-    uint32_t word;
-    std::memcpy(&word, &value, sizeof word);
-    return word;
-}
-
-uint32_t int_word(int32_t value) {
-    uint32_t word;
-    std::memcpy(&word, &value, sizeof word);
-    return word;
-}
-
-float word_float(uint32_t word) {
-    float value;
-    std::memcpy(&value, &word, sizeof value);
-    return value;
-}
-
-int32_t word_int(uint32_t word) {
-    int32_t value;
-    std::memcpy(&value, &word, sizeof value);
-    return value;
-}
+int32_t word_int(uint32_t word) { return static_cast<int32_t>(word); }
 
 // The twelve position outputs in the order of the file.
 void store_position_outputs(int32_t status, const float sun_angles[2], const float air_masses[2],
                             const int32_t day_numbers[2], const float surface[2], const float shadowband[3],
                             uint32_t out[POSITION_OUTPUT_WORDS]) {
-    out[0] = int_word(status);
-    out[1] = float_word(sun_angles[0]);
-    out[2] = float_word(sun_angles[1]);
-    out[3] = float_word(air_masses[0]);
-    out[4] = float_word(air_masses[1]);
-    out[5] = int_word(day_numbers[0]);
-    out[6] = int_word(day_numbers[1]);
-    out[7] = float_word(surface[0]);
-    out[8] = float_word(surface[1]);
-    out[9] = float_word(shadowband[0]);
-    out[10] = float_word(shadowband[1]);
-    out[11] = float_word(shadowband[2]);
+    out[0] = bits_of(status);
+    out[1] = bits_of(sun_angles[0]);
+    out[2] = bits_of(sun_angles[1]);
+    out[3] = bits_of(air_masses[0]);
+    out[4] = bits_of(air_masses[1]);
+    out[5] = bits_of(day_numbers[0]);
+    out[6] = bits_of(day_numbers[1]);
+    out[7] = bits_of(surface[0]);
+    out[8] = bits_of(surface[1]);
+    out[9] = bits_of(shadowband[0]);
+    out[10] = bits_of(shadowband[1]);
+    out[11] = bits_of(shadowband[2]);
 }
 
 void append_words(std::string* line, const uint32_t* words, int count) {
@@ -120,10 +100,10 @@ void describe_differences(const uint32_t* expected, const uint32_t* got, int cou
 
 void run_kestrum(kestrum_function function, kestrum_vector* vector) {
     const uint32_t* in = vector->inputs;
-    float location[3] = {word_float(in[0]), word_float(in[1]), word_float(in[2])};
+    float location[3] = {float_of(in[0]), float_of(in[1]), float_of(in[2])};
     int32_t date_time[6];
     for (int i = 0; i < 6; ++i) date_time[i] = word_int(in[3 + i]);
-    float weather[2] = {word_float(in[9]), word_float(in[10])};
+    float weather[2] = {float_of(in[9]), float_of(in[10])};
     float sun_angles[2], air_masses[2], surface[2], shadowband[3];
     int32_t day_numbers[2];
     const int32_t status =
@@ -134,15 +114,15 @@ void run_kestrum(kestrum_function function, kestrum_vector* vector) {
 void run_marlux(marlux_function function, marlux_vector* vector) {
     const uint32_t* in = vector->inputs;
     const int32_t units = word_int(in[0]);
-    float location[3] = {word_float(in[1]), word_float(in[2]), word_float(in[3])};
+    float location[3] = {float_of(in[1]), float_of(in[2]), float_of(in[3])};
     int32_t date_time[6];
     for (int i = 0; i < 6; ++i) date_time[i] = word_int(in[4 + i]);
-    float weather[2] = {word_float(in[10]), word_float(in[11])};
-    float surface[2] = {word_float(in[12]), word_float(in[13])};
+    float weather[2] = {float_of(in[10]), float_of(in[11])};
+    float surface[2] = {float_of(in[12]), float_of(in[13])};
     float atmosphere[5];
-    for (int i = 0; i < 5; ++i) atmosphere[i] = word_float(in[14 + i]);
+    for (int i = 0; i < 5; ++i) atmosphere[i] = float_of(in[14 + i]);
     float ground[12];
-    for (int i = 0; i < 12; ++i) ground[i] = word_float(in[19 + i]);
+    for (int i = 0; i < 12; ++i) ground[i] = float_of(in[19 + i]);
     float spectra[SPECTRUM_COUNT][SPECTRUM_BANDS];
     float sun_angles[2], air_masses[2], shadowband[3];
     int32_t day_numbers[2];
@@ -151,7 +131,7 @@ void run_marlux(marlux_function function, marlux_vector* vector) {
                                     day_numbers, shadowband);
     store_position_outputs(status, sun_angles, air_masses, day_numbers, surface, shadowband, vector->outputs);
     for (int s = 0; s < SPECTRUM_COUNT; ++s) {
-        for (int b = 0; b < SPECTRUM_BANDS; ++b) vector->spectra[s][b] = float_word(spectra[s][b]);
+        for (int b = 0; b < SPECTRUM_BANDS; ++b) vector->spectra[s][b] = bits_of(spectra[s][b]);
         vector->spectrum_hashes[s] = spectrum_hash(vector->spectra[s]);
     }
 }

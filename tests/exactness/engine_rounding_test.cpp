@@ -20,7 +20,6 @@
 
 namespace {
 
-using exactness::bits_of;
 using exactness::sweep;
 using exactness::word_name;
 using exactness::words;

@@ -15,20 +15,6 @@
 
 namespace exactness {
 
-uint32_t bits_of(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-uint32_t bits_of(int32_t value) { return static_cast<uint32_t>(value); }
-
-float float_of(uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 namespace {
 
 std::string command_output(const std::string& command, int* status) {

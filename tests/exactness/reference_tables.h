@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "float_bits.h"
+
 namespace exactness {
 
 using words = std::vector<uint32_t>;
@@ -20,10 +22,6 @@ struct word_name {
     std::string name;
     char kind;  // 'i' int32, 'f' float32
 };
-
-uint32_t bits_of(float value);
-uint32_t bits_of(int32_t value);
-float float_of(uint32_t bits);
 
 struct reference_result {
     bool available = false;

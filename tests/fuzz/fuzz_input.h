@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "float_bits.h"
+
 namespace fuzz {
 
 // Reads the input as little-endian words; past its end every word is 0, so
@@ -25,12 +27,7 @@ public:
         return w;
     }
 
-    float raw_float() {
-        const uint32_t w = word();
-        float f;
-        std::memcpy(&f, &w, sizeof f);
-        return f;
-    }
+    float raw_float() { return float_of(word()); }
 
     int32_t raw_int() { return static_cast<int32_t>(word()); }
 
@@ -133,9 +130,7 @@ struct guarded {
 template <size_t N>
 bool nans_are_quiet_nan(const guarded<float, N>& a) {
     for (size_t i = 0; i < N; ++i) {
-        uint32_t bits;
-        std::memcpy(&bits, &a.values[i], sizeof bits);
-        if (a.values[i] != a.values[i] && bits != 0x7fc00000u) return false;
+        if (a.values[i] != a.values[i] && bits_of(a.values[i]) != 0x7fc00000u) return false;
     }
     return true;
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixtures.h"
+#include "float_bits.h"
 
 namespace {
 
@@ -33,31 +34,20 @@ float literal_fold(float minutes) {
     return minutes;
 }
 
-uint32_t bits(float value) {
-    uint32_t word;
-    std::memcpy(&word, &value, sizeof word);
-    return word;
-}
-
-float from_bits(uint32_t word) {
-    float value;
-    std::memcpy(&value, &word, sizeof value);
-    return value;
-}
 
 // Values of the binade [2^k, 2^(k+1)) above 720: the lowest ones up to
 // 1440 and a few units above its lower end, the highest one, and significands
 // spread over the binade, odd and even.
 std::vector<float> binade_samples(int k, std::mt19937& random) {
     std::vector<float> samples;
-    const uint32_t low = bits(std::ldexp(1.0f, k));
+    const uint32_t low = bits_of(std::ldexp(1.0f, k));
     const double unit = std::ldexp(1.0, k - 23);
     const uint32_t near_low = static_cast<uint32_t>(std::fmin(1440.0 / unit + 3.0, 40.0));
-    for (uint32_t j = 0; j <= near_low; ++j) samples.push_back(from_bits(low + j));
-    samples.push_back(from_bits(low + 0x7fffffu));
-    samples.push_back(from_bits(low + 0x7ffffeu));
+    for (uint32_t j = 0; j <= near_low; ++j) samples.push_back(float_of(low + j));
+    samples.push_back(float_of(low + 0x7fffffu));
+    samples.push_back(float_of(low + 0x7ffffeu));
     std::uniform_int_distribution<uint32_t> significand(0, 0x7fffffu);
-    for (int i = 0; i < 4; ++i) samples.push_back(from_bits(low + significand(random)));
+    for (int i = 0; i < 4; ++i) samples.push_back(float_of(low + significand(random)));
     std::vector<float> above_720;
     for (float v : samples) {
         if (v > 720.0f) above_720.push_back(v);
@@ -92,16 +82,16 @@ TEST(FoldClockCorrection, HandCases) {
         {-kInf, -kInf},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(bits(fold_clock_correction(c.value)), bits(c.folded)) << c.value;
+        EXPECT_EQ(bits_of(fold_clock_correction(c.value)), bits_of(c.folded)) << c.value;
     }
     // 2^35 itself still moves (to 2^35 - 2048, the grid below being finer),
     // and walks down every rounded pass.
     const float two_to_35 = 34359738368.0f;
     EXPECT_EQ(static_cast<float>(static_cast<double>(two_to_35) - 1440.0), two_to_35 - 2048.0f);
-    EXPECT_EQ(bits(fold_clock_correction(two_to_35)), bits(literal_fold(two_to_35)));
-    EXPECT_EQ(bits(fold_clock_correction(-two_to_35)), bits(literal_fold(-two_to_35)));
+    EXPECT_EQ(bits_of(fold_clock_correction(two_to_35)), bits_of(literal_fold(two_to_35)));
+    EXPECT_EQ(bits_of(fold_clock_correction(-two_to_35)), bits_of(literal_fold(-two_to_35)));
     for (uint32_t nan : {0x7fc00000u, 0xffc00000u, 0x7f800001u, 0xffbfffffu}) {
-        EXPECT_EQ(bits(fold_clock_correction(from_bits(nan))), nan) << std::hex << nan;
+        EXPECT_EQ(bits_of(fold_clock_correction(float_of(nan))), nan) << std::hex << nan;
     }
 }
 
@@ -113,7 +103,7 @@ TEST(FoldClockCorrection, RoundedPassesAreNotTheExactRemainder) {
         const float remainder = static_cast<float>(std::remainder(static_cast<double>(v), 1440.0));
         const float folded = fold_clock_correction(v);
         EXPECT_NE(folded, remainder) << v;
-        EXPECT_EQ(bits(folded), bits(literal_fold(v))) << v;
+        EXPECT_EQ(bits_of(folded), bits_of(literal_fold(v))) << v;
     }
 }
 
@@ -122,8 +112,8 @@ TEST(FoldClockCorrection, MatchesThePassesInEveryBinade) {
     for (int k = 9; k <= 127; ++k) {
         for (float v : binade_samples(k, random)) {
             const float expected = literal_fold(v);
-            ASSERT_EQ(bits(fold_clock_correction(v)), bits(expected)) << "2^" << k << ": " << v;
-            ASSERT_EQ(bits(fold_clock_correction(-v)), bits(literal_fold(-v))) << "2^" << k << ": " << -v;
+            ASSERT_EQ(bits_of(fold_clock_correction(v)), bits_of(expected)) << "2^" << k << ": " << v;
+            ASSERT_EQ(bits_of(fold_clock_correction(-v)), bits_of(literal_fold(-v))) << "2^" << k << ": " << -v;
             if (v < 34359738368.0f) {
                 EXPECT_GT(expected, -720.0f) << v;
                 EXPECT_LE(expected, 720.0f) << v;
@@ -139,16 +129,16 @@ TEST(FoldClockCorrection, MatchesThePassesInEveryBinade) {
 // the binades where the passes round, between the samples above.
 TEST(FoldClockCorrection, OnePassFurtherGivesTheSameFold) {
     std::mt19937 random(1440);
-    std::uniform_int_distribution<uint32_t> word(bits(536870912.0f), bits(68719476736.0f));
+    std::uniform_int_distribution<uint32_t> word(bits_of(536870912.0f), bits_of(68719476736.0f));
     for (int i = 0; i < 200000; ++i) {
-        const float v = from_bits(word(random));
+        const float v = float_of(word(random));
         const float next = static_cast<float>(static_cast<double>(v) - 1440.0);
         const float folded = fold_clock_correction(v);
         if (next == v) {
             ASSERT_EQ(folded, v);
         } else {
-            ASSERT_EQ(bits(folded), bits(fold_clock_correction(next))) << v;
-            ASSERT_EQ(bits(fold_clock_correction(-v)), bits(fold_clock_correction(-next))) << -v;
+            ASSERT_EQ(bits_of(folded), bits_of(fold_clock_correction(next))) << v;
+            ASSERT_EQ(bits_of(fold_clock_correction(-v)), bits_of(fold_clock_correction(-next))) << -v;
         }
     }
 }
@@ -162,7 +152,7 @@ TEST(FoldClockCorrection, SolarTimeStepOfAnUncheckedRecord) {
         ASSERT_EQ(S_compute(&r), 0);
         const float unfolded = static_cast<float>(static_cast<double>(r.true_solar_time) - 60.0 * r.hour -
                                                   r.minute - r.second / 60.0 + r.interval / 120.0);
-        EXPECT_EQ(bits(r.clock_correction), bits(literal_fold(unfolded))) << hour_angle;
+        EXPECT_EQ(bits_of(r.clock_correction), bits_of(literal_fold(unfolded))) << hour_angle;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "float_bits.h"
 #include "spectral_fixtures.h"
 
 namespace {
@@ -15,11 +16,6 @@ using spectral_test::marlux_call;
 constexpr uint32_t QUIET_NAN = 0x7fc00000u;
 const float infinity = std::numeric_limits<float>::infinity();
 
-float from_bits(uint32_t word) {
-    float value;
-    std::memcpy(&value, &word, sizeof value);
-    return value;
-}
 
 // The caller's reflectance table: six ascending wavelengths and their values.
 void given_reflectance(marlux_call& c) {
@@ -34,14 +30,14 @@ struct nan_case {
 
 const nan_case nan_cases[] = {
     {"ozone +inf", [](marlux_call& c) { c.atmosphere[2] = infinity; }},
-    {"ozone NaN with the sign bit and a payload", [](marlux_call& c) { c.atmosphere[2] = from_bits(0xffc12345u); }},
-    {"ozone signalling NaN", [](marlux_call& c) { c.atmosphere[2] = from_bits(0x7f800001u); }},
+    {"ozone NaN with the sign bit and a payload", [](marlux_call& c) { c.atmosphere[2] = float_of(0xffc12345u); }},
+    {"ozone signalling NaN", [](marlux_call& c) { c.atmosphere[2] = float_of(0x7f800001u); }},
     {"Angstrom exponent +inf without aerosol: (2 wl)^-inf times 0",
      [](marlux_call& c) {
          c.atmosphere[0] = infinity;
          c.atmosphere[3] = 0.0f;
      }},
-    {"Angstrom exponent NaN", [](marlux_call& c) { c.atmosphere[0] = from_bits(0xffc00000u); }},
+    {"Angstrom exponent NaN", [](marlux_call& c) { c.atmosphere[0] = float_of(0xffc00000u); }},
     {"reflectance +inf",
      [](marlux_call& c) {
          given_reflectance(c);
@@ -85,11 +81,9 @@ TEST(MarluxNaNOutputs, EveryNaNWrittenIsTheOneQuietNaN) {
         int nans = 0, other_nans = 0;
         for (const auto& [values, count] : outputs) {
             for (int i = 0; i < count; ++i) {
-                uint32_t word;
-                std::memcpy(&word, &values[i], sizeof word);
                 if (values[i] == values[i]) continue;
                 ++nans;
-                if (word != QUIET_NAN) ++other_nans;
+                if (bits_of(values[i]) != QUIET_NAN) ++other_nans;
             }
         }
         // A case without NaN outputs would prove nothing.
