@@ -6,15 +6,9 @@
 
 namespace {
 
-const char* const position_output_names[POSITION_OUTPUT_WORDS] = {
-    "status",         "sun_angles[0]", "sun_angles[1]", "air_masses[0]", "air_masses[1]", "day_numbers[0]",
-    "day_numbers[1]", "surface[0]",    "surface[1]",    "shadowband[0]", "shadowband[1]", "shadowband[2]"};
 // The status and the two day numbers are integers; the rest are floats.
 const bool position_output_is_float[POSITION_OUTPUT_WORDS] = {false, true,  true, true, true, false,
                                                                false, true,  true, true, true, true};
-const char* const spectrum_names[SPECTRUM_COUNT] = {"diffuse", "direct", "extraterrestrial_spectrum", "global",
-                                                    "spectral_axis"};
-
 bool is_nan(uint32_t word) { return (word & 0x7f800000u) == 0x7f800000u && (word & 0x007fffffu) != 0; }
 
 std::string hex(uint32_t word) {

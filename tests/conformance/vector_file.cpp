@@ -9,13 +9,13 @@
 
 #include "float_bits.h"
 
-namespace {
-
 const char* const position_output_names[POSITION_OUTPUT_WORDS] = {
     "status",         "sun_angles[0]", "sun_angles[1]", "air_masses[0]", "air_masses[1]", "day_numbers[0]",
     "day_numbers[1]", "surface[0]",    "surface[1]",    "shadowband[0]", "shadowband[1]", "shadowband[2]"};
 const char* const spectrum_names[SPECTRUM_COUNT] = {"diffuse", "direct", "extraterrestrial_spectrum", "global",
                                                     "spectral_axis"};
+
+namespace {
 
 int32_t word_int(uint32_t word) { return static_cast<int32_t>(word); }
 

@@ -17,6 +17,10 @@ constexpr int POSITION_OUTPUT_WORDS = 12; // status, sun_angles[2], air_masses[2
 constexpr int SPECTRUM_COUNT = 5;         // diffuse, direct, extraterrestrial, global, axis
 constexpr int SPECTRUM_BANDS = 122;
 
+// The names of the position output words and of the spectra, in file order.
+extern const char* const position_output_names[POSITION_OUTPUT_WORDS];
+extern const char* const spectrum_names[SPECTRUM_COUNT];
+
 // The two exports, as a caller sees them.
 using kestrum_function = int32_t (*)(const float*, const int32_t*, const float*, float*, float*, int32_t*,
                                      float*, float*);
