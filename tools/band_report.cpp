@@ -17,7 +17,7 @@ struct component {
 
 // Each value rounded to single precision, as the CSV and JSON outputs carry
 // the library's floats.
-double json_value(double value) { return std::strtod(format_float(static_cast<float>(value)).c_str(), nullptr); }
+double json_value(double value) { return json_number(static_cast<float>(value)); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "broadband.h"
+#include "number_format.h"
 #include "plot_legend.h"
 #include "spectrum_report.h"
 
@@ -57,12 +58,6 @@ std::string total_text(double value, int32_t units) {
     if (value <= 0.0) return "0";
     const int power = static_cast<int>(std::floor(std::log10(value)));
     std::snprintf(text, sizeof text, "%.3f×10#u%d#d", value / std::pow(10.0, power), power);
-    return text;
-}
-
-std::string one_decimal(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
     return text;
 }
 
@@ -159,9 +154,10 @@ bool write_spectrum_plot(const std::string& path, const spectrum_request& reques
                      format_civil_time(request.site.time) + " " + describe_clock(request.site))
                .c_str());
     set_text_size(0.9);
-    std::string sun = typeset(describe_surface(request)) + ", " + one_decimal(request.site.pressure) + " mbar, " +
-                      one_decimal(request.site.temperature) + " °C; sun zenith " +
-                      one_decimal(result.sun_angles[0]) + "°, azimuth " + one_decimal(result.sun_angles[1]) + "°";
+    std::string sun = typeset(describe_surface(request)) + ", " + format_fixed(request.site.pressure, 1) +
+                      " mbar, " + format_fixed(request.site.temperature, 1) + " °C; sun zenith " +
+                      format_fixed(result.sun_angles[0], 1) + "°, azimuth " + format_fixed(result.sun_angles[1], 1) +
+                      "°";
     if (sun_below_horizon(result)) sun += " (below the horizon)";
     plmtex("t", 5.0, 0.5, 0.5, plot_text(sun).c_str());
     plmtex("t", 3.3, 0.5, 0.5, plot_text(typeset(describe_atmosphere(request))).c_str());

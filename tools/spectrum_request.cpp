@@ -7,9 +7,6 @@ namespace tools {
 
 namespace {
 
-// Wavelengths (um) at which a single reflectance value is given to the library.
-constexpr float reflectance_wavelengths[6] = {0.3f, 0.7f, 0.8f, 1.3f, 2.5f, 4.0f};
-
 const char* const reflectance_forms =
     "give one value for all wavelengths (such as 0.25) or six wavelength=value pairs in ascending wavelength "
     "(such as 0.3=0.05,0.7=0.08,0.8=0.3,1.3=0.35,2.5=0.2,4.0=0.1)";
@@ -26,8 +23,9 @@ bool read_reflectance(const std::vector<std::string>& items, std::array<float, 1
         float value = 0.0f;
         if (!read_decimal(items[0], value)) return fail("'" + items[0] + "' is not a number");
         if (value < 0.0f || value > 1.0f) return fail("reflectance " + items[0] + " lies outside 0..1");
+        // One value for all wavelengths: at those of the library's own table.
         for (int i = 0; i < 6; ++i) {
-            ground[i] = reflectance_wavelengths[i];
+            ground[i] = default_reflectance_wavelength[i];
             ground[6 + i] = value;
         }
         return true;
