@@ -184,12 +184,16 @@ int main(int argc, char** argv) {
         }
     }
     const bool tilted = surface_is_tilted(request);
-    // The JSON document with the band integrals added.
-    const auto json = [&] {
-        nlohmann::ordered_json document =
-            nlohmann::ordered_json::parse(spectrum_json(request, result, request.units, totals));
-        document["band_integrals"] = band_json(energy, response);
-        return json_text(document);
+    // The JSON document with the band integrals added, written once for
+    // whichever outputs take it.
+    std::string json_document;
+    const auto json = [&]() -> const std::string& {
+        if (json_document.empty()) {
+            nlohmann::ordered_json document = spectrum_json(request, result, request.units, totals);
+            document["band_integrals"] = band_json(energy, response);
+            json_document = json_text(document);
+        }
+        return json_document;
     };
     output_sink output_file;
     if (!output_path.empty()) {

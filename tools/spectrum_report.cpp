@@ -83,8 +83,8 @@ std::string spectrum_csv(const spectrum_result& result, int32_t units) {
     return out;
 }
 
-std::string spectrum_json(const spectrum_request& request, const spectrum_result& result, int32_t units,
-                          const broadband_totals& totals) {
+nlohmann::ordered_json spectrum_json(const spectrum_request& request, const spectrum_result& result, int32_t units,
+                                     const broadband_totals& totals) {
     const column_names names = columns_for(units);
     const std::string irradiance_unit = units == MARLUX_UNITS_ENERGY          ? "W/m2/um"
                                         : units == MARLUX_UNITS_PHOTONS       ? "photons/cm2/s/um"
@@ -132,7 +132,7 @@ std::string spectrum_json(const spectrum_request& request, const spectrum_result
           {"direct_normal", json_array(result.direct)},
           {"diffuse", json_array(result.diffuse)},
           {"global", json_array(result.global)}}}};
-    return json_text(document);
+    return document;
 }
 
 std::string spectrum_summary(const spectrum_request& request, const spectrum_result& result,

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "spectrum_request.h"
 
 namespace tools {
@@ -28,8 +30,9 @@ std::string describe_surface(const spectrum_request& request);
 std::string describe_atmosphere(const spectrum_request& request);
 
 std::string spectrum_csv(const spectrum_result& result, int32_t units);
-std::string spectrum_json(const spectrum_request& request, const spectrum_result& result, int32_t units,
-                          const broadband_totals& totals);
+// The JSON document of one spectrum (json_text writes it).
+nlohmann::ordered_json spectrum_json(const spectrum_request& request, const spectrum_result& result, int32_t units,
+                                     const broadband_totals& totals);
 std::string spectrum_summary(const spectrum_request& request, const spectrum_result& result,
                              const broadband_totals& totals);
 
