@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
             const std::string problem = check_file_option("--output", output_path, true);
             if (!problem.empty()) errors.push_back(problem);
         }
-        return batch_command(app, input_path, output_path == "-" ? "" : output_path, errors,
+        return batch_command(app, input_path, output_path, errors,
                              spectrum_batch_columns(request), spectrum_batch_header(), static_cast<int>(threads),
                              !series.no_progress, &request, spectrum_case);
     }
