@@ -181,13 +181,7 @@ def sun_position_chunks(latitude, longitude, time_zone, time, pressure=DEFAULT_P
     threads = _arrays.thread_count(threads)
     limit = _arrays.chunk_size(chunk_elements)
     shape, views, _ = _prepare(latitude, longitude, time_zone, time, pressure, temperature)
-
-    def generate():
-        for index in _arrays.chunks(shape, limit):
-            part = {name: view[index] for name, view in views.items()}
-            yield index, _compute(part["latitude"].shape, part, threads)
-
-    return generate()
+    return _arrays.computed_chunks(shape, views, limit, lambda part_shape, part: _compute(part_shape, part, threads))
 
 
 def sun_position_dataset(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE,

@@ -194,6 +194,14 @@ def chunks(shape, limit):
             yield tuple(int(i) for i in outer) + (slice(start, min(start + run, shape[axis])),)
 
 
+def computed_chunks(shape, views, limit, compute):
+    """``(index, compute(shape of the chunk, the views' chunk))`` for each
+    chunk of ``chunks(shape, limit)``, one at a time."""
+    for index in chunks(shape, limit):
+        part = {name: view[index] for name, view in views.items()}
+        yield index, compute(part["latitude"].shape, part)
+
+
 def scalar_or_array(array):
     """A 0-d result as a NumPy scalar, anything else unchanged."""
     return array[()] if isinstance(array, np.ndarray) and array.ndim == 0 else array

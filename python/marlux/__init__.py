@@ -350,13 +350,7 @@ def spectrum_chunks(latitude, longitude, time_zone, time, pressure=kestrum.DEFAU
     shape, views, _ = _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
                                tracking, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
                                reflectance_wavelength, units)
-
-    def generate():
-        for index in _arrays.chunks(shape, limit):
-            part = {name: view[index] for name, view in views.items()}
-            yield index, _compute(part["latitude"].shape, part, threads)
-
-    return generate()
+    return _arrays.computed_chunks(shape, views, limit, lambda part_shape, part: _compute(part_shape, part, threads))
 
 
 def broadband(result):
