@@ -44,19 +44,12 @@ for f in "${debs[@]}"; do dpkg -x "$f" "$root"; done
 prefix=$root/usr
 [[ -f $prefix/include/kestrum.h && -f $prefix/include/marlux.h ]] || fail "headers missing"
 
-# A CMake project that links kestrum::marlux, found in the unpacked root.
-"$cmake" -S "$consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_COMPILER="$cc" >/dev/null
-"$cmake" --build "$work/consumer" >/dev/null
-LD_LIBRARY_PATH=$prefix/lib "$work/consumer/consumer"
-
-# The header examples, compiled with the packaged pkg-config files.
+# The CMake project and the header examples, built against the unpacked root
+# (whose libraries the loader is told where to find, as dpkg would have put
+# them in its own folders).
+LD_LIBRARY_PATH=$prefix/lib bash "$here/build_consumers.sh" "$prefix" "$prefix/lib" "$work" "$consumer" "$headers" "$cmake" "$cc"
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
 for lib in kestrum marlux; do
-  bash "$here/header_example.sh" "$headers/$lib.h" >"$work/$lib-example.c"
-  # shellcheck disable=SC2046
-  "$cc" -std=c99 -Wall -Wextra -Werror "$work/$lib-example.c" -o "$work/$lib-example" \
-    $(pkg-config --cflags --libs "$lib") -Wl,-rpath,"$prefix/lib"
-  "$work/$lib-example"
   ldd "$work/$lib-example" | grep -q "$prefix/lib/lib$lib.so.$major" || fail "$lib example does not use the packaged library"
 done
 
