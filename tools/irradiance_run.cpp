@@ -42,10 +42,11 @@ site_inputs site_at(const site_inputs& site, const series_plan& plan, std::int64
     offset = no_offset;
     if (site.reference.type == time_reference::kind::zone) {
         const std::chrono::sys_seconds utc = plan.from_utc + std::chrono::seconds(k * plan.step_seconds);
-        at.time = zone_wall_clock(site.reference, utc, offset);
-        const library_instant library = zone_library_at(site.reference, utc);
-        at.library_time = library.time;
-        at.time_zone = library.time_zone;
+        const zone_instant zone = zone_instant_at(site.reference, utc);
+        at.time = zone.wall;
+        offset = zone.offset_minutes;
+        at.library_time = zone.library.time;
+        at.time_zone = zone.library.time_zone;
     } else {
         at.time = series_instant(plan, k);
         if (site.reference.type == time_reference::kind::hours) {

@@ -122,10 +122,11 @@ block_outcome write_position_series(const site_inputs& site, const series_plan& 
             int offset = no_offset;
             if (zone) {
                 const std::chrono::sys_seconds utc = plan.from_utc + std::chrono::seconds((first + k) * plan.step_seconds);
-                instant.time = zone_wall_clock(site.reference, utc, offset);
-                const library_instant library = zone_library_at(site.reference, utc);
-                instant.library_time = library.time;
-                instant.time_zone = library.time_zone;
+                const zone_instant at = zone_instant_at(site.reference, utc);
+                instant.time = at.wall;
+                offset = at.offset_minutes;
+                instant.library_time = at.library.time;
+                instant.time_zone = at.library.time_zone;
             } else if (shifted) {
                 instant.time = walker.current();
                 const library_instant library = standard_to_library(instant.time, site.reference.hours);

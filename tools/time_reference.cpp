@@ -77,11 +77,19 @@ std::optional<library_instant> to_library(const time_reference& reference, const
     return zone_library_at(reference, *utc);
 }
 
-library_instant zone_library_at(const time_reference& reference, std::chrono::sys_seconds utc) {
+zone_instant zone_instant_at(const time_reference& reference, std::chrono::sys_seconds utc) {
     const date::sys_info info = reference.zone->get_info(utc);
     const std::chrono::seconds standard = info.offset - info.save;
-    return standard_to_library(instant_after(from_time_point(utc + standard), 0),
-                               static_cast<float>(static_cast<double>(standard.count()) / 3600.0));
+    zone_instant at;
+    at.wall = from_time_point(utc + info.offset);
+    at.offset_minutes = static_cast<int>(info.offset.count() / 60);
+    at.library = standard_to_library(instant_after(from_time_point(utc + standard), 0),
+                                     static_cast<float>(static_cast<double>(standard.count()) / 3600.0));
+    return at;
+}
+
+library_instant zone_library_at(const time_reference& reference, std::chrono::sys_seconds utc) {
+    return zone_instant_at(reference, utc).library;
 }
 
 civil_time zone_wall_clock(const time_reference& reference, std::chrono::sys_seconds utc, int& offset_minutes) {

@@ -69,6 +69,14 @@ std::optional<library_instant> to_library(const time_reference& reference, const
 library_instant zone_library_at(const time_reference& reference, std::chrono::sys_seconds utc);
 civil_time zone_wall_clock(const time_reference& reference, std::chrono::sys_seconds utc, int& offset_minutes);
 
+// Both at once, from one look-up of the zone's rules: what a series step needs.
+struct zone_instant {
+    civil_time wall;
+    int offset_minutes = 0;
+    library_instant library;
+};
+zone_instant zone_instant_at(const time_reference& reference, std::chrono::sys_seconds utc);
+
 // "UTC+1", "UTC", "Europe/Zurich"
 std::string describe_reference(const time_reference& reference);
 
