@@ -1,4 +1,4 @@
-#include "band_integrals.h"
+#include "products/band_integrals.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "broadband.h"
+#include "products/broadband.h"
 
 namespace tools {
 

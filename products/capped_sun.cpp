@@ -1,4 +1,4 @@
-#include "capped_sun.h"
+#include "products/capped_sun.h"
 
 #include "position.h"
 #include "precision.h"

@@ -1,4 +1,4 @@
-#include "civil_time.h"
+#include "products/civil_time.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "daily_totals.h"
+#include "products/daily_totals.h"
 
 #include <algorithm>
 

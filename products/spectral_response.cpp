@@ -1,4 +1,4 @@
-#include "spectral_response.h"
+#include "products/spectral_response.h"
 
 #include <algorithm>
 #include <cctype>

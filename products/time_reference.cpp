@@ -1,11 +1,9 @@
-#include "time_reference.h"
+#include "products/time_reference.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include <date/tz.h>
-
-#include "command_line.h"
 
 namespace tools {
 
@@ -27,26 +25,6 @@ library_instant standard_to_library(const civil_time& standard, float hours) {
     // closer to UTC; the float difference is exact (same binade or smaller).
     return {instant_after(standard, -3600 * static_cast<std::int64_t>(shift)),
             hours - static_cast<float>(shift)};
-}
-
-bool read_time_zone(const std::string& text, time_reference& reference, std::string& why) {
-    float hours = 0.0f;
-    if (read_decimal(text, hours)) {
-        reference.type = time_reference::kind::hours;
-        reference.hours = hours;
-        return true;
-    }
-    try {
-        reference.zone = date::locate_zone(text);
-        reference.type = time_reference::kind::zone;
-        reference.zone_name = text;
-        return true;
-    } catch (const std::exception&) {
-        why = "--time-zone: '" + text +
-              "' is neither hours east of Greenwich (such as 1 or -5.5) nor a time-zone name (such as "
-              "Europe/Zurich or America/New_York)";
-        return false;
-    }
 }
 
 std::optional<std::chrono::sys_seconds> zone_to_utc(const time_reference& reference, const civil_time& wall,

@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "civil_time.h"
+#include "products/civil_time.h"
 
 namespace tools {
 

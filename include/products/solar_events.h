@@ -5,10 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-#include "ordered_blocks.h"
-#include "site_options.h"
+#include "products/civil_time.h"
+#include "products/library_inputs.h"
 
 namespace tools {
 
@@ -24,23 +23,10 @@ struct solar_day {
     float declination = 0.0f;       // degrees
 };
 
-// The day `date` (its time of day is ignored) at `site`.
-solar_day compute_solar_day(const site_inputs& site, const civil_time& date);
-
-// The CSV header and a row of one day.
-std::string solar_day_csv_header();
-void append_solar_day_row(std::string& out, const solar_day& day);
-
-// A few lines for a person, or a JSON document.
-std::string solar_day_summary(const site_inputs& site, const solar_day& day);
-std::string solar_day_json(const site_inputs& site, const solar_day& day);
-
-// "06:12:09", with "+1d" or "-1d" for a time on the next or previous day.
-std::string clock_text(double minutes);
-
-// The rows of every day from `first` to `last` (dates) in order, on
-// `threads` threads.
-block_outcome write_solar_days(const site_inputs& site, const civil_time& first, std::int64_t days, int threads,
-                               output_sink& sink);
+// The day `date` (its time of day is ignored) from the libraries' inputs at
+// its noon. The engine's minutes are on the libraries' clock; the site's
+// clock runs `clock_shift_minutes` ahead of it (summer time, an offset moved
+// into -12..12 h), and the times returned are on the site's clock.
+solar_day compute_solar_day(const position_inputs& noon, double clock_shift_minutes, const civil_time& date);
 
 }  // namespace tools

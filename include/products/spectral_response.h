@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "band_integrals.h"
+#include "products/band_integrals.h"
 
 namespace tools {
 

@@ -22,7 +22,7 @@
 #include <optional>
 #include <string>
 
-#include "civil_time.h"
+#include "products/civil_time.h"
 
 namespace date {
 class time_zone;
@@ -43,10 +43,6 @@ struct library_instant {
     civil_time time{};
     float time_zone = 0.0f;
 };
-
-// Reads --time-zone's text: decimal hours, or a zone name of the system's
-// time-zone database. False with `why` for anything else.
-bool read_time_zone(const std::string& text, time_reference& reference, std::string& why);
 
 // Offsets beyond these are refused (no zone on Earth is farther from UTC).
 constexpr float max_time_zone_hours = 14.0f;

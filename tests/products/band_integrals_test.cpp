@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "band_integrals.h"
-#include "broadband.h"
+#include "products/band_integrals.h"
+#include "products/broadband.h"
 #include "marlux.h"
 
 namespace {

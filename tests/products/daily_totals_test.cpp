@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "daily_totals.h"
+#include "products/daily_totals.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "spectral_response.h"
+#include "products/spectral_response.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "time_zone_option.h"
+
 namespace tools {
 
 void site_inputs::location(float out[3]) const {
@@ -23,6 +25,14 @@ void site_inputs::date_time(int32_t out[6]) const {
 void site_inputs::weather(float out[2]) const {
     out[0] = pressure;
     out[1] = temperature;
+}
+
+position_inputs site_inputs::library_inputs() const {
+    position_inputs inputs;
+    location(inputs.location);
+    date_time(inputs.date_time);
+    weather(inputs.weather);
+    return inputs;
 }
 
 bool site_inputs::set_time(const civil_time& shown, std::string& why) {

@@ -10,9 +10,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include "civil_time.h"
 #include "number_options.h"
-#include "time_reference.h"
+#include "products/civil_time.h"
+#include "products/library_inputs.h"
+#include "products/time_reference.h"
 
 namespace tools {
 
@@ -35,6 +36,8 @@ struct site_inputs {
     void location(float out[3]) const;
     void date_time(int32_t out[6]) const;
     void weather(float out[2]) const;
+    // All three, as the derived products take them.
+    position_inputs library_inputs() const;
 
     // Sets `time` and what the libraries receive for it; false with `why`
     // for a wall-clock time that a zone skips or repeats.

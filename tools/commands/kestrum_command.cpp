@@ -17,7 +17,7 @@
 #include "position_report.h"
 #include "position_batch.h"
 #include "position_series.h"
-#include "solar_events.h"
+#include "solar_day_report.h"
 #include "status_message.h"
 
 namespace {

@@ -13,7 +13,6 @@
 
 #include "command_line.h"
 #include "band_report.h"
-#include "engine_check.h"
 #include "marlux_series_command.h"
 #include "output_format.h"
 #include "output_sink.h"
@@ -21,7 +20,7 @@
 #include "spectrum_batch.h"
 #include "spectrum_plot.h"
 #include "spectrum_report.h"
-#include "spectral_response.h"
+#include "products/spectral_response.h"
 #include "spectrum_request.h"
 #include "irradiance_series.h"
 #include "status_message.h"

@@ -5,14 +5,13 @@
 
 #include "command_line.h"
 #include "daily_report.h"
-#include "engine_check.h"
 #include "irradiance_run.h"
 #include "output_format.h"
 #include "output_sink.h"
 #include "plot_page.h"
 #include "series_plots.h"
 #include "spectra_netcdf.h"
-#include "spectral_response.h"
+#include "products/spectral_response.h"
 #include "status_message.h"
 
 namespace tools {

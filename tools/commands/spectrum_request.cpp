@@ -1,7 +1,8 @@
 #include "spectrum_request.h"
 
 #include "command_line.h"
-#include "spectral.h"
+#include "products/input_checks.h"
+#include "products/model_tables.h"
 
 namespace tools {
 
@@ -24,8 +25,9 @@ bool read_reflectance(const std::vector<std::string>& items, std::array<float, 1
         if (!read_decimal(items[0], value)) return fail("'" + items[0] + "' is not a number");
         if (value < 0.0f || value > 1.0f) return fail("reflectance " + items[0] + " lies outside 0..1");
         // One value for all wavelengths: at those of the library's own table.
+        const float* table = reflectance_table_wavelengths();
         for (int i = 0; i < 6; ++i) {
-            ground[i] = default_reflectance_wavelength[i];
+            ground[i] = table[i];
             ground[6 + i] = value;
         }
         return true;
@@ -150,7 +152,11 @@ spectrum_result compute_spectrum(const spectrum_request& request, int32_t units)
 }
 
 float estimated_ozone(const spectrum_request& request, int32_t day_of_year) {
-    return ozone_estimate(request.site.latitude, request.site.longitude, day_of_year);
+    return estimated_ozone(request.site.latitude, request.site.longitude, day_of_year);
+}
+
+int32_t spectral_engine_check(const spectrum_request& request) {
+    return spectral_engine_check(request.site.library_inputs(), request.tilt, request.aspect);
 }
 
 const char* units_name(int32_t units) {

@@ -77,6 +77,10 @@ spectrum_result compute_spectrum(const spectrum_request& request, int32_t units)
 // `day_of_year` (as it does when --ozone is 'estimate').
 float estimated_ozone(const spectrum_request& request, int32_t day_of_year);
 
+// The position engine's mask for the request's site, instant, weather, tilt
+// and aspect, as the model's own run of the engine gives it: 0 when all pass.
+int32_t spectral_engine_check(const spectrum_request& request);
+
 // "energy", "photons" or "photon-energy".
 const char* units_name(int32_t units);
 

@@ -10,7 +10,7 @@
 #include "plot_legend.h"
 #include "plot_page.h"
 #include "spectrum_report.h"
-#include "time_reference.h"
+#include "products/time_reference.h"
 
 namespace tools {
 

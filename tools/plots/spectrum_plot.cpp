@@ -6,7 +6,7 @@
 #include <plplot.h>
 #include <vector>
 
-#include "broadband.h"
+#include "products/broadband.h"
 #include "number_format.h"
 #include "plot_legend.h"
 #include "spectrum_report.h"

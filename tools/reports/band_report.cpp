@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "band_integrals.h"
+#include "products/band_integrals.h"
 #include "number_format.h"
 
 namespace tools {

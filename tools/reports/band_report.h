@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "spectral_response.h"
+#include "products/spectral_response.h"
 #include "spectrum_request.h"
 
 namespace tools {

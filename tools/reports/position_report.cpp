@@ -1,6 +1,6 @@
 #include "position_report.h"
 
-#include "capped_sun.h"
+#include "products/capped_sun.h"
 #include "number_format.h"
 #include "sun_report.h"
 

@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "broadband.h"
-#include "capped_sun.h"
+#include "products/broadband.h"
+#include "products/capped_sun.h"
 #include "number_format.h"
 #include "sun_report.h"
 

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "status_message.h"
-#include "time_reference.h"
+#include "products/time_reference.h"
 
 namespace tools {
 

@@ -15,7 +15,7 @@
 #include <functional>
 #include <vector>
 
-#include "daily_totals.h"
+#include "products/daily_totals.h"
 #include "irradiance_series.h"
 #include "ordered_blocks.h"
 #include "position_series.h"

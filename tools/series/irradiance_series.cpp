@@ -4,10 +4,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "broadband.h"
-#include "capped_sun.h"
+#include "products/broadband.h"
+#include "products/capped_sun.h"
 #include "position_series.h"
-#include "time_reference.h"
+#include "products/time_reference.h"
 #include "number_format.h"
 
 namespace tools {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "band_integrals.h"
-#include "civil_time.h"
-#include "spectral_response.h"
+#include "products/band_integrals.h"
+#include "products/civil_time.h"
+#include "products/spectral_response.h"
 #include "spectrum_request.h"
 
 namespace tools {

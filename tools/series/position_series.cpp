@@ -1,8 +1,8 @@
 #include "position_series.h"
 
-#include "capped_sun.h"
+#include "products/capped_sun.h"
 #include "kestrum.h"
-#include "time_reference.h"
+#include "products/time_reference.h"
 #include "number_format.h"
 #include "status_message.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "civil_time.h"
+#include "products/civil_time.h"
 #include "number_format.h"
 #include "ordered_blocks.h"
 #include "site_options.h"

@@ -3,8 +3,7 @@
 #include <charconv>
 #include <sstream>
 
-#include "capped_sun.h"
-#include "engine_check.h"
+#include "products/capped_sun.h"
 #include "number_format.h"
 #include "spectrum_report.h"
 #include "status_message.h"

@@ -1,4 +1,4 @@
-// Plain-language messages for the statuses of the two exports: one line per
+// The commands' messages for the statuses of the two exports: one line per
 // rejected input, naming the option that set it, its value and the range the
 // libraries accept.
 #pragma once
