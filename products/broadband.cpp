@@ -1,5 +1,8 @@
 #include "products/broadband.h"
 
+#include <cmath>
+#include <numbers>
+
 namespace tools {
 
 double broadband_total(const float* wavelength, const float* spectrum, int count) {
@@ -9,6 +12,12 @@ double broadband_total(const float* wavelength, const float* spectrum, int count
         total += 0.5 * width * (static_cast<double>(spectrum[i]) + static_cast<double>(spectrum[i - 1]));
     }
     return total;
+}
+
+double horizontal_extraterrestrial(double normal, float zenith_degrees) {
+    if (!(zenith_degrees < 90.0f)) return 0.0;
+    const double zenith = static_cast<double>(zenith_degrees) * (std::numbers::pi / 180.0);
+    return normal * std::cos(zenith);
 }
 
 }  // namespace tools

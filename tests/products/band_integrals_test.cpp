@@ -125,3 +125,18 @@ TEST(BandIntegrals, ResponseWeightingUsesTheResponsePointsAsNodes) {
 }
 
 }  // namespace
+
+// The extraterrestrial total on a horizontal plane: the normal total times
+// the cosine of the zenith angle, nothing with the sun at or below the
+// horizon (or an undefined zenith angle).
+TEST(HorizontalExtraterrestrial, CosineOfTheZenithAboveTheHorizonOnly) {
+    struct sun_case {
+        float zenith;
+        double expected;  // times the normal total
+    };
+    const sun_case cases[] = {{0.0f, 1.0}, {60.0f, 0.5}, {89.0f, 0.017452406437283512},
+                              {90.0f, 0.0}, {98.9f, 0.0}, {NAN, 0.0}};
+    for (const sun_case& c : cases) {
+        EXPECT_NEAR(tools::horizontal_extraterrestrial(1360.0, c.zenith), 1360.0 * c.expected, 1e-9) << c.zenith;
+    }
+}

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "command_line.h"
+#include "marlux.h"
 #include "daily_report.h"
 #include "irradiance_run.h"
 #include "output_format.h"
@@ -173,7 +174,7 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
         job.progress = !series.no_progress;
         job.data = series_data::spectra;
         irradiance_gathered unused;
-        announce_large_job("marlux", plan.count * 122, 60.0);
+        announce_large_job("marlux", plan.count * MARLUX_BANDS, 60.0);
         const block_outcome outcome = run_irradiance_series(settings, job, spectra_file, unused);
         if (outcome.stopped) return exit_rejected_input;
         if (!spectra_file.close(why)) return fail(spectra_file.named(why));

@@ -6,6 +6,7 @@
 #include <plplot.h>
 #include <vector>
 
+#include "marlux.h"
 #include "number_format.h"
 #include "plot_legend.h"
 #include "plot_page.h"
@@ -182,7 +183,7 @@ bool write_spectral_map_plot(const std::string& path, const irradiance_settings&
         why = "--plot-spectra: a picture of the series needs at least two instants";
         return false;
     }
-    const int bands = 122;
+    const int bands = MARLUX_BANDS;
     std::vector<PLFLT> values(columns * bands);
     std::vector<const PLFLT*> rows(columns);
     double peak = 0.0;

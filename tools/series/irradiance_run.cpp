@@ -112,7 +112,7 @@ block_outcome run_irradiance_series(const irradiance_settings& settings, const i
         spectrum_result chosen;
         if (job.daily) side.days = std::make_unique<daily_totals>(components);
         std::string* spectra = job.data == series_data::spectra ? &text : nullptr;
-        float global[122];
+        float global[MARLUX_BANDS];
         // The first instant of the next block closes this block's last interval.
         const std::int64_t end = std::min(plan.count, first + count + (job.daily ? 1 : 0));
         for (std::int64_t k = first; k < end; ++k) {

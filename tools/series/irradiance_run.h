@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "marlux.h"
 #include "products/daily_totals.h"
 #include "irradiance_series.h"
 #include "ordered_blocks.h"
@@ -31,7 +32,7 @@ struct spectra_block {
     std::vector<double> utc_seconds;  // per instant, since 1970
     std::vector<float> zenith;        // per instant, degrees
     std::vector<float> azimuth;
-    std::vector<float> extraterrestrial;  // 122 per instant
+    std::vector<float> extraterrestrial;  // MARLUX_BANDS per instant
     std::vector<float> direct;
     std::vector<float> diffuse;
     std::vector<float> global;
@@ -69,8 +70,8 @@ struct irradiance_gathered {
     day_total whole;
     std::vector<course_point> course;
     std::vector<double> map_seconds;  // one per column of `map`
-    std::vector<float> map;           // columns of 122 values, global on the surface, W/m2/um
-    float axis[122] = {};             // the band wavelengths, um
+    std::vector<float> map;           // columns of MARLUX_BANDS values, global on the surface, W/m2/um
+    float axis[MARLUX_BANDS] = {};    // the band wavelengths, um
 };
 
 // Runs the job; the sink gets the rows (no header) or the spectra (no

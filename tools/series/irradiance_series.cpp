@@ -1,8 +1,6 @@
 #include "irradiance_series.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
 
 #include "products/broadband.h"
 #include "products/capped_sun.h"
@@ -61,10 +59,7 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
     row.direct_normal = broadband_total(flat.axis, flat.direct, MARLUX_BANDS);
     row.diffuse_horizontal = broadband_total(flat.axis, flat.diffuse, MARLUX_BANDS);
     row.global_horizontal = broadband_total(flat.axis, flat.global, MARLUX_BANDS);
-    if (flat.sun_angles[0] < 90.0f) {
-        const double zenith = static_cast<double>(flat.sun_angles[0]) * (std::numbers::pi / 180.0);
-        row.extraterrestrial_horizontal = row.extraterrestrial * std::cos(zenith);
-    }
+    row.extraterrestrial_horizontal = horizontal_extraterrestrial(row.extraterrestrial, flat.sun_angles[0]);
 
     spectrum_request surface = settings.request;
     surface.site = at;
