@@ -7,31 +7,19 @@
 
 namespace tools {
 
-void site_inputs::location(float out[3]) const {
-    out[0] = latitude;
-    out[1] = longitude;
-    out[2] = time_zone;
-}
-
-void site_inputs::date_time(int32_t out[6]) const {
-    out[0] = library_time.year;
-    out[1] = library_time.month;
-    out[2] = library_time.day;
-    out[3] = library_time.hour;
-    out[4] = library_time.minute;
-    out[5] = library_time.second;
-}
-
-void site_inputs::weather(float out[2]) const {
-    out[0] = pressure;
-    out[1] = temperature;
-}
-
 position_inputs site_inputs::library_inputs() const {
     position_inputs inputs;
-    location(inputs.location);
-    date_time(inputs.date_time);
-    weather(inputs.weather);
+    inputs.location[0] = latitude;
+    inputs.location[1] = longitude;
+    inputs.location[2] = time_zone;
+    inputs.date_time[0] = library_time.year;
+    inputs.date_time[1] = library_time.month;
+    inputs.date_time[2] = library_time.day;
+    inputs.date_time[3] = library_time.hour;
+    inputs.date_time[4] = library_time.minute;
+    inputs.date_time[5] = library_time.second;
+    inputs.weather[0] = pressure;
+    inputs.weather[1] = temperature;
     return inputs;
 }
 

@@ -32,11 +32,8 @@ struct site_inputs {
     float elevation = 0.0f;      // m, when given instead of the pressure
     bool elevation_given = false;
 
-    // The export's arrays, from the library's view of the instant.
-    void location(float out[3]) const;
-    void date_time(int32_t out[6]) const;
-    void weather(float out[2]) const;
-    // All three, as the derived products take them.
+    // The exports' arrays (location, date and time, weather), from the
+    // libraries' view of the instant.
     position_inputs library_inputs() const;
 
     // Sets `time` and what the libraries receive for it; false with `why`

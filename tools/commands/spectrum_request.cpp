@@ -134,17 +134,12 @@ void finish_spectrum_request(spectrum_request& request, std::vector<std::string>
 }
 spectrum_result compute_spectrum(const spectrum_request& request, int32_t units) {
     spectrum_result result;
-    float location[3];
-    int32_t date_time[6];
-    float weather[2];
-    request.site.location(location);
-    request.site.date_time(date_time);
-    request.site.weather(weather);
+    const position_inputs in = request.site.library_inputs();
     float surface[2] = {request.tilt, request.aspect};
     const float atmosphere[5] = {request.angstrom_exponent, request.asymmetry, request.ozone,
                                  request.aerosol_depth, request.water_vapour};
     float shadowband[3];
-    result.status = marlux(units, location, date_time, weather, surface, atmosphere,
+    result.status = marlux(units, in.location, in.date_time, in.weather, surface, atmosphere,
                            request.ground_reflectance.data(), result.diffuse, result.direct, result.extraterrestrial,
                            result.global, result.axis, result.sun_angles, result.air_masses, result.day_numbers,
                            shadowband);

@@ -26,15 +26,10 @@ std::string position_csv_header(const site_inputs& site) {
 
 position_result compute_position(const site_inputs& site) {
     position_result result;
-    float location[3];
-    int32_t date_time[6];
-    float weather[2];
-    site.location(location);
-    site.date_time(date_time);
-    site.weather(weather);
+    const position_inputs in = site.library_inputs();
     float surface[2];
     float shadowband[3];
-    result.status = kestrum(location, date_time, weather, result.sun_angles, result.air_masses,
+    result.status = kestrum(in.location, in.date_time, in.weather, result.sun_angles, result.air_masses,
                             result.day_numbers, surface, shadowband);
     return result;
 }
