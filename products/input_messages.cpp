@@ -43,17 +43,19 @@ double quoted_value(const quoted_inputs& v, input_field field) {
 // instant's argument, one that no front end sets is named alone.
 std::string line(const input_limit& limit, const quoted_inputs& values, front_end who,
                  const std::string& time_argument) {
-    if (limit.field == input_field::none) return std::string(limit.what) + " " + limit.verdict;
+    const std::string verdict = verdict_text(limit);
+    if (limit.field == input_field::none) return std::string(limit.what) + " " + verdict;
     const std::string value = number(quoted_value(values, limit.field));
     const char* name = argument_name(limit, who);
     if (name == nullptr) {  // a part of the instant
-        if (who == front_end::python) return std::string(limit.what) + " " + value + " of " + time_argument + " " +
-                                             limit.verdict;
-        return std::string(limit.what) + " (" + time_argument + ") " + value + " " + limit.verdict;
+        if (who == front_end::python) {
+            return std::string(limit.what) + " " + value + " of " + time_argument + " " + verdict;
+        }
+        return std::string(limit.what) + " (" + time_argument + ") " + value + " " + verdict;
     }
-    if (who == front_end::python) return std::string(name) + "=" + value + " " + limit.verdict;
+    if (who == front_end::python) return std::string(name) + "=" + value + " " + verdict;
     const std::string argument = *name == '\0' ? std::string() : std::string(" (") + name + ")";
-    return std::string(limit.what) + argument + " " + value + " " + limit.verdict;
+    return std::string(limit.what) + argument + " " + value + " " + verdict;
 }
 
 constexpr int32_t surface_bits = KESTRUM_BAD_TILT | KESTRUM_BAD_ASPECT;

@@ -1,9 +1,11 @@
 // The inputs the two libraries check, as data: what each is, the range
-// accepted, the words a message about it ends with, and the argument that
-// sets it in each front end. The front ends' messages all come from here.
+// accepted and its unit, the words a message about it ends with, and the
+// argument that sets it in each front end. The front ends' messages and the
+// ranges their help texts give all come from here.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tools {
@@ -33,7 +35,10 @@ struct input_limit {
     double high = 0.0;
     bool open = false;         // bounds excluded (strictly between)
     const char* unit = "";     // "degrees", "" for a plain number
-    const char* verdict = "";  // the message's end: "is outside the accepted range -90..90 degrees"
+    const char* note = "";     // after the range: ", with 24 only as 24:00:00"
+    // The message's end where it is not "is outside the accepted range
+    // LOW..HIGH UNIT NOTE" (nullptr: it is).
+    const char* verdict = nullptr;
     // The argument per front end: nullptr where the instant's argument sets
     // it (year, month, ...), "" where no front end sets it (the libraries'
     // defaults: day of the year, interval, shadowband).
@@ -45,6 +50,14 @@ struct input_limit {
 // aspect in bit order, then tilt and aspect (the order the marlux command
 // reports them in).
 const std::vector<input_limit>& input_limits();
+
+// The range accepted for the input a message quotes as `field`, as help
+// texts give it: "-90..90". Empty for a field no limit has.
+std::string accepted_range(input_field field);
+
+// The end of a message about `limit`: "is outside the accepted range
+// -90..90 degrees".
+std::string verdict_text(const input_limit& limit);
 
 // The argument that sets `limit` in `who`.
 const char* argument_name(const input_limit& limit, front_end who);

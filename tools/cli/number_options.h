@@ -17,7 +17,7 @@ namespace tools {
 struct number_option {
     const char* names;
     const char* group;
-    const char* help;
+    std::string help;
     float* target;
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "products/input_limits.h"
 #include "time_zone_option.h"
 
 namespace tools {
@@ -39,18 +40,25 @@ std::chrono::sys_seconds utc_of(const site_inputs& inputs) {
 
 std::vector<number_option> site_option_table(site_inputs& inputs) {
     return {
-        {"--latitude,--lat", "Site", "Site latitude, degrees north (-90..90; south negative)", &inputs.latitude},
-        {"--longitude,--lon", "Site", "Site longitude, degrees east (-180..180; west negative)", &inputs.longitude},
+        {"--latitude,--lat", "Site",
+         "Site latitude, degrees north (" + accepted_range(input_field::latitude) + "; south negative)",
+         &inputs.latitude},
+        {"--longitude,--lon", "Site",
+         "Site longitude, degrees east (" + accepted_range(input_field::longitude) + "; west negative)",
+         &inputs.longitude},
     };
 }
 
 std::vector<number_option> weather_option_table(site_inputs& inputs) {
     return {
-        {"--pressure", "Weather", "Surface pressure, mbar (0..2000)", &inputs.pressure},
+        {"--pressure", "Weather", "Surface pressure, mbar (" + accepted_range(input_field::pressure) + ")",
+         &inputs.pressure},
         {"--elevation", "Weather",
          "Site elevation, m (-500..11000), instead of --pressure: the standard atmosphere's pressure there",
          &inputs.elevation},
-        {"--temperature", "Weather", "Air temperature, degrees Celsius (-100..100)", &inputs.temperature},
+        {"--temperature", "Weather",
+         "Air temperature, degrees Celsius (" + accepted_range(input_field::temperature) + ")",
+         &inputs.temperature},
     };
 }
 

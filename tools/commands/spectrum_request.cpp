@@ -2,6 +2,7 @@
 
 #include "command_line.h"
 #include "products/input_checks.h"
+#include "products/input_limits.h"
 #include "products/model_tables.h"
 
 namespace tools {
@@ -80,21 +81,26 @@ bool read_ozone(const std::string& text, float& ozone, std::string& why) {
 std::vector<number_option> surface_option_table(spectrum_request& request) {
     return {
         {"--tilt", "Surface",
-         "Surface tilt from horizontal, degrees (-180..180; 0 is horizontal, negative follows the sun)",
+         "Surface tilt from horizontal, degrees (" + accepted_range(input_field::tilt) +
+             "; 0 is horizontal, negative follows the sun)",
          &request.tilt},
-        {"--aspect", "Surface", "Azimuth the surface faces, degrees clockwise from north (-360..360; 180 is south)",
+        {"--aspect", "Surface",
+         "Azimuth the surface faces, degrees clockwise from north (" + accepted_range(input_field::aspect) +
+             "; 180 is south)",
          &request.aspect},
     };
 }
 
 std::vector<number_option> atmosphere_option_table(spectrum_request& request) {
     return {
-        {"--aerosol-depth,--aod", "Atmosphere", "Aerosol optical depth at 0.5 um (0..10)", &request.aerosol_depth},
+        {"--aerosol-depth,--aod", "Atmosphere",
+         "Aerosol optical depth at 0.5 um (" + accepted_range(input_field::aerosol_depth) + ")", &request.aerosol_depth},
         {"--angstrom", "Atmosphere", "Angstrom exponent of the aerosol (negative: the built-in 1.14)",
          &request.angstrom_exponent},
         {"--asymmetry", "Atmosphere", "Aerosol asymmetry factor, strictly between 0 and 1 (-1: the built-in 0.65)",
          &request.asymmetry},
-        {"--water", "Atmosphere", "Precipitable water, cm (0..100)", &request.water_vapour},
+        {"--water", "Atmosphere", "Precipitable water, cm (" + accepted_range(input_field::water_vapour) + ")",
+         &request.water_vapour},
     };
 }
 
