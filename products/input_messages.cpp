@@ -27,12 +27,12 @@ double quoted_value(const quoted_inputs& v, input_field field) {
         case input_field::longitude: return static_cast<double>(v.longitude);
         case input_field::temperature: return static_cast<double>(v.temperature);
         case input_field::pressure: return static_cast<double>(v.pressure);
-        case input_field::tilt: return static_cast<double>(v.tilt);
-        case input_field::aspect: return static_cast<double>(v.aspect);
-        case input_field::units: return v.units;
-        case input_field::aerosol_depth: return static_cast<double>(v.aerosol_depth);
-        case input_field::water_vapour: return static_cast<double>(v.water_vapour);
-        case input_field::asymmetry: return static_cast<double>(v.asymmetry);
+        case input_field::tilt: return static_cast<double>(v.model.tilt);
+        case input_field::aspect: return static_cast<double>(v.model.aspect);
+        case input_field::units: return v.model.units;
+        case input_field::aerosol_depth: return static_cast<double>(v.model.aerosol_depth);
+        case input_field::water_vapour: return static_cast<double>(v.model.water_vapour);
+        case input_field::asymmetry: return static_cast<double>(v.model.asymmetry);
         case input_field::none: break;
     }
     return 0.0;
@@ -110,10 +110,10 @@ std::vector<std::string> spectral_verdict_lines(const spectral_verdict& verdict,
 std::vector<std::string> spectral_status_lines(int32_t status, const quoted_inputs& values, front_end who,
                                                const std::string& time_argument) {
     spectral_inputs judged;
-    judged.units = values.units;
-    judged.atmosphere[1] = values.asymmetry;
-    judged.atmosphere[3] = values.aerosol_depth;
-    judged.atmosphere[4] = values.water_vapour;
+    judged.units = values.model.units;
+    judged.atmosphere[1] = values.model.asymmetry;
+    judged.atmosphere[3] = values.model.aerosol_depth;
+    judged.atmosphere[4] = values.model.water_vapour;
     spectral_verdict verdict;
     verdict.model = model_rejections(judged);
     verdict.engine = status > 0 ? status : 0;

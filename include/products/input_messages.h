@@ -13,6 +13,16 @@
 
 namespace tools {
 
+// The inputs that only marlux checks, as it received them.
+struct model_inputs {
+    int32_t units = 0;
+    float aerosol_depth = 0.0f;
+    float water_vapour = 0.0f;
+    float asymmetry = 0.0f;
+    float tilt = 0.0f;
+    float aspect = 0.0f;
+};
+
 // The values the messages quote, as the caller gave them.
 struct quoted_inputs {
     civil_time time{};  // the instant as written (its parts are quoted)
@@ -21,12 +31,7 @@ struct quoted_inputs {
     float longitude = 0.0f;
     float temperature = 0.0f;
     float pressure = 0.0f;
-    int32_t units = 0;
-    float aerosol_depth = 0.0f;
-    float water_vapour = 0.0f;
-    float asymmetry = 0.0f;
-    float tilt = 0.0f;
-    float aspect = 0.0f;
+    model_inputs model;
 };
 
 // The lines for a kestrum status (a mask of rejected inputs).

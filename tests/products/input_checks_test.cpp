@@ -269,9 +269,9 @@ TEST(InputMessages, NameTheArgumentOfTheFrontEnd) {
     quoted_inputs values;
     values.time = {2051, 1, 1, 0, 0, 0};
     values.latitude = 95.0f;
-    values.units = 7;
-    values.asymmetry = 2.0f;
-    values.tilt = 200.0f;
+    values.model.units = 7;
+    values.model.asymmetry = 2.0f;
+    values.model.tilt = 200.0f;
     const spectral_verdict verdict{rejects_units | rejects_asymmetry,
                                    KESTRUM_BAD_YEAR | KESTRUM_BAD_LATITUDE | KESTRUM_BAD_TILT |
                                        KESTRUM_BAD_SHADOWBAND_WIDTH};
@@ -298,10 +298,7 @@ TEST(InputMessages, NameTheArgumentOfTheFrontEnd) {
     EXPECT_EQ(position_status_lines(0x40000, values, front_end::python, "time"),
               std::vector<std::string>{"the position library failed with status 262144"});
     quoted_inputs accepted;
-    accepted.units = MARLUX_UNITS_ENERGY;
-    accepted.aerosol_depth = 0.08f;
-    accepted.water_vapour = 2.0f;
-    accepted.asymmetry = 0.65f;
+    accepted.model = {MARLUX_UNITS_ENERGY, 0.08f, 2.0f, 0.65f, 0.0f, 180.0f};
     EXPECT_EQ(spectral_status_lines(-9, accepted, front_end::command, ""),
               std::vector<std::string>{"the spectral library failed with status -9"});
 }

@@ -1,7 +1,5 @@
 #include "status_message.h"
 
-#include "products/input_messages.h"
-
 namespace tools {
 
 namespace {
@@ -14,12 +12,7 @@ quoted_inputs quoted(const site_inputs& site, const model_inputs& model) {
     values.longitude = site.longitude;
     values.temperature = site.temperature;
     values.pressure = site.pressure;
-    values.units = model.units;
-    values.aerosol_depth = model.aerosol_depth;
-    values.water_vapour = model.water_vapour;
-    values.asymmetry = model.asymmetry;
-    values.tilt = model.tilt;
-    values.aspect = model.aspect;
+    values.model = model;
     return values;
 }
 

@@ -7,19 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "products/input_messages.h"
 #include "site_options.h"
 
 namespace tools {
-
-// The inputs that only marlux checks, as it received them.
-struct model_inputs {
-    int32_t units = 0;
-    float aerosol_depth = 0.0f;
-    float water_vapour = 0.0f;
-    float asymmetry = 0.0f;
-    float tilt = 0.0f;
-    float aspect = 0.0f;
-};
 
 // Messages for a kestrum status (a mask of rejected inputs). `time_option`
 // names where the instant came from, with the text given
