@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The package as a user of pip meets it, offline, from a copy of the source
 # tree: a wheel built with "python3 -m build --wheel --no-isolation", its files
-# and run paths checked, then "pip install --no-build-isolation --no-index ."
+# and run paths checked, the source distribution's tree configured, then "pip install --no-build-isolation --no-index ."
 # into a fresh virtual environment and both modules imported from a scratch
 # folder with nothing of the build tree in the environment. The libraries in
 # the environment must compute the same output bits as the build's own.
@@ -64,6 +64,15 @@ for library in libkestrum libmarlux; do
   [[ $(readelf -d "$file" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p') == "$library.so.1" ]] || fail "$library has another SONAME"
   [[ $(runpath "$file") == '$ORIGIN' ]] || fail "$library.so.1 has run path '$(runpath "$file")'"
 done
+
+# The source distribution holds what the CMake build of the libraries and the
+# extensions needs: its tree configures (the build itself is the wheel's).
+if "$python" -m build --version >/dev/null 2>&1; then
+  run "$python" -m build --sdist --no-isolation --outdir "$work/sdist"
+  tar -xzf "$work"/sdist/kestrum-"$version".tar.gz -C "$work/sdist"
+  run cmake -S "$work/sdist/kestrum-$version" -B "$work/sdist/build" -DKESTRUM_BUILD_PYTHON=ON \
+    -DKESTRUM_BUILD_TESTS=OFF -DKESTRUM_BUILD_TOOLS=OFF -DKESTRUM_BUILD_BENCHMARKS=OFF
+fi
 
 # --- pip install . into a fresh virtual environment ---------------------------
 venv=$work/venv
