@@ -67,6 +67,8 @@ class CMakeBuild(build_ext):
 os.makedirs(ROOT / BUILD_BASE, exist_ok=True)
 setup(
     version=project_version(),
+    package_dir={"": "python"},
+    packages=["kestrum", "marlux"],
     ext_modules=[Extension("kestrum._kestrum", []), Extension("marlux._marlux", [])],
     cmdclass={"build_ext": CMakeBuild},
     options={"build": {"build_base": BUILD_BASE}, "egg_info": {"egg_base": BUILD_BASE}},
