@@ -27,6 +27,11 @@ def project_version():
 
 class CMakeBuild(build_ext):
     def build_extensions(self):
+        if self.inplace or getattr(self, "editable_mode", False):
+            # The extensions' libraries and versions live beside them only in
+            # an install; the CMake build tree is the working copy instead.
+            sys.exit("kestrum: no editable install (pip install -e); install with pip install ., or "
+                     "import the CMake build tree with PYTHONPATH=build/python")
         temp = Path(self.build_temp).resolve()
         tree, stage = temp / "cmake", temp / "stage"
         configure = ["cmake", "-S", str(ROOT), "-B", str(tree), "-DCMAKE_BUILD_TYPE=Release",
