@@ -1,6 +1,7 @@
 // The functions the JavaScript package calls in the WebAssembly module: the
 // batch loops over the two exports, the broadband totals, the day's events,
-// the messages for a status, and fixed-point numbers as the summaries write them.
+// the messages for a status, the reading of an instant, and fixed-point
+// numbers as the summaries write them.
 //
 // Every input column is a pointer and a step: step 1 reads one value per
 // element, step 0 the same value for every element (a broadcast scalar).
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 
 #include "broadband.h"
 #include "capped_sun.h"
+#include "civil_time.h"
 #include "kestrum.h"
 #include "marlux.h"
 #include "position.h"
@@ -252,6 +255,25 @@ EMSCRIPTEN_KEEPALIVE const char* web_fixed(double value, int32_t decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", static_cast<int>(decimals), value);
     return hand_out(text);
+}
+
+// Reads an instant "YYYY-MM-DDTHH:MM[:SS]" into six parts; "" on success,
+// otherwise what the commands say is wrong with it.
+EMSCRIPTEN_KEEPALIVE const char* web_read_time(const char* text, int32_t* parts) {
+    std::string why;
+    const std::optional<tools::civil_time> t = tools::parse_civil_time(text, why);
+    if (!t) return hand_out(why);
+    const int32_t read[6] = {t->year, t->month, t->day, t->hour, t->minute, t->second};
+    std::memcpy(parts, read, sizeof read);
+    return hand_out("");
+}
+
+// The instant `seconds` after the six parts at `parts`, written back there.
+EMSCRIPTEN_KEEPALIVE void web_instant_after(int32_t* parts, double seconds) {
+    const tools::civil_time from{parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]};
+    const tools::civil_time t = tools::instant_after(from, static_cast<std::int64_t>(seconds));
+    const int32_t out[6] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
+    std::memcpy(parts, out, sizeof out);
 }
 
 }  // extern "C"
