@@ -152,24 +152,25 @@ EMSCRIPTEN_KEEPALIVE void web_broadband_totals(int32_t rows, const float* axis, 
     }
 }
 
-// The day of year/month/day at a site (`site`: latitude, longitude, time
-// zone of the libraries, pressure, temperature), from the position engine's
-// daily-time steps at noon, on a clock `clock_shift_minutes` ahead of the
-// libraries' (an offset moved into -12..12 h). `out`: sunrise, sunset and
+// A day at a site (`site`: latitude, longitude, time zone of the libraries,
+// pressure, temperature), from the position engine's daily-time steps at the
+// day's noon (`noon`: six parts, as the libraries receive it), on a clock
+// `clock_shift_minutes` ahead of the libraries' (an offset moved into
+// -12..12 h). `out`: sunrise, sunset and
 // solar noon in minutes after midnight (they may lie outside 0..1440), the
 // day's length in hours, the equation of time (min), the declination (deg),
 // and the kind of day: 0 rises and sets, 1 does not rise, 2 does not set.
 // Returns the engine's status for the day's noon.
-EMSCRIPTEN_KEEPALIVE int32_t web_solar_day(const float* site, int32_t year, int32_t month, int32_t day,
-                                           double clock_shift_minutes, double* out) {
+EMSCRIPTEN_KEEPALIVE int32_t web_solar_day(const float* site, const int32_t* noon, double clock_shift_minutes,
+                                           double* out) {
     position_record r{};
     S_reset(&r);
-    r.year = year;
-    r.month = month;
-    r.day_of_month = day;
-    r.hour = 12;
-    r.minute = 0;
-    r.second = 0;
+    r.year = noon[0];
+    r.month = noon[1];
+    r.day_of_month = noon[2];
+    r.hour = noon[3];
+    r.minute = noon[4];
+    r.second = noon[5];
     r.latitude = site[0];
     r.longitude = site[1];
     r.time_zone = site[2];

@@ -125,3 +125,4 @@ export function readInstant(text: string): { parts: number[] } | { error: string
 export function fixed(value: number, decimals: number): string;
 export function floatText(value: number): string;
 export function cappedZenith(pressure?: number, temperature?: number): number;
+export function memoryBytes(): number;

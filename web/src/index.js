@@ -615,7 +615,7 @@ export function solarDay(inputs) {
   const clockShift = Math.round(60 * hours) - 60 * libraryHours;
   const result = withArena((arena) => {
     const out = arena.take(56);
-    const status = wasm._web_solar_day(arena.floats(site), noon[0], noon[1], noon[2], clockShift, out);
+    const status = wasm._web_solar_day(arena.floats(site), arena.ints(noon), clockShift, out);
     return { status, values: wasm.HEAPF64.slice(out >> 3, (out >> 3) + 7) };
   });
   const v = result.values;
@@ -683,6 +683,11 @@ export function floatText(value) {
   }
   const head = n > 1 ? `${digits[0]}.${digits.slice(1)}` : digits;
   return `${sign}${head}e${scientificExponent < 0 ? '-' : '+'}${String(magnitude).padStart(exponentDigits, '0')}`;
+}
+
+/** The size of the module's memory, bytes (it grows, and never shrinks). */
+export function memoryBytes() {
+  return wasm.HEAP8.buffer.byteLength;
 }
 
 /** The zenith angle the libraries return for a sun held 9 degrees below the horizon. */
