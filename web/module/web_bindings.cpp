@@ -258,6 +258,19 @@ EMSCRIPTEN_KEEPALIVE const char* web_fixed(double value, int32_t decimals) {
     return hand_out(text);
 }
 
+// `value` as "%g" writes it, as the commands quote a rejected value.
+EMSCRIPTEN_KEEPALIVE const char* web_general(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value);
+    return hand_out(text);
+}
+
+// The standard atmosphere's pressure at `elevation` metres, mbar, as the
+// commands take it for --elevation: 1013.25 (1 - 2.25577e-5 h)^5.25588.
+EMSCRIPTEN_KEEPALIVE float web_standard_pressure(float elevation) {
+    return static_cast<float>(1013.25 * std::pow(1.0 - 2.25577e-5 * static_cast<double>(elevation), 5.25588));
+}
+
 // Reads an instant "YYYY-MM-DDTHH:MM[:SS]" into six parts; "" on success,
 // otherwise what the commands say is wrong with it.
 EMSCRIPTEN_KEEPALIVE const char* web_read_time(const char* text, int32_t* parts) {

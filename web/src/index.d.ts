@@ -126,3 +126,5 @@ export function fixed(value: number, decimals: number): string;
 export function floatText(value: number): string;
 export function cappedZenith(pressure?: number, temperature?: number): number;
 export function memoryBytes(): number;
+export function standardPressure(elevation: number): number;
+export function general(value: number): string;

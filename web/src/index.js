@@ -118,20 +118,14 @@ function clipInt32(v) {
   return Math.min(INT32_MAX, Math.max(INT32_MIN, Math.trunc(v)));
 }
 
-// "YYYY-MM-DDTHH:MM[:SS[.fraction]]" or "YYYY-MM-DD", as a naive instant
-// (fractions of a second dropped); null when the text is not one.
+// "YYYY-MM-DDTHH:MM[:SS]" read as the commands read it (24:00:00 included),
+// or with a fraction of a second (dropped), or a date alone (its midnight);
+// null when the text is none of these.
 function parseInstantText(text) {
-  const m = /^(-?\d{4,})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.\d*)?)?)?$/.exec(text.trim());
-  if (!m) return null;
-  const parts = [1, 2, 3, 4, 5, 6].map((k) => (m[k] === undefined ? 0 : Number(m[k])));
-  // The calendar date and time of day must exist.
-  const ms = Date.UTC(parts[0], parts[1] - 1, parts[2], parts[3], parts[4], parts[5]);
-  const back = new Date(ms);
-  if (back.getUTCFullYear() !== parts[0] || back.getUTCMonth() + 1 !== parts[1] || back.getUTCDate() !== parts[2]
-      || back.getUTCHours() !== parts[3] || back.getUTCMinutes() !== parts[4] || back.getUTCSeconds() !== parts[5]) {
-    return null;
-  }
-  return parts;
+  const trimmed = text.trim().replace(/(:\d{2})\.\d*$/, '$1');
+  const dateOnly = /^\d{4}-\d{2}-\d{2}$/.test(trimmed);
+  const read = readInstant(dateOnly ? `${trimmed}T00:00` : trimmed);
+  return read.parts ?? null;
 }
 
 // The civil date and time of a count of seconds since 1970 on a clock.
@@ -647,6 +641,11 @@ export function fixed(value, decimals) {
   return withArena(() => wasm.UTF8ToString(wasm._web_fixed(value, decimals)));
 }
 
+/** `value` as C's "%g" writes it (a float32 input widened), as the commands quote a rejected value. */
+export function general(value) {
+  return withArena(() => wasm.UTF8ToString(wasm._web_general(value)));
+}
+
 /**
  * The shortest decimal that reads back as the float32 `value`, laid out as
  * the commands' CSV files carry it: fixed or scientific notation, whichever
@@ -683,6 +682,11 @@ export function floatText(value) {
   }
   const head = n > 1 ? `${digits[0]}.${digits.slice(1)}` : digits;
   return `${sign}${head}e${scientificExponent < 0 ? '-' : '+'}${String(magnitude).padStart(exponentDigits, '0')}`;
+}
+
+/** The standard atmosphere's pressure at `elevation` metres, mbar, as the commands take it for an elevation. */
+export function standardPressure(elevation) {
+  return wasm._web_standard_pressure(elevation);
 }
 
 /** The size of the module's memory, bytes (it grows, and never shrinks). */
