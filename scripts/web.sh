@@ -98,7 +98,8 @@ check_package() {
 }
 
 check_page() {
-  KESTRUM_WEB_PAGE="$build/page" KESTRUM_WEB_SCREENSHOT="${WEB_SCREENSHOT:-}" node --test web/browser_test/
+  KESTRUM_WEB_PAGE="$build/page" KESTRUM_NATIVE_BUILD="${NATIVE_BUILD_DIR:-}" KESTRUM_WEB_SCREENSHOT="${WEB_SCREENSHOT:-}" \
+    node --test web/browser_test/
 }
 
 if ! install_tools; then

@@ -27,12 +27,29 @@ const REFLECTANCE_WAVELENGTHS = [0.3, 0.7, 0.8, 1.3, 2.5, 4.0];
 // ---------------------------------------------------------------------------
 // Memory of the module: every block taken for a call is given back after it.
 
+// Small blocks of one call come out of one block of the module's memory
+// (one allocation instead of one per array); large ones get their own.
+const ARENA_BYTES = 16384;
+
 class Arena {
   constructor() {
     this.blocks = [];
+    this.base = 0;
+    this.used = ARENA_BYTES;
   }
   take(bytes) {
-    const at = wasm._malloc(Math.max(8, bytes));
+    const size = (Math.max(8, bytes) + 7) & ~7;
+    if (size > ARENA_BYTES / 4) return this.own(size);
+    if (this.used + size > ARENA_BYTES) {
+      this.base = this.own(ARENA_BYTES);
+      this.used = 0;
+    }
+    const at = this.base + this.used;
+    this.used += size;
+    return at;
+  }
+  own(bytes) {
+    const at = wasm._malloc(bytes);
     if (at === 0) throw new RangeError(`the module cannot allocate ${bytes} bytes for this batch`);
     this.blocks.push(at);
     return at;
@@ -56,6 +73,7 @@ class Arena {
   release() {
     for (const at of this.blocks) wasm._free(at);
     this.blocks = [];
+    this.used = ARENA_BYTES;
   }
 }
 
@@ -243,11 +261,15 @@ function column(arena, read) {
 }
 
 function copyFloats(at, count) {
-  return wasm.HEAPF32.slice(at >> 2, (at >> 2) + count);
+  const out = new Float32Array(count);
+  out.set(wasm.HEAPF32.subarray(at >> 2, (at >> 2) + count));
+  return out;
 }
 
 function copyInts(at, count) {
-  return wasm.HEAP32.slice(at >> 2, (at >> 2) + count);
+  const out = new Int32Array(count);
+  out.set(wasm.HEAP32.subarray(at >> 2, (at >> 2) + count));
+  return out;
 }
 
 function option(inputs, snake, camel, fallback) {
