@@ -104,6 +104,12 @@ const cases = [
   { fields: { latitude: 64.1, longitude: -21.9, time_zone: 0, time: '2026-12-21T23:00', elevation: 800 },
     args: ['--latitude', '64.1', '--longitude', '-21.9', '--time-zone', '0', '--time', '2026-12-21T23:00',
       '--elevation', '800'] },
+  // A zone's wall clock, summer time included.
+  { fields: { time_zone: 'Europe/Paris', time: '2026-07-14T16:20:00', tilt: 45, aspect: 225 },
+    args: ['--time-zone', 'Europe/Paris', '--time', '2026-07-14T16:20:00', '--tilt', '45', '--aspect', '225'] },
+  { fields: { latitude: 40.7, longitude: -74.0, time_zone: 'America/New_York', time: '2026-01-15T09:00' },
+    args: ['--latitude', '40.7', '--longitude', '-74.0', '--time-zone', 'America/New_York', '--time',
+      '2026-01-15T09:00'] },
 ];
 
 const defaults = { latitude: 43.61, longitude: 3.88, time_zone: 1, time: '2026-06-21T13:00:00', tilt: 0, aspect: 180,
@@ -118,7 +124,14 @@ test('the sun and the broadband totals on the page are the marlux command\'s sum
     const from = summary.findIndex((line) => line.startsWith('Sun: '));
     const to = summary.findIndex((line) => line.startsWith('  global'));
     assert.ok(from >= 0 && to > from, `the command's summary: ${summary.join('\n')}`);
-    assert.deepEqual(shown, summary.slice(from, to + 1), args.join(' '));
+    assert.deepEqual(shown, [summary[0], '', ...summary.slice(from, to + 1)], args.join(' '));
+    // The day's events, as kestrum --events gives them for the instant's day.
+    const kestrumArgs = args.filter((a, i) => !['--tilt', '--aspect', '--track', '--aerosol-depth', '--water',
+      '--reflectance'].includes(a) && !['--tilt', '--aspect', '--aerosol-depth', '--water', '--reflectance']
+      .includes(args[i - 1]));
+    const events = spawnSync(join(nativeDir, 'bin/kestrum'), ['--events', '--summary', ...kestrumArgs],
+      { encoding: 'utf8' }).stdout;
+    assert.equal(`${await text('#events')}\n`, events, kestrumArgs.join(' '));
   }
 });
 
@@ -175,7 +188,7 @@ test('the page computes with the network cut off, and asked for nothing outside 
   await page.setOfflineMode(true);
   try {
     await setInputs({ ...defaults, latitude: 10 });
-    assert.match(await text('#summary'), /^Sun: zenith /);
+    assert.match(await text('#summary'), /^Clear-sky spectrum at 10.00 N, /m);
     await setInputs(defaults);
   } finally {
     await page.setOfflineMode(false);

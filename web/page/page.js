@@ -265,9 +265,26 @@ function drawDay(v, pressure, instant) {
   dayPlot = new uPlot(options, data, element);
 }
 
-function summaryText(result, totals, v, pressure) {
+// "43.61 N, 3.88 E, UTC+1", as the commands head their summaries.
+function describeSite(v) {
+  const f = (value) => sky.fixed(Math.abs(Math.fround(value)), 2);
+  let reference = v.zone;
+  if (reference === null) {
+    const sign = v.hours < 0 ? '-' : '+';
+    reference = Math.abs(v.hours) <= 12 && Number.isInteger(v.hours) ? `UTC${sign}${Math.abs(v.hours)}`
+      : `UTC${sign}${sky.general(Math.abs(v.hours))}`;
+  }
+  return `${f(v.latitude)} ${v.latitude < 0 ? 'S' : 'N'}, ${f(v.longitude)} ${v.longitude < 0 ? 'W' : 'E'}, ${reference}`;
+}
+
+function shownTime(parts) {
+  const two = (x) => String(x).padStart(2, '0');
+  return `${String(parts[0]).padStart(4, '0')}-${two(parts[1])}-${two(parts[2])}T${two(parts[3])}:${two(parts[4])}:${two(parts[5])}`;
+}
+
+function summaryText(result, totals, v, pressure, instant) {
   const f = (value, digits) => sky.fixed(value, digits);
-  const lines = [];
+  const lines = [`Clear-sky spectrum at ${describeSite(v)}, ${shownTime(v.parts)} ${instant.clock}`, ''];
   lines.push(`Sun: zenith ${f(result.zenith[0], 2)} deg, azimuth ${f(result.azimuth[0], 2)} deg, day of year ${result.day_of_year[0]}`);
   if (result.air_mass[0] >= 0) {
     lines.push(`Air mass ${f(result.air_mass[0], 4)}, pressure-corrected ${f(result.air_mass_pressure_corrected[0], 4)}`);
@@ -291,7 +308,7 @@ function eventsText(v, instant) {
     date: v.time_text.slice(0, 10), pressure: v.pressure, temperature: v.temperature });
   if (day.status !== 0) return day.message;
   const f = (value, digits) => sky.fixed(value, digits);
-  const lines = [`The sun on ${day.date} (${instant.clock})`];
+  const lines = [`The sun at ${describeSite(v)} on ${day.date} (${instant.clock})`];
   if (day.sun === 'does not rise') lines.push('  The sun does not rise on this day (polar night).');
   else if (day.sun === 'does not set') lines.push('  The sun does not set on this day (midnight sun).');
   else lines.push(`  sunrise          ${day.sunrise}`, `  sunset           ${day.sunset}`);
@@ -382,7 +399,7 @@ function compute() {
   showErrors({});
   const energy = v.units === 'energy' ? result : sky.spectrum({ ...inputs, units: 'energy' });
   const totals = sky.broadband(energy);
-  document.getElementById('summary').textContent = summaryText(result, totals, { ...v, pressure }, pressure);
+  document.getElementById('summary').textContent = summaryText(result, totals, { ...v, pressure }, pressure, instant);
   document.getElementById('events').textContent = eventsText({ ...v, pressure }, instant);
   drawSpectra(result, v);
   drawDay(v, pressure, instant);
