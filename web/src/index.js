@@ -272,6 +272,19 @@ function copyInts(at, count) {
   return out;
 }
 
+// The sun's position of `n` elements out of the module: `sun` holds the
+// zenith, azimuth and the two air masses.
+function copySun(sun, dayOfYear, status, n) {
+  return {
+    zenith: copyFloats(sun[0], n),
+    azimuth: copyFloats(sun[1], n),
+    air_mass: copyFloats(sun[2], n),
+    air_mass_pressure_corrected: copyFloats(sun[3], n),
+    day_of_year: copyInts(dayOfYear, n),
+    status: copyInts(status, n),
+  };
+}
+
 function option(inputs, snake, camel, fallback) {
   if (inputs[snake] !== undefined && inputs[snake] !== null) return inputs[snake];
   if (camel && inputs[camel] !== undefined && inputs[camel] !== null) return inputs[camel];
@@ -367,14 +380,7 @@ export function sunPosition(inputs) {
       [arena.ints(dateTime), 1], column(arena, p), column(arena, t)]);
     const results = Array.from({ length: 6 }, () => arena.take(4 * n));
     wasm._web_sun_positions(n, columns, ...results);
-    return {
-      zenith: copyFloats(results[0], n),
-      azimuth: copyFloats(results[1], n),
-      air_mass: copyFloats(results[2], n),
-      air_mass_pressure_corrected: copyFloats(results[3], n),
-      day_of_year: copyInts(results[4], n),
-      status: copyInts(results[5], n),
-    };
+    return copySun(results.slice(0, 4), results[4], results[5], n);
   });
   out.messages = Array.from(out.status, (status, i) => positionMessage(status,
     [lat.values[pick(lat, i)], lon.values[pick(lon, i)], tz.values[pick(tz, i)], p.values[pick(p, i)],
@@ -517,12 +523,7 @@ export function spectrum(inputs) {
       diffuse: copyFloats(spectra[0], bands),
       global: copyFloats(spectra[3], bands),
       spectral_axis: copyFloats(spectra[4], bands),
-      zenith: copyFloats(sun[0], n),
-      azimuth: copyFloats(sun[1], n),
-      air_mass: copyFloats(sun[2], n),
-      air_mass_pressure_corrected: copyFloats(sun[3], n),
-      day_of_year: copyInts(doy, n),
-      status: copyInts(status, n),
+      ...copySun(sun, doy, status, n),
     };
   });
   const value = (name, i) => get[name].values[pick(get[name], i)];
