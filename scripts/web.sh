@@ -94,12 +94,12 @@ check_vectors() {
 
 check_package() {
   KESTRUM_WEB_PACKAGE="$build/package/index.js" KESTRUM_NATIVE_BUILD="${NATIVE_BUILD_DIR:-}" \
-    node --test web/test/
+    node --test web/test/*.test.mjs
 }
 
 check_page() {
   KESTRUM_WEB_PAGE="$build/page" KESTRUM_NATIVE_BUILD="${NATIVE_BUILD_DIR:-}" KESTRUM_WEB_SCREENSHOT="${WEB_SCREENSHOT:-}" \
-    node --test web/browser_test/
+    node --test web/browser_test/*.test.mjs
 }
 
 if ! install_tools; then
