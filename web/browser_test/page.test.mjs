@@ -27,6 +27,7 @@ let browser;
 let page;
 let profile;
 const outsideRequests = [];
+const pageErrors = [];
 
 function serve(directory) {
   return createServer((request, response) => {
@@ -52,6 +53,7 @@ before(async () => {
   browser = await puppeteer.launch({ executablePath: chromiumPath, headless: true, args, userDataDir: profile });
   page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 1500 });
+  page.on('pageerror', (error) => pageErrors.push(String(error)));
   await page.setRequestInterception(true);
   page.on('request', (request) => {
     const url = request.url();
@@ -84,7 +86,11 @@ async function setInputs(values, state = 'done') {
     document.getElementById('results').dataset.state = 'stale';
     form.dispatchEvent(new Event('change'));
   }, Object.entries(values));
-  await page.waitForSelector(`#results[data-state="${state}"]`, { timeout: 20000 });
+  try {
+    await page.waitForSelector(`#results[data-state="${state}"]`, { timeout: 20000 });
+  } catch (error) {
+    throw new Error(`${JSON.stringify(values)}: the page did not reach '${state}' (${pageErrors.join('; ')})`);
+  }
 }
 
 const text = (selector) => page.$eval(selector, (element) => element.textContent);
@@ -113,7 +119,8 @@ const cases = [
 ];
 
 const defaults = { latitude: 43.61, longitude: 3.88, time_zone: 1, time: '2026-06-21T13:00:00', tilt: 0, aspect: 180,
-  tracking: false, aerosol_depth: 0.08, water: 2, reflectance: '', elevation: '', units: 'energy', pressure: 1012 };
+  tracking: false, aerosol_depth: 0.08, angstrom: 1.14, asymmetry: 0.65, ozone: 'estimate', water: 2, reflectance: '',
+  elevation: '', units: 'energy', log_scale: false, pressure: 1012, temperature: 25 };
 
 test('the sun and the broadband totals on the page are the marlux command\'s summary', async (t) => {
   if (!existsSync(marluxCommand)) return t.skip(`no native build at ${nativeDir}`);
@@ -135,8 +142,15 @@ test('the sun and the broadband totals on the page are the marlux command\'s sum
   }
 });
 
-test('both plots drew', async () => {
+test('both plots drew, in every unit system and on either axis', async () => {
+  for (const [units, log_scale] of [['energy', false], ['photons', true], ['photon-energy', false]]) {
+    await setInputs({ ...defaults, units, log_scale });
+    await assertPlotsDrawn(`${units}${log_scale ? ', log axis' : ''}`);
+  }
   await setInputs(defaults);
+});
+
+async function assertPlotsDrawn(what) {
   const drawn = await page.evaluate(() => Array.from(document.querySelectorAll('.plot'), (plot) => {
     const canvas = plot.querySelector('canvas');
     if (!canvas) return 0;
@@ -146,8 +160,8 @@ test('both plots drew', async () => {
     return painted;
   }));
   assert.equal(drawn.length, 2);
-  for (const painted of drawn) assert.ok(painted > 1000, `a plot has only ${painted} painted pixels`);
-});
+  for (const painted of drawn) assert.ok(painted > 1000, `${what}: a plot has only ${painted} painted pixels`);
+}
 
 test('a rejected input is marked at its field with the command\'s message', async (t) => {
   const rejected = [
@@ -156,6 +170,15 @@ test('a rejected input is marked at its field with the command\'s message', asyn
     [{ time: '2026-02-30T10:00' }, 'time', ['--time', '2026-02-30T10:00']],
     [{ time_zone: 15 }, 'time_zone', ['--time-zone', '15']],
     [{ latitude: 'north' }, 'latitude', ['--latitude', 'north']],
+    [{ time: 'foo' }, 'time', ['--time', 'foo']],
+    [{ time_zone: 'Foo/Bar' }, 'time_zone', ['--time-zone', 'Foo/Bar']],
+    [{ elevation: 20000 }, 'elevation', ['--elevation', '20000']],
+    [{ tilt: 200 }, 'tilt', ['--tilt', '200']],
+    [{ asymmetry: 1 }, 'asymmetry', ['--asymmetry', '1']],
+    [{ water: 200 }, 'water', ['--water', '200']],
+    [{ ozone: '-3' }, 'ozone', ['--ozone', '-3']],
+    [{ reflectance: '2' }, 'reflectance', ['--reflectance', '2']],
+    [{ reflectance: '0.3=0.1,0.2=0.1' }, 'reflectance', ['--reflectance', '0.3=0.1,0.2=0.1']],
   ];
   for (const [fields, name, args] of rejected) {
     await setInputs({ ...defaults, ...fields }, 'rejected');
