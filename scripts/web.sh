@@ -40,8 +40,9 @@ install_tools() {
 }
 
 build_module() {
-  emcmake cmake -S web/module -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -Wno-dev >"$build.configure.log" 2>&1 ||
-    { cat "$build.configure.log" >&2; return 1; }
+  mkdir -p "$build"
+  emcmake cmake -S web/module -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -Wno-dev >"$build/configure.log" 2>&1 ||
+    { cat "$build/configure.log" >&2; return 1; }
   cmake --build "$build" --parallel "$(( $(nproc) < 8 ? $(nproc) : 8 ))" -- --quiet
 }
 
