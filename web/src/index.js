@@ -510,19 +510,23 @@ export function spectrum(inputs) {
       column(arena, get.angstrom), column(arena, get.asymmetry), column(arena, get.ozone),
       column(arena, get.aerosol_depth), column(arena, get.water),
       [arena.floats(ground.values), ground.rows === 1 ? 0 : 1]]);
-    const spectra = Array.from({ length: 5 }, () => arena.take(4 * bands));
+    // The five spectra in one block, copied out at once; each result is a view of its part.
+    const block = arena.take(4 * 5 * bands);
+    const spectra = Array.from({ length: 5 }, (_, k) => block + 4 * k * bands);
     const sun = Array.from({ length: 4 }, () => arena.take(4 * n));
     const spectraTable = arena.ints(spectra);
     const sunTable = arena.ints(sun);
     const doy = arena.take(4 * n);
     const status = arena.take(4 * n);
     wasm._web_spectra(n, columns, spectraTable, sunTable, doy, status);
+    const all = copyFloats(block, 5 * bands);
+    const part = (k) => all.subarray(k * bands, (k + 1) * bands);
     return {
-      extraterrestrial: copyFloats(spectra[2], bands),
-      direct: copyFloats(spectra[1], bands),
-      diffuse: copyFloats(spectra[0], bands),
-      global: copyFloats(spectra[3], bands),
-      spectral_axis: copyFloats(spectra[4], bands),
+      extraterrestrial: part(2),
+      direct: part(1),
+      diffuse: part(0),
+      global: part(3),
+      spectral_axis: part(4),
       ...copySun(sun, doy, status, n),
     };
   });

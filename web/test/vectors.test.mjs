@@ -122,7 +122,7 @@ test('every marlux vector: one batch call gives the native output words and spec
     const expected = expectedPosition(v.outputs);
     let same = JSON.stringify(expected) === JSON.stringify(positionWords(result, i));
     names.forEach((name, s) => {
-      const row = new Float32Array(result[name].buffer, 4 * 122 * i, 122);
+      const row = result[name].subarray(122 * i, 122 * i + 122);
       for (let b = 0; b < 122; ++b) spectrumWords[b] = wordOfFloat(row[b]);
       if (v.outputs[0] !== 0) {
         same &&= spectrumWords.every((w) => w === NOT_COMPUTED);
