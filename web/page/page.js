@@ -68,6 +68,7 @@ function readForm() {
     v[name] = value;
   }
   v.tracking = field('tracking').checked;
+  field('tilt').disabled = v.tracking; // a sun-following surface takes no tilt
   v.units = field('units').value;
   v.log_scale = field('log_scale').checked;
 
