@@ -33,10 +33,14 @@ struct column {
     int32_t step;  // 0 or 1
 };
 
+// Value k of element i in a column of `width` values per element.
 template <typename T>
 T at(const column& c, int32_t i, int k = 0, int width = 1) {
+    const std::size_t index = static_cast<std::size_t>(c.step) * static_cast<std::size_t>(i) *
+                                  static_cast<std::size_t>(width) +
+                              static_cast<std::size_t>(k);
     T value;
-    std::memcpy(&value, static_cast<const char*>(c.data) + (static_cast<std::size_t>(c.step) * static_cast<std::size_t>(i) * static_cast<std::size_t>(width) + static_cast<std::size_t>(k)) * sizeof(T), sizeof value);
+    std::memcpy(&value, static_cast<const char*>(c.data) + index * sizeof(T), sizeof value);
     return value;
 }
 
