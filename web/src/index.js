@@ -301,7 +301,7 @@ function required(inputs, snake, camel) {
 // Messages, from the commands' own texts in the module.
 
 function timeOptionText(instant) {
-  return instant ? `--time ${instant.text}` : '--time';
+  return instant && instant.text ? `--time ${instant.text}` : '--time';
 }
 
 function positionMessage(status, site, instant, optionText = timeOptionText(instant)) {
