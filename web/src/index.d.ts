@@ -1,10 +1,12 @@
 // Declarations of the kestrum-web package.
 
-/** A number, or one value per element. */
-export type Values = number | ArrayLike<number>;
-/** One instant or one per element: ISO-8601 text of local standard time, a Date (an absolute instant),
- * or the six integer parts of each (year, month, day, hour, minute, second). */
-export type Instants = string | Date | ArrayLike<string | Date> | ArrayLike<number> | ArrayLike<ArrayLike<number>>;
+/** An array, or an array of arrays of any depth (all of one shape). */
+export type Nested<T> = ArrayLike<T | Nested<T>>;
+/** A number, or an array of them (arrays of arrays too), broadcast as NumPy broadcasts. */
+export type Values = number | Nested<number>;
+/** One instant or an array of them: ISO-8601 text of local standard time, a Date (an absolute instant),
+ * or the six integer parts of each (year, month, day, hour, minute, second) as a last axis of 6. */
+export type Instants = string | Date | Nested<string | Date> | Nested<number>;
 export type UnitName = 'energy' | 'photons' | 'photon-energy';
 
 export interface PositionInputs {
@@ -27,24 +29,24 @@ export interface SunPosition {
   status: Int32Array;
   /** The kestrum command's lines for each element's status; "" for 0. */
   messages: string[];
-  /** [] when every input was one value, else [count]. */
+  /** The batch's shape: [] when every input was one value; the arrays hold its elements in C order. */
   shape: number[];
 }
 
 export interface SpectrumInputs extends PositionInputs {
   tilt?: Values;
   aspect?: Values;
-  tracking?: boolean | ArrayLike<boolean>;
+  tracking?: boolean | Nested<boolean>;
   aerosol_depth?: Values;
   aerosolDepth?: Values;
   angstrom?: Values | null;
   asymmetry?: Values | null;
   ozone?: Values | null;
   water?: Values;
-  reflectance?: Values | ArrayLike<ArrayLike<number>> | null;
-  reflectance_wavelength?: ArrayLike<number> | ArrayLike<ArrayLike<number>> | null;
-  reflectanceWavelength?: ArrayLike<number> | ArrayLike<ArrayLike<number>> | null;
-  units?: UnitName | number | ArrayLike<UnitName | number>;
+  reflectance?: Values | null;
+  reflectance_wavelength?: Nested<number> | null;
+  reflectanceWavelength?: Nested<number> | null;
+  units?: UnitName | number | Nested<UnitName | number>;
 }
 
 export interface Spectrum {

@@ -5,9 +5,10 @@
 // Inputs are named as in the Python package (latitude, longitude, time_zone,
 // time, pressure, temperature, tilt, aspect, tracking, aerosol_depth,
 // angstrom, asymmetry, ozone, water, reflectance, reflectance_wavelength,
-// units); each is a number or an array (plain or typed) of one value per
-// element, and inputs of one value are broadcast over the others. Results are
-// typed arrays with one value (or one row of 122 bands) per element.
+// units); each is a number or an array (plain or typed; arrays of arrays
+// for more axes), and they are broadcast together as NumPy broadcasts them.
+// Results are flat typed arrays in C order over the batch's shape, one value
+// (or one row of 122 bands) per element.
 import createKestrumModule from './kestrum_web.mjs';
 
 const wasm = await createKestrumModule();
@@ -93,38 +94,58 @@ function isList(value) {
   return Array.isArray(value) || (ArrayBuffer.isView(value) && !(value instanceof DataView));
 }
 
+// An array of arrays (of any depth, rectangular) as its values in C order
+// and its shape; a flat array (or typed array) has the shape [length].
+function flatten(name, value) {
+  if (!(value.length > 0 && isList(value[0]))) return { flat: value, shape: [value.length] };
+  const parts = Array.from(value, (v) => {
+    if (!isList(v)) throw new RangeError(`${name}: the arrays of an array must all have the same shape`);
+    return flatten(name, v);
+  });
+  const inner = parts[0].shape;
+  if (parts.some((p) => p.shape.length !== inner.length || p.shape.some((d, k) => d !== inner[k]))) {
+    throw new RangeError(`${name}: the arrays of an array must all have the same shape`);
+  }
+  return { flat: parts.flatMap((p) => Array.from(p.flat)), shape: [value.length, ...inner] };
+}
+
 function describe(value) {
   if (value === null) return 'null';
   if (isList(value)) return `an array holding ${describe(value[0])}`;
   return `a value of type ${typeof value}`;
 }
 
-// A real input: [values as float32, its length or null for one value].
+// A real input: its values as float32, their count (null for one value given
+// as a number) and the shape of the array given ([] for a number).
 function real(name, value) {
-  if (typeof value === 'number') return { values: Float32Array.of(value), length: null };
+  if (typeof value === 'number') return { values: Float32Array.of(value), length: null, shape: [] };
   if (isList(value)) {
-    const values = new Float32Array(value.length);
-    for (let i = 0; i < value.length; ++i) {
-      if (typeof value[i] !== 'number') {
+    const { flat, shape } = flatten(name, value);
+    const values = new Float32Array(flat.length);
+    for (let i = 0; i < flat.length; ++i) {
+      if (typeof flat[i] !== 'number') {
         throw new TypeError(`${name} must be a real number or an array of real numbers, not ${describe(value)}`);
       }
-      values[i] = value[i];
+      values[i] = flat[i];
     }
-    return { values, length: value.length };
+    return { values, length: flat.length, shape };
   }
   throw new TypeError(`${name} must be a real number or an array of real numbers, not ${describe(value)}`);
 }
 
 function flag(name, value) {
-  if (typeof value === 'boolean' || typeof value === 'number') return { values: [Boolean(value)], length: null };
+  if (typeof value === 'boolean' || typeof value === 'number') {
+    return { values: [Boolean(value)], length: null, shape: [] };
+  }
   if (isList(value)) {
-    const values = Array.from(value, (v) => {
+    const { flat, shape } = flatten(name, value);
+    const values = Array.from(flat, (v) => {
       if (typeof v !== 'boolean' && typeof v !== 'number') {
         throw new TypeError(`${name} must be true, false or an array of booleans, not ${describe(value)}`);
       }
       return Boolean(v);
     });
-    return { values, length: value.length };
+    return { values, length: flat.length, shape };
   }
   throw new TypeError(`${name} must be true, false or an array of booleans, not ${describe(value)}`);
 }
@@ -174,59 +195,118 @@ function readOneInstant(value) {
   return null;
 }
 
-// The time input: instants as strings or Dates (one or an array), or the six
-// integer parts of each instant (an array of six, an array of arrays of six,
-// or a flat list of 6 x count integers).
+// The time input: instants as strings or Dates (one, or an array of any
+// shape), or the six integer parts of each instant (an array of six, an
+// array of arrays with a last axis of six, or a flat list of 6 x count
+// integers).
 function readTime(value) {
   const one = readOneInstant(value);
-  if (one !== null) return { instants: [one], length: null };
+  if (one !== null) return { instants: [one], length: null, shape: [] };
   if (isList(value)) {
-    if (value.length > 0 && (typeof value[0] === 'string' || value[0] instanceof Date)) {
-      const instants = Array.from(value, (v) => {
+    const { flat, shape } = flatten('time', value);
+    if (flat.length > 0 && (typeof flat[0] === 'string' || flat[0] instanceof Date)) {
+      const instants = Array.from(flat, (v) => {
         const read = readOneInstant(v);
         if (read === null) throw new TypeError(`time: an array of instants cannot hold ${describe(v)}`);
         return read;
       });
-      return { instants, length: value.length };
+      return { instants, length: instants.length, shape };
     }
-    const rows = value.length > 0 && isList(value[0]) ? Array.from(value) : null;
-    const flat = rows ? rows.flatMap((r) => Array.from(r)) : Array.from(value);
-    if (flat.some((v) => typeof v !== 'number' || !Number.isFinite(v))) {
+    if (Array.from(flat).some((v) => typeof v !== 'number' || !Number.isFinite(v))) {
       throw new TypeError('time must be instants (ISO-8601 strings or Dates) or whole numbers, six per instant');
     }
-    if ((rows && rows.some((r) => r.length !== 6)) || flat.length % 6 !== 0 || flat.length === 0) {
+    const nested = shape.length > 1;
+    if ((nested && shape[shape.length - 1] !== 6) || flat.length % 6 !== 0 || flat.length === 0) {
       throw new RangeError('time given as integers must have six per instant (year, month, day, hour, minute, '
-        + `second); this one has ${flat.length}`);
+        + `second), as a last axis of 6; this one has ${nested ? `shape (${shape.join(', ')})` : flat.length}`);
     }
     const count = flat.length / 6;
     const instants = [];
     for (let i = 0; i < count; ++i) {
-      const parts = flat.slice(6 * i, 6 * i + 6).map(clipInt32);
+      const parts = Array.from(flat.slice(6 * i, 6 * i + 6), clipInt32);
       instants.push({ parts, utc: false, text: formatParts(parts) });
     }
-    const single = rows === null && count === 1 && !(ArrayBuffer.isView(value) && value.length > 6);
-    return { instants, length: single ? null : count };
+    const single = !nested && count === 1 && !(ArrayBuffer.isView(value) && value.length > 6);
+    return { instants, length: single ? null : count, shape: single ? [] : nested ? shape.slice(0, -1) : [count] };
   }
   throw new TypeError('time must be instants (ISO-8601 strings or Dates) or whole numbers with six per instant, '
     + `not ${describe(value)}`);
 }
 
-// The count of elements the inputs broadcast to, or RangeError naming them.
-function batchLength(named) {
-  let length = null;
-  for (const [, read] of named) {
-    if (read.length === null || read.length === 1) continue;
-    if (length !== null && length !== read.length) {
-      const listed = named.filter(([, r]) => r.length !== null).map(([n, r]) => `${n} (${r.length},)`).join(', ');
-      throw new RangeError(`the inputs do not broadcast together: ${listed}`);
-    }
-    length = read.length;
-  }
-  return length ?? 1;
+function shapeText(shape) {
+  return `(${shape.join(', ')}${shape.length === 1 ? ',' : ''})`;
 }
 
-function isScalarBatch(named) {
-  return named.every(([, r]) => r.length === null);
+// The shape the inputs broadcast to, as NumPy broadcasts them (axes matched
+// from the last; each of one length or 1), or RangeError naming them.
+function batchShape(named) {
+  const shape = [];
+  for (const [, read] of named) {
+    const s = read.shape;
+    for (let k = 1; k <= s.length; ++k) {
+      const at = shape.length - k;
+      if (at < 0) shape.unshift(s[s.length - k]);
+      else if (shape[at] === 1) shape[at] = s[s.length - k];
+      else if (s[s.length - k] !== 1 && s[s.length - k] !== shape[at]) {
+        const listed = named.filter(([, r]) => r.shape.length > 0).map(([n, r]) => `${n} ${shapeText(r.shape)}`);
+        throw new RangeError(`the inputs do not broadcast together: ${listed.join(', ')}`);
+      }
+    }
+  }
+  return shape;
+}
+
+function sizeOf(shape) {
+  return shape.reduce((a, b) => a * b, 1);
+}
+
+// For each element of `shape`, in C order, the index of its value in an
+// input of shape `from` broadcast to it.
+function sourceIndex(from, shape) {
+  const n = sizeOf(shape);
+  const map = new Int32Array(n);
+  const offset = shape.length - from.length;
+  const strides = new Array(from.length).fill(0);
+  for (let k = from.length - 1, step = 1; k >= 0; --k) {
+    strides[k] = from[k] === 1 ? 0 : step;
+    step *= from[k];
+  }
+  const at = new Array(shape.length).fill(0);
+  for (let i = 0; i < n; ++i) {
+    let j = 0;
+    for (let k = 0; k < from.length; ++k) j += at[offset + k] * strides[k];
+    map[i] = j;
+    for (let k = shape.length - 1; k >= 0; --k) {
+      if (++at[k] < shape[k]) break;
+      at[k] = 0;
+    }
+  }
+  return map;
+}
+
+// Each input laid out for the module: one value for every element, or one
+// per element of the batch in C order (`width` numbers each for `field`).
+function spread(named, shape) {
+  const n = sizeOf(shape);
+  for (const [, read] of named) {
+    const count = read.instants ? read.instants.length : read.values.length / (read.width ?? 1);
+    const same = read.shape.length === shape.length && read.shape.every((d, k) => d === shape[k]);
+    if (count === 1 || same) continue;
+    const map = sourceIndex(read.shape, shape);
+    if (read.instants) {
+      read.instants = Array.from(map, (j) => read.instants[j]);
+    } else {
+      const width = read.width ?? 1;
+      const values = new read.values.constructor(n * width);
+      for (let i = 0; i < n; ++i) {
+        for (let k = 0; k < width; ++k) values[i * width + k] = read.values[map[i] * width + k];
+      }
+      read.values = values;
+      if (read.rows !== undefined) read.rows = n;
+    }
+    read.length = n;
+  }
+  return n;
 }
 
 // The value of input `read` for element i (a broadcast input has one).
@@ -370,7 +450,8 @@ export function sunPosition(inputs) {
     ['pressure', real('pressure', option(inputs, 'pressure', null, DEFAULT_PRESSURE))],
     ['temperature', real('temperature', option(inputs, 'temperature', null, DEFAULT_TEMPERATURE))],
   ];
-  const n = batchLength(named);
+  const shape = batchShape(named);
+  const n = spread(named, shape);
   const [lat, lon, tz, time, p, t] = named.map(([, r]) => r);
   const dateTime = new Int32Array(6 * n);
   for (let i = 0; i < n; ++i) dateTime.set(libraryParts(time, i, tz.values[pick(tz, i)]), 6 * i);
@@ -385,7 +466,7 @@ export function sunPosition(inputs) {
   out.messages = Array.from(out.status, (status, i) => positionMessage(status,
     [lat.values[pick(lat, i)], lon.values[pick(lon, i)], tz.values[pick(tz, i)], p.values[pick(p, i)],
       t.values[pick(t, i)]], time.instants[time.instants.length === 1 ? 0 : i]));
-  out.shape = isScalarBatch(named) ? [] : [n];
+  out.shape = shape;
   return out;
 }
 
@@ -403,19 +484,23 @@ function unitCodes(units) {
     if (typeof u === 'number' && Number.isFinite(u)) return clipInt32(u);
     throw new TypeError(`units must be a unit system's name (${Object.keys(UNITS).join(', ')}) or code, not ${describe(u)}`);
   };
-  if (isList(units)) return { values: Int32Array.from(Array.from(units, code)), length: units.length };
-  return { values: Int32Array.of(code(units)), length: null };
+  if (isList(units)) {
+    const { flat, shape } = flatten('units', units);
+    return { values: Int32Array.from(Array.from(flat, code)), length: flat.length, shape };
+  }
+  return { values: Int32Array.of(code(units)), length: null, shape: [] };
 }
 
 function sixEach(name, value) {
-  if (!isList(value)) throw new RangeError(`with reflectance_wavelength, ${name} must have six values per element`);
-  const rows = value.length > 0 && isList(value[0]) ? Array.from(value, (r) => Array.from(r)) : null;
-  const flat = rows ? rows.flat() : Array.from(value);
-  if ((rows && rows.some((r) => r.length !== 6)) || flat.length % 6 !== 0 || flat.length === 0) {
-    throw new RangeError(`with reflectance_wavelength, ${name} must have six values per element; it has ${flat.length}`);
+  if (!isList(value)) throw new RangeError(`with reflectance_wavelength, ${name} must have a last axis of 6 values`);
+  const { flat, shape } = flatten(name, value);
+  if (shape[shape.length - 1] !== 6 && !(shape.length === 1 && flat.length % 6 === 0 && flat.length > 0)) {
+    throw new RangeError(`with reflectance_wavelength, ${name} must have a last axis of 6 values; it has shape `
+      + shapeText(shape));
   }
-  const read = real(name, flat);
-  return { values: read.values, length: flat.length === 6 ? null : flat.length / 6 };
+  const read = real(name, Array.from(flat));
+  const elementShape = shape.length > 1 ? shape.slice(0, -1) : flat.length === 6 ? [] : [flat.length / 6];
+  return { values: read.values, shape: elementShape };
 }
 
 // The library's twelve ground-reflectance values per element.
@@ -426,7 +511,7 @@ function groundColumn(reflectance, wavelengths) {
     }
     const ground = new Float32Array(12);
     ground[0] = -1; // the library's built-in table
-    return { values: ground, length: null, rows: 1 };
+    return { values: ground, length: null, shape: [], width: 12, rows: 1 };
   }
   if (wavelengths === null || wavelengths === undefined) {
     const values = real('reflectance', reflectance);
@@ -436,22 +521,27 @@ function groundColumn(reflectance, wavelengths) {
       ground.set(REFLECTANCE_WAVELENGTHS, 12 * r);
       ground.fill(values.values[r], 12 * r + 6, 12 * r + 12);
     }
-    return { values: ground, length: values.length, rows };
+    return { values: ground, length: values.length, shape: values.shape, width: 12, rows };
   }
   const v = sixEach('reflectance', reflectance);
   const w = sixEach('reflectance_wavelength', wavelengths);
-  const rowsV = v.values.length / 6;
-  const rowsW = w.values.length / 6;
-  if (rowsV !== rowsW && rowsV !== 1 && rowsW !== 1) {
-    throw new RangeError(`reflectance (${rowsV}, 6) and reflectance_wavelength (${rowsW}, 6) do not broadcast together`);
+  const pair = [['reflectance', v], ['reflectance_wavelength', w]];
+  let shape;
+  try {
+    shape = batchShape(pair);
+  } catch {
+    throw new RangeError(`reflectance ${shapeText(v.shape)} and reflectance_wavelength ${shapeText(w.shape)} do not `
+      + 'broadcast together');
   }
-  const rows = Math.max(rowsV, rowsW);
+  const vm = sourceIndex(v.values.length === 6 ? [] : v.shape, shape);
+  const wm = sourceIndex(w.values.length === 6 ? [] : w.shape, shape);
+  const rows = sizeOf(shape);
   const ground = new Float32Array(12 * rows);
   for (let r = 0; r < rows; ++r) {
-    ground.set(w.values.subarray(6 * (rowsW === 1 ? 0 : r), 6 * (rowsW === 1 ? 0 : r) + 6), 12 * r);
-    ground.set(v.values.subarray(6 * (rowsV === 1 ? 0 : r), 6 * (rowsV === 1 ? 0 : r) + 6), 12 * r + 6);
+    ground.set(w.values.subarray(6 * wm[r], 6 * wm[r] + 6), 12 * r);
+    ground.set(v.values.subarray(6 * vm[r], 6 * vm[r] + 6), 12 * r + 6);
   }
-  return { values: ground, length: v.length === null && w.length === null ? null : rows, rows };
+  return { values: ground, length: shape.length === 0 ? null : rows, shape, width: 12, rows };
 }
 
 /**
@@ -486,7 +576,8 @@ export function spectrum(inputs) {
     ['tracking', flag('tracking', option(inputs, 'tracking', null, false))],
     ['reflectance', ground],
   ];
-  const n = batchLength(named);
+  const shape = batchShape(named);
+  const n = spread(named, shape);
   const get = Object.fromEntries(named);
   // A negative tilt is the library's sun-following surface.
   const tracking = get.tracking;
@@ -495,7 +586,7 @@ export function spectrum(inputs) {
     for (let i = 0; i < n; ++i) {
       tilts[i] = tracking.values[pick(tracking, i)] ? -1 : get.tilt.values[pick(get.tilt, i)];
     }
-    get.tilt = { values: tilts, length: n };
+    get.tilt = { values: tilts, length: n, shape };
   }
   const tz = get.time_zone;
   const dateTime = new Int32Array(6 * n);
@@ -537,7 +628,7 @@ export function spectrum(inputs) {
     get.time.instants[get.time.instants.length === 1 ? 0 : i], dateTime.subarray(6 * i, 6 * i + 6),
     [value('units', i), value('aerosol_depth', i), value('water', i), value('asymmetry', i), value('tilt', i),
       value('aspect', i)]));
-  out.shape = isScalarBatch(named) ? [] : [n];
+  out.shape = shape;
   return out;
 }
 

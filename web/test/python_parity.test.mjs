@@ -24,6 +24,12 @@ const cases = [
   { kind: 'spectrum', inputs: { latitude: 60, longitude: 10, time_zone: 1, time: '2026-12-21T12:00',
     reflectance: [[0.1, 0.2, 0.3, 0.4, 0.5, 0.6]], reflectance_wavelength: [0.3, 0.7, 0.8, 1.3, 2.5, 4.0],
     tilt: [0, 200] } },
+  // Arrays of arrays broadcast as NumPy broadcasts them: (2, 1) with (3,) is (2, 3).
+  { kind: 'sun', inputs: { latitude: [[40], [95]], longitude: [0, 10, 20], time_zone: 1, time: '2026-03-20T12:00' } },
+  { kind: 'spectrum', inputs: { latitude: [[40], [50]], longitude: 3.88, time_zone: 1,
+    time: [['2026-06-21T08:00', '2026-06-21T12:00', '2026-06-21T16:00']], tilt: [[0], [30]],
+    reflectance: [[[0.1, 0.2, 0.3, 0.4, 0.5, 0.6]], [[0.2, 0.2, 0.2, 0.2, 0.2, 0.2]]],
+    reflectance_wavelength: [0.3, 0.7, 0.8, 1.3, 2.5, 4.0] } },
 ];
 
 const script = `
@@ -34,9 +40,10 @@ import kestrum, marlux
 def bits(a):
     return [int(x) for x in np.asarray(a, np.float32).reshape(-1).view(np.uint32)]
 
-def listed(value, i, n):
-    if isinstance(value, list) and len(value) == n and not isinstance(value[0], list):
-        return value[i]
+def listed(value, i, shape):
+    # The element's own value of an input broadcast to the batch's shape.
+    if isinstance(value, list) and not (np.asarray(value).dtype.kind in "iu" and np.asarray(value).shape[-1:] == (6,)):
+        return np.broadcast_to(np.asarray(value), shape).reshape(-1)[i].item()
     return value
 
 out = []
@@ -44,26 +51,29 @@ for case in json.load(sys.stdin):
     k = case["inputs"]
     if case["kind"] == "sun":
         r = kestrum.sun_position(**k)
-        status = np.atleast_1d(r.status)
+        shape = np.shape(r.status)
+        status = np.atleast_1d(r.status).reshape(-1)
         n = status.size
-        messages = [kestrum.status_message(int(status[i]), **{name: listed(v, i, n) for name, v in k.items()})
+        messages = [kestrum.status_message(int(status[i]), **{name: listed(v, i, shape) for name, v in k.items()})
                     for i in range(n)]
         out.append({"zenith": bits(r.zenith), "azimuth": bits(r.azimuth), "air_mass": bits(r.air_mass),
-                    "day_of_year": [int(x) for x in np.atleast_1d(r.day_of_year)],
-                    "status": [int(x) for x in status], "messages": messages})
+                    "day_of_year": [int(x) for x in np.atleast_1d(r.day_of_year).reshape(-1)],
+                    "status": [int(x) for x in status], "messages": messages, "shape": list(shape)})
     else:
         r = marlux.spectrum(**k)
-        status = np.atleast_1d(r.status)
+        shape = np.shape(r.status)
+        status = np.atleast_1d(r.status).reshape(-1)
         n = status.size
         keep = ("units", "latitude", "longitude", "time_zone", "time", "pressure", "temperature", "tilt", "aspect",
                 "aerosol_depth", "water", "asymmetry")
-        messages = [marlux.status_message(int(status[i]), **{name: listed(v, i, n) for name, v in k.items()
+        messages = [marlux.status_message(int(status[i]), **{name: listed(v, i, shape) for name, v in k.items()
                                                               if name in keep}) for i in range(n)]
         totals = marlux.broadband(r)
         out.append({"global": bits(r.global_), "diffuse": bits(r.diffuse), "direct": bits(r.direct),
                     "extraterrestrial": bits(r.extraterrestrial), "spectral_axis": bits(r.spectral_axis),
                     "zenith": bits(r.zenith), "status": [int(x) for x in status], "messages": messages,
-                    "totals": [None if np.isnan(x) else float(x) for x in np.atleast_1d(totals.global_)]})
+                    "shape": list(shape),
+                    "totals": [None if np.isnan(x) else float(x) for x in np.atleast_1d(totals.global_).reshape(-1)]})
 print(json.dumps(out))
 `;
 
@@ -80,6 +90,7 @@ test('the same inputs give what the Python package gives, bit for bit, with its 
     const what = JSON.stringify(c.inputs);
     if (c.kind === 'sun') {
       const got = pkg.sunPosition(c.inputs);
+      assert.deepEqual(got.shape, want.shape, what);
       assert.deepEqual(Array.from(got.status), want.status, what);
       assert.deepEqual(floatWords(got.zenith), want.zenith, what);
       assert.deepEqual(floatWords(got.azimuth), want.azimuth, what);
@@ -88,6 +99,7 @@ test('the same inputs give what the Python package gives, bit for bit, with its 
       assert.deepEqual(got.messages, want.messages, what);
     } else {
       const got = pkg.spectrum(c.inputs);
+      assert.deepEqual(got.shape, want.shape, what);
       assert.deepEqual(Array.from(got.status), want.status, what);
       for (const name of ['global', 'diffuse', 'direct', 'extraterrestrial', 'spectral_axis', 'zenith']) {
         assert.deepEqual(floatWords(got[name]), want[name], `${what}: ${name}`);
