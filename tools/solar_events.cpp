@@ -47,7 +47,14 @@ solar_day compute_solar_day(const site_inputs& site, const civil_time& date) {
     }
     const double shift = offset_minutes - 60.0 * static_cast<double>(noon.time_zone);
 
-    day.equation_of_time = r.equation_of_time;
+    // The engine folds its clock correction into one day either side of the
+    // clock, so beyond the date line (a clock of +12 h at a longitude of
+    // -170, a zone of +14 h) its equation of time comes out a whole day off.
+    // The day's own value lies within about +-17 minutes: the same sum with
+    // the whole days taken out, rounded once.
+    const double equation = 60.0 * static_cast<double>(r.time_zone) + static_cast<double>(r.clock_correction) -
+                            4.0 * static_cast<double>(r.longitude);
+    day.equation_of_time = static_cast<float>(equation - 1440.0 * std::round(equation / 1440.0));
     day.declination = r.declination;
     day.noon_minutes = 720.0 - static_cast<double>(r.clock_correction) + shift;
     if (r.sunrise_minutes == never) {

@@ -77,15 +77,111 @@ std::optional<library_instant> to_library(const time_reference& reference, const
     return zone_library_at(reference, *utc);
 }
 
-zone_instant zone_instant_at(const time_reference& reference, std::chrono::sys_seconds utc) {
-    const date::sys_info info = reference.zone->get_info(utc);
-    const std::chrono::seconds standard = info.offset - info.save;
+namespace {
+
+// The standard offset of the period `info` of `zone` (see zone_offsets_at).
+std::chrono::seconds standard_of(const date::time_zone& zone, const date::sys_info& info) {
+    using namespace std::chrono;
+    if (info.save == minutes{0}) return info.offset;
+    // Back over the periods of saving time (double summer time has two in a
+    // row), then forward where the zone's records begin with one.
+    date::sys_info other = info;
+    while (other.begin > sys_days{year{1800} / 1 / 1}) {
+        other = zone.get_info(other.begin - seconds{1});
+        if (other.save == minutes{0}) return other.offset;
+    }
+    other = info;
+    while (other.end < sys_days{year{2200} / 1 / 1}) {
+        other = zone.get_info(other.end);
+        if (other.save == minutes{0}) return other.offset;
+    }
+    return info.offset - hours{1};
+}
+
+zone_instant instant_of(std::chrono::sys_seconds utc, const zone_offsets& offsets) {
     zone_instant at;
-    at.wall = from_time_point(utc + info.offset);
-    at.offset_minutes = static_cast<int>(info.offset.count() / 60);
-    at.library = standard_to_library(instant_after(from_time_point(utc + standard), 0),
-                                     static_cast<float>(static_cast<double>(standard.count()) / 3600.0));
+    at.wall = from_time_point(utc + offsets.offset);
+    at.offset_minutes = static_cast<int>(offsets.offset.count() / 60);
+    at.library = standard_to_library(instant_after(from_time_point(utc + offsets.standard), 0),
+                                     static_cast<float>(static_cast<double>(offsets.standard.count()) / 3600.0));
     return at;
+}
+
+}  // namespace
+
+zone_offsets zone_offsets_at(const date::time_zone& zone, std::chrono::sys_seconds utc) {
+    const date::sys_info info = zone.get_info(utc);
+    return {info.offset, standard_of(zone, info)};
+}
+
+const zone_offsets& zone_clock::offsets_at(std::chrono::sys_seconds utc) {
+    if (utc < begin_ || utc >= end_) {
+        const date::sys_info info = zone_->get_info(utc);
+        begin_ = info.begin;
+        end_ = info.end;
+        offsets_ = {info.offset, standard_of(*zone_, info)};
+    }
+    return offsets_;
+}
+
+zone_instant zone_clock::at(std::chrono::sys_seconds utc) { return instant_of(utc, offsets_at(utc)); }
+
+zone_instant zone_instant_at(const time_reference& reference, std::chrono::sys_seconds utc) {
+    return instant_of(utc, zone_offsets_at(*reference.zone, utc));
+}
+
+series_clock::series_clock(const time_reference& reference, const civil_time& from, std::chrono::sys_seconds from_utc,
+                           std::int64_t step, std::int64_t first)
+    : reference_(&reference), walker_(from, step, first), utc_(from_utc + std::chrono::seconds(first * step)),
+      step_(step) {
+    if (reference.type == time_reference::kind::zone) zone_.emplace(*reference.zone);
+    shifted_ = reference.type == time_reference::kind::hours &&
+               standard_to_library(from, reference.hours).time_zone != reference.hours;
+    set();
+}
+
+void series_clock::next() {
+    if (zone_) {
+        utc_ += std::chrono::seconds(step_);
+    } else {
+        walker_.next();
+    }
+    set();
+}
+
+void series_clock::set() {
+    if (zone_) {
+        const zone_instant at = zone_->at(utc_);
+        current_.shown = at.wall;
+        current_.offset_minutes = at.offset_minutes;
+        current_.library = at.library;
+        return;
+    }
+    current_.shown = walker_.current();
+    if (shifted_) {
+        current_.library = standard_to_library(current_.shown, reference_->hours);
+    } else {
+        current_.library = {current_.shown,
+                            reference_->type == time_reference::kind::utc ? 0.0f : reference_->hours};
+    }
+}
+
+zone_day zone_day_of(const date::time_zone& zone, std::chrono::sys_seconds utc) {
+    using namespace std::chrono;
+    const auto local = zone.to_local(utc);
+    const auto midnight = floor<days>(local);
+    // A midnight that does not exist starts the day at the jump; one that
+    // happens twice (clocks going back at midnight) at its first time.
+    const auto start_of = [&zone](date::local_seconds wall) {
+        const date::local_info info = zone.get_info(wall);
+        if (info.result == date::local_info::nonexistent) return info.second.begin;
+        return sys_seconds{wall.time_since_epoch()} - info.first.offset;
+    };
+    zone_day day;
+    day.date = from_time_point(sys_seconds{midnight.time_since_epoch()});
+    day.start = start_of(midnight);
+    day.end = start_of(midnight + days{1});
+    return day;
 }
 
 library_instant zone_library_at(const time_reference& reference, std::chrono::sys_seconds utc) {
@@ -104,8 +200,7 @@ double standard_offset_hours(const time_reference& reference, std::chrono::sys_s
         case time_reference::kind::utc: return 0.0;
         case time_reference::kind::zone: break;
     }
-    const date::sys_info info = reference.zone->get_info(utc);
-    return static_cast<double>((info.offset - info.save).count()) / 3600.0;
+    return static_cast<double>(zone_offsets_at(*reference.zone, utc).standard.count()) / 3600.0;
 }
 
 std::string describe_reference(const time_reference& reference) {

@@ -77,6 +77,72 @@ struct zone_instant {
 };
 zone_instant zone_instant_at(const time_reference& reference, std::chrono::sys_seconds utc);
 
+// A zone's offsets at `utc`: the offset in effect (daylight saving time
+// included) and the standard offset. The zone files mark a period of saving
+// time only with a flag, so the standard offset of such a period is that of
+// the nearest period without saving (before it, else after it): Lord Howe's
+// 30-minute saving and standard offsets that changed in history come out as
+// they are.
+struct zone_offsets {
+    std::chrono::seconds offset{0};
+    std::chrono::seconds standard{0};
+};
+zone_offsets zone_offsets_at(const date::time_zone& zone, std::chrono::sys_seconds utc);
+
+// A zone's clock read at instants that mostly rise in small steps: the rules
+// are looked up again only when an instant leaves the period of the last one.
+class zone_clock {
+public:
+    explicit zone_clock(const date::time_zone& zone) : zone_(&zone) {}
+    zone_instant at(std::chrono::sys_seconds utc);
+    const zone_offsets& offsets_at(std::chrono::sys_seconds utc);
+
+private:
+    const date::time_zone* zone_;
+    std::chrono::sys_seconds begin_{std::chrono::sys_seconds::max()};
+    std::chrono::sys_seconds end_{std::chrono::sys_seconds::min()};
+    zone_offsets offsets_{};
+};
+
+// The instants of a series on any clock, and what each row shows and hands
+// the libraries: on a clock of hours or UTC, `from` and every `step` seconds
+// of that clock after it (handed on as they are within +-12 h, shifted
+// beyond); on a zone's wall clock, every `step` seconds of real time from
+// `from_utc`, shown with the offset in effect.
+struct series_step {
+    civil_time shown{};
+    int offset_minutes = 0;  // a zone's offset in effect; meaningless on other clocks
+    library_instant library{};
+};
+class series_clock {
+public:
+    series_clock(const time_reference& reference, const civil_time& from, std::chrono::sys_seconds from_utc,
+                 std::int64_t step, std::int64_t first);
+    const series_step& current() const { return current_; }
+    void next();
+
+private:
+    void set();
+    const time_reference* reference_;
+    instant_walker walker_;
+    std::optional<zone_clock> zone_;
+    std::chrono::sys_seconds utc_;
+    std::int64_t step_;
+    bool shifted_ = false;
+    series_step current_;
+};
+
+// The day a UTC instant falls on, on a zone's wall clock, and the UTC
+// instants of that day's start and of the next day's start (a day of 23, 24
+// or 25 hours where the clocks change; a wall-clock midnight that the clocks
+// skip starts its day when they have jumped).
+struct zone_day {
+    civil_time date{};
+    std::chrono::sys_seconds start{};
+    std::chrono::sys_seconds end{};
+};
+zone_day zone_day_of(const date::time_zone& zone, std::chrono::sys_seconds utc);
+
 // "UTC+1", "UTC", "Europe/Zurich"
 std::string describe_reference(const time_reference& reference);
 
