@@ -6,6 +6,7 @@
 #include <date/tz.h>
 
 #include "command_line.h"
+#include "zone_rule.h"
 
 namespace tools {
 
@@ -16,6 +17,69 @@ int shift_hours(double hours) {
     if (hours > 12.0) return static_cast<int>(std::ceil(hours - 12.0));
     if (hours < -12.0) return -static_cast<int>(std::ceil(-12.0 - hours));
     return 0;
+}
+
+// The standard offset of the period `info` of `zone` (see zone_offsets_at).
+std::chrono::seconds standard_of(const date::time_zone& zone, const date::sys_info& info) {
+    using namespace std::chrono;
+    if (info.save == minutes{0}) return info.offset;
+    // The saving is the step from the period without saving before it; where
+    // there is none (the clocks went forward from another period of saving,
+    // or only the name of the time changed), the step down to the period
+    // without saving after it. Failing both, one hour.
+    const sys_seconds earliest = sys_days{year{1800} / 1 / 1};
+    const sys_seconds latest = sys_days{year{2200} / 1 / 1};
+    if (info.begin > earliest) {
+        const date::sys_info before = zone.get_info(info.begin - seconds{1});
+        if (before.save == minutes{0} && before.offset != info.offset) return before.offset;
+    }
+    if (info.end < latest) {
+        const date::sys_info after = zone.get_info(info.end);
+        if (after.save == minutes{0} && after.offset != info.offset) return after.offset;
+    }
+    return info.offset - hours{1};
+}
+
+// The period of `zone` that holds `utc`: from the zone file's list of
+// changes, and past its end from the file's rule for later years.
+struct zone_period {
+    std::chrono::sys_seconds begin{}, end{};
+    zone_offsets offsets{};
+};
+
+zone_period period_at(const date::time_zone& zone, std::chrono::sys_seconds utc) {
+    using namespace std::chrono;
+    const date::sys_info info = zone.get_info(utc);
+    zone_period period{info.begin, info.end, {info.offset, standard_of(zone, info)}};
+    if (info.end < sys_days{year{2100} / 1 / 1}) return period;
+    const zone_rule* rule = zone_rule_of(zone.name());
+    if (rule == nullptr || !rule->saving) return period;
+    const rule_period later = rule_period_at(*rule, utc);
+    period.begin = std::max(info.begin, later.begin);
+    period.end = later.end;
+    period.offsets = {later.offset, rule->standard};
+    return period;
+}
+
+// A wall-clock time of `zone`: its UTC instant where it is unique; where the
+// clocks skip it, the instant they jump; where it happens twice, the first.
+struct wall_instant {
+    enum class kind { unique, skipped, repeated } result = kind::unique;
+    std::chrono::sys_seconds utc{};
+};
+
+wall_instant wall_to_utc(const date::time_zone& zone, date::local_seconds wall) {
+    using namespace std::chrono;
+    const sys_seconds naive{wall.time_since_epoch()};
+    // The offsets a day either side: no zone changes its clocks twice within two days.
+    const seconds before = period_at(zone, naive - days{1}).offsets.offset;
+    const seconds after = period_at(zone, naive + days{1}).offsets.offset;
+    const bool by_before = period_at(zone, naive - before).offsets.offset == before;
+    const bool by_after = period_at(zone, naive - after).offsets.offset == after;
+    if (by_before && by_after && before != after) return {wall_instant::kind::repeated, naive - std::max(before, after)};
+    if (by_before) return {wall_instant::kind::unique, naive - before};
+    if (by_after) return {wall_instant::kind::unique, naive - after};
+    return {wall_instant::kind::skipped, period_at(zone, naive - before).begin};
 }
 
 }  // namespace
@@ -53,11 +117,9 @@ std::optional<std::chrono::sys_seconds> zone_to_utc(const time_reference& refere
                                                     std::string& why) {
     // 24:00 is the next day's 00:00 on a wall clock too.
     const auto local = date::local_seconds{to_time_point(wall).time_since_epoch()};
-    const date::local_info info = reference.zone->get_info(local);
-    if (info.result == date::local_info::unique) {
-        return std::chrono::sys_seconds{local.time_since_epoch()} - info.first.offset;
-    }
-    why = format_civil_time(wall) + (info.result == date::local_info::nonexistent
+    const wall_instant info = wall_to_utc(*reference.zone, local);
+    if (info.result == wall_instant::kind::unique) return info.utc;
+    why = format_civil_time(wall) + (info.result == wall_instant::kind::skipped
                                          ? " does not exist in " + reference.zone_name +
                                                " (the clocks skip it when they go forward)"
                                          : " happens twice in " + reference.zone_name +
@@ -79,25 +141,6 @@ std::optional<library_instant> to_library(const time_reference& reference, const
 
 namespace {
 
-// The standard offset of the period `info` of `zone` (see zone_offsets_at).
-std::chrono::seconds standard_of(const date::time_zone& zone, const date::sys_info& info) {
-    using namespace std::chrono;
-    if (info.save == minutes{0}) return info.offset;
-    // Back over the periods of saving time (double summer time has two in a
-    // row), then forward where the zone's records begin with one.
-    date::sys_info other = info;
-    while (other.begin > sys_days{year{1800} / 1 / 1}) {
-        other = zone.get_info(other.begin - seconds{1});
-        if (other.save == minutes{0}) return other.offset;
-    }
-    other = info;
-    while (other.end < sys_days{year{2200} / 1 / 1}) {
-        other = zone.get_info(other.end);
-        if (other.save == minutes{0}) return other.offset;
-    }
-    return info.offset - hours{1};
-}
-
 zone_instant instant_of(std::chrono::sys_seconds utc, const zone_offsets& offsets) {
     zone_instant at;
     at.wall = from_time_point(utc + offsets.offset);
@@ -110,16 +153,15 @@ zone_instant instant_of(std::chrono::sys_seconds utc, const zone_offsets& offset
 }  // namespace
 
 zone_offsets zone_offsets_at(const date::time_zone& zone, std::chrono::sys_seconds utc) {
-    const date::sys_info info = zone.get_info(utc);
-    return {info.offset, standard_of(zone, info)};
+    return period_at(zone, utc).offsets;
 }
 
 const zone_offsets& zone_clock::offsets_at(std::chrono::sys_seconds utc) {
     if (utc < begin_ || utc >= end_) {
-        const date::sys_info info = zone_->get_info(utc);
-        begin_ = info.begin;
-        end_ = info.end;
-        offsets_ = {info.offset, standard_of(*zone_, info)};
+        const zone_period period = period_at(*zone_, utc);
+        begin_ = period.begin;
+        end_ = period.end;
+        offsets_ = period.offsets;
     }
     return offsets_;
 }
@@ -168,19 +210,11 @@ void series_clock::set() {
 
 zone_day zone_day_of(const date::time_zone& zone, std::chrono::sys_seconds utc) {
     using namespace std::chrono;
-    const auto local = zone.to_local(utc);
-    const auto midnight = floor<days>(local);
-    // A midnight that does not exist starts the day at the jump; one that
-    // happens twice (clocks going back at midnight) at its first time.
-    const auto start_of = [&zone](date::local_seconds wall) {
-        const date::local_info info = zone.get_info(wall);
-        if (info.result == date::local_info::nonexistent) return info.second.begin;
-        return sys_seconds{wall.time_since_epoch()} - info.first.offset;
-    };
+    const auto midnight = floor<days>(utc + zone_offsets_at(zone, utc).offset);
     zone_day day;
-    day.date = from_time_point(sys_seconds{midnight.time_since_epoch()});
-    day.start = start_of(midnight);
-    day.end = start_of(midnight + days{1});
+    day.date = from_time_point(sys_seconds{midnight});
+    day.start = wall_to_utc(zone, date::local_seconds{midnight.time_since_epoch()}).utc;
+    day.end = wall_to_utc(zone, date::local_seconds{(midnight + days{1}).time_since_epoch()}).utc;
     return day;
 }
 
@@ -189,7 +223,7 @@ library_instant zone_library_at(const time_reference& reference, std::chrono::sy
 }
 
 civil_time zone_wall_clock(const time_reference& reference, std::chrono::sys_seconds utc, int& offset_minutes) {
-    const std::chrono::seconds offset = reference.zone->get_info(utc).offset;
+    const std::chrono::seconds offset = zone_offsets_at(*reference.zone, utc).offset;
     offset_minutes = static_cast<int>(offset.count() / 60);
     return from_time_point(utc + offset);
 }

@@ -79,10 +79,10 @@ zone_instant zone_instant_at(const time_reference& reference, std::chrono::sys_s
 
 // A zone's offsets at `utc`: the offset in effect (daylight saving time
 // included) and the standard offset. The zone files mark a period of saving
-// time only with a flag, so the standard offset of such a period is that of
-// the nearest period without saving (before it, else after it): Lord Howe's
-// 30-minute saving and standard offsets that changed in history come out as
-// they are.
+// time only with a flag, so the saving of such a period is read as the step
+// from the period without saving before it (else down to the one after it,
+// else one hour): Lord Howe's 30-minute saving and standard offsets that
+// changed in history come out as they are.
 struct zone_offsets {
     std::chrono::seconds offset{0};
     std::chrono::seconds standard{0};
