@@ -12,6 +12,7 @@
 
 #include "command_line.h"
 #include "output_format.h"
+#include "time_zone_option.h"
 
 namespace tools {
 

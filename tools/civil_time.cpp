@@ -65,6 +65,14 @@ std::optional<civil_time> parse_civil_time(const std::string& text, std::string&
     return t;
 }
 
+bool is_civil_time(const civil_time& t) {
+    using namespace std::chrono;
+    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31) return false;
+    const year_month_day date{year{t.year}, month{static_cast<unsigned>(t.month)}, day{static_cast<unsigned>(t.day)}};
+    return date.ok() && t.hour >= 0 && t.hour <= 24 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 &&
+           t.second <= 59;
+}
+
 char* write_civil_time(char* out, const civil_time& t) {
     if (t.year < 0 || t.year > 9999) {
         char text[40];

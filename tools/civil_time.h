@@ -30,6 +30,10 @@ extern const char* const civil_time_form;  // "YYYY-MM-DDTHH:MM[:SS]"
 // (30 February, 25:00, 12:60). On failure `why` says what is wrong.
 std::optional<civil_time> parse_civil_time(const std::string& text, std::string& why);
 
+// Whether the date exists and the time of day lies within 00:00:00..24:59:59
+// (the caller decides about hour 24).
+bool is_civil_time(const civil_time& t);
+
 // "YYYY-MM-DDTHH:MM:SS".
 std::string format_civil_time(const civil_time& t);
 

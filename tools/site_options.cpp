@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "time_zone_option.h"
+
 namespace tools {
 
 void site_inputs::location(float out[3]) const {

@@ -5,19 +5,12 @@
 
 #include <date/tz.h>
 
-#include "command_line.h"
 #include "zone_rule.h"
 
 namespace tools {
 
 namespace {
 
-// The whole hours that bring an offset into -12..12.
-int shift_hours(double hours) {
-    if (hours > 12.0) return static_cast<int>(std::ceil(hours - 12.0));
-    if (hours < -12.0) return -static_cast<int>(std::ceil(-12.0 - hours));
-    return 0;
-}
 
 // The standard offset of the period `info` of `zone` (see zone_offsets_at).
 std::chrono::seconds standard_of(const date::time_zone& zone, const date::sys_info& info) {
@@ -84,8 +77,14 @@ wall_instant wall_to_utc(const date::time_zone& zone, date::local_seconds wall) 
 
 }  // namespace
 
+int library_shift_hours(double hours) {
+    if (hours > 12.0) return static_cast<int>(std::ceil(hours - 12.0));
+    if (hours < -12.0) return -static_cast<int>(std::ceil(-12.0 - hours));
+    return 0;
+}
+
 library_instant standard_to_library(const civil_time& standard, float hours) {
-    const int shift = shift_hours(hours);
+    const int shift = library_shift_hours(hours);
     if (shift == 0) return {standard, hours};
     // The same instant, `shift` hours earlier on a clock `shift` hours
     // closer to UTC; the float difference is exact (same binade or smaller).
@@ -93,24 +92,15 @@ library_instant standard_to_library(const civil_time& standard, float hours) {
             hours - static_cast<float>(shift)};
 }
 
-bool read_time_zone(const std::string& text, time_reference& reference, std::string& why) {
-    float hours = 0.0f;
-    if (read_decimal(text, hours)) {
-        reference.type = time_reference::kind::hours;
-        reference.hours = hours;
-        return true;
-    }
+bool read_zone_name(const std::string& name, time_reference& reference) {
     try {
-        reference.zone = date::locate_zone(text);
-        reference.type = time_reference::kind::zone;
-        reference.zone_name = text;
-        return true;
+        reference.zone = date::locate_zone(name);
     } catch (const std::exception&) {
-        why = "--time-zone: '" + text +
-              "' is neither hours east of Greenwich (such as 1 or -5.5) nor a time-zone name (such as "
-              "Europe/Zurich or America/New_York)";
         return false;
     }
+    reference.type = time_reference::kind::zone;
+    reference.zone_name = name;
+    return true;
 }
 
 std::optional<std::chrono::sys_seconds> zone_to_utc(const time_reference& reference, const civil_time& wall,
@@ -235,6 +225,38 @@ double standard_offset_hours(const time_reference& reference, std::chrono::sys_s
         case time_reference::kind::zone: break;
     }
     return static_cast<double>(zone_offsets_at(*reference.zone, utc).standard.count()) / 3600.0;
+}
+
+library_seconds library_seconds_of(const time_reference& reference, float hours, zone_clock* zone,
+                                   std::int64_t seconds, bool utc) {
+    using namespace std::chrono;
+    if (seconds == missing_seconds) return {missing_seconds, hours, instant_problem::missing};
+    switch (reference.type) {
+        case time_reference::kind::utc: return {seconds, 0.0f, instant_problem::none};
+        case time_reference::kind::hours: {
+            const bool known = std::fabs(hours) <= max_time_zone_hours;
+            if (utc) seconds += known ? static_cast<std::int64_t>(std::llround(3600.0 * static_cast<double>(hours))) : 0;
+            if (!known) return {seconds, hours, instant_problem::none};
+            const int shift = library_shift_hours(hours);
+            return {seconds - 3600 * static_cast<std::int64_t>(shift), hours - static_cast<float>(shift),
+                    instant_problem::none};
+        }
+        case time_reference::kind::zone: break;
+    }
+    sys_seconds at{std::chrono::seconds{seconds}};
+    if (!utc) {
+        const wall_instant wall = wall_to_utc(*reference.zone, date::local_seconds{at.time_since_epoch()});
+        if (wall.result != wall_instant::kind::unique) {
+            return {missing_seconds, 0.0f,
+                    wall.result == wall_instant::kind::skipped ? instant_problem::skipped : instant_problem::repeated};
+        }
+        at = wall.utc;
+    }
+    const zone_offsets& offsets = zone->offsets_at(at);
+    const double standard = static_cast<double>(offsets.standard.count()) / 3600.0;
+    const int shift = library_shift_hours(standard);
+    return {(at + offsets.standard).time_since_epoch().count() - 3600 * static_cast<std::int64_t>(shift),
+            static_cast<float>(standard) - static_cast<float>(shift), instant_problem::none};
 }
 
 std::string describe_reference(const time_reference& reference) {

@@ -44,9 +44,9 @@ struct library_instant {
     float time_zone = 0.0f;
 };
 
-// Reads --time-zone's text: decimal hours, or a zone name of the system's
-// time-zone database. False with `why` for anything else.
-bool read_time_zone(const std::string& text, time_reference& reference, std::string& why);
+// Reads a zone name of the system's time-zone database into `reference`;
+// false for a name it does not hold.
+bool read_zone_name(const std::string& name, time_reference& reference);
 
 // Offsets beyond these are refused (no zone on Earth is farther from UTC).
 constexpr float max_time_zone_hours = 14.0f;
@@ -142,6 +142,28 @@ struct zone_day {
     std::chrono::sys_seconds end{};
 };
 zone_day zone_day_of(const date::time_zone& zone, std::chrono::sys_seconds utc);
+
+// The whole hours by which an offset beyond +-12 h is moved into -12..12 for
+// the libraries (0 within it; 0 for NaN).
+int library_shift_hours(double hours);
+
+// An instant of an array, as seconds since 1970-01-01T00:00:00 either on the
+// reference's clock (a value without an offset: local standard time at its
+// hours, a zone's wall clock) or in UTC (a value with an offset or a zone of
+// its own), and what the libraries receive for it: the seconds on their clock
+// and its offset. Hours outside -14..14 (or NaN) are handed on as they are for
+// the libraries to reject. The minimum of int64 is a missing instant.
+enum class instant_problem : std::int32_t { none = 0, missing, skipped, repeated };
+struct library_seconds {
+    std::int64_t seconds = 0;  // on the libraries' clock; the minimum of int64 where there is a problem
+    float time_zone = 0.0f;
+    instant_problem problem = instant_problem::none;
+};
+constexpr std::int64_t missing_seconds = INT64_MIN;
+// `hours` is the offset of a reference of hours (one per element); `zone`, a
+// clock of the reference's zone kept from element to element.
+library_seconds library_seconds_of(const time_reference& reference, float hours, zone_clock* zone,
+                                   std::int64_t seconds, bool utc);
 
 // "UTC+1", "UTC", "Europe/Zurich"
 std::string describe_reference(const time_reference& reference);

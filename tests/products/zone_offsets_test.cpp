@@ -43,8 +43,7 @@ const table& expected() {
 
 tools::time_reference zone_named(const std::string& name) {
     tools::time_reference reference;
-    std::string why;
-    EXPECT_TRUE(tools::read_time_zone(name, reference, why)) << why;
+    EXPECT_TRUE(tools::read_zone_name(name, reference)) << name;
     return reference;
 }
 
