@@ -57,7 +57,7 @@ def _prepare(latitude, longitude, time_zone, time, pressure, temperature):
     inputs = {
         "latitude": _arrays.real("latitude", latitude),
         "longitude": _arrays.real("longitude", longitude),
-        "time_zone": _arrays.real("time_zone", time_zone),
+        "time_zone": _arrays.time_zone(time_zone),
         "pressure": _arrays.real("pressure", pressure),
         "temperature": _arrays.real("temperature", temperature),
     }
@@ -66,7 +66,8 @@ def _prepare(latitude, longitude, time_zone, time, pressure, temperature):
     shapes["time"] = instants.shape
     shape = _arrays.batch_shape(shapes)
     views = {name: np.broadcast_to(a, shape) for name, a in inputs.items()}
-    views["date_time"] = _arrays.loop_time(instants, inputs["time_zone"], shape)
+    views["date_time"], views["time_zone"], views["time_problem"] = _arrays.loop_time(
+        instants, inputs["time_zone"], shape)
     return shape, views, instants
 
 
@@ -86,6 +87,7 @@ def _compute(shape, views, threads, out=None):
         )
     _sun_positions(shape, views["latitude"], views["longitude"], views["time_zone"], views["date_time"],
                    views["pressure"], views["temperature"], *result, threads)
+    _arrays.mark_time_problems(result.status, views["time_problem"])
     return result
 
 

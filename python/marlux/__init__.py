@@ -148,7 +148,7 @@ def _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, 
         "units": _units(units),
         "latitude": _arrays.real("latitude", latitude),
         "longitude": _arrays.real("longitude", longitude),
-        "time_zone": _arrays.real("time_zone", time_zone),
+        "time_zone": _arrays.time_zone(time_zone),
         "pressure": _arrays.real("pressure", pressure),
         "temperature": _arrays.real("temperature", temperature),
         "tilt": _arrays.real("tilt", tilt),
@@ -174,7 +174,8 @@ def _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, 
         # A negative tilt is the library's sun-following surface.
         inputs["tilt"] = np.where(follow, np.float32(-1.0), inputs["tilt"]).astype(np.float32)
     views = {name: np.broadcast_to(a, shape) for name, a in inputs.items()}
-    views["date_time"] = _arrays.loop_time(instants, inputs["time_zone"], shape)
+    views["date_time"], views["time_zone"], views["time_problem"] = _arrays.loop_time(
+        instants, inputs["time_zone"], shape)
     views["ground"] = np.broadcast_to(ground, shape + (12,))
     return shape, views, instants
 
@@ -201,6 +202,7 @@ def _compute(shape, views, threads, into=None):
              v["aerosol_depth"], v["water"], v["ground"], out["diffuse"], out["direct"], out["extraterrestrial"],
              out["global_"], out["spectral_axis"], out["zenith"], out["azimuth"], out["air_mass"],
              out["air_mass_pressure_corrected"], out["day_of_year"], out["status"], threads)
+    _arrays.mark_time_problems(out["status"], views["time_problem"])
     return Spectrum(units=views["units"], **out)
 
 
