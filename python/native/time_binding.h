@@ -100,22 +100,25 @@ inline py::tuple library_parts(const py::array_t<int32_t, py::array::c_style | p
             const bool end_of_day = t[3] == 24 && t[4] == 0 && t[5] == 0;
             const bool instant = tools::is_civil_time(given) && (t[3] < 24 || end_of_day);
             tools::library_seconds got{0, offset, tools::instant_problem::none};
+            const int64_t given_seconds = instant ? tools::to_time_point(given).time_since_epoch().count() : 0;
             if (instant) {
-                got = tools::library_seconds_of(reference, offset, clock ? &*clock : nullptr,
-                                                tools::to_time_point(given).time_since_epoch().count(), false);
+                got = tools::library_seconds_of(reference, offset, clock ? &*clock : nullptr, given_seconds, false);
             }
-            if (!instant || got.problem != tools::instant_problem::none) {
-                for (int k = 0; k < 6; ++k) o[6 * i + k] = t[k];
-                if (got.problem != tools::instant_problem::none) {
-                    for (int k = 0; k < 6; ++k) o[6 * i + k] = -1;
-                }
-                z[i] = reference.type == tools::time_reference::kind::hours ? offset : 0.0f;
+            int32_t* const to = o + 6 * i;
+            if (got.problem != tools::instant_problem::none) {
+                for (int k = 0; k < 6; ++k) to[k] = -1;
+                z[i] = 0.0f;
+            } else if (!instant || got.seconds == given_seconds) {
+                // Parts that name no instant, or an instant the libraries take
+                // as given (24:00:00 stays the end of its day).
+                for (int k = 0; k < 6; ++k) to[k] = t[k];
+                z[i] = instant ? got.time_zone : offset;
             } else {
                 const tools::civil_time library =
                     tools::instant_after(tools::from_time_point(std::chrono::sys_seconds{std::chrono::seconds{got.seconds}}), 0);
                 const int32_t values[6] = {library.year, library.month, library.day,
                                            library.hour, library.minute, library.second};
-                for (int k = 0; k < 6; ++k) o[6 * i + k] = values[k];
+                for (int k = 0; k < 6; ++k) to[k] = values[k];
                 z[i] = got.time_zone;
             }
             p[i] = static_cast<int32_t>(got.problem);
