@@ -73,7 +73,8 @@ CLI::Option* add_site_options(CLI::App& app, number_options& numbers, site_input
         ->group("Site");
     CLI::Option* time =
         app.add_option("--time,-t", inputs.time_text,
-                       "One instant, YYYY-MM-DDTHH:MM[:SS] (years 1950..2050) on the clock of --time-zone")
+                       "One instant, YYYY-MM-DDTHH:MM[:SS] (years 1950..2050) on the clock of --time-zone, or "
+                       "followed by its own offset (+02:00, -0530, Z), which then holds whatever --time-zone is")
             ->option_text("TIME=2026-06-21T13:00:00")
             ->group(instant_group);
     numbers.add(app, weather_option_table(inputs));

@@ -117,6 +117,20 @@ std::optional<std::chrono::sys_seconds> zone_to_utc(const time_reference& refere
     return std::nullopt;
 }
 
+std::optional<civil_time> read_instant(const time_reference& reference, const std::string& text, std::string& why) {
+    const auto written = parse_written_instant(text, why);
+    if (!written) return std::nullopt;
+    if (!written->offset_seconds) return written->time;
+    const std::chrono::sys_seconds utc = to_time_point(written->time) - std::chrono::seconds(*written->offset_seconds);
+    switch (reference.type) {
+        case time_reference::kind::utc: return from_time_point(utc);
+        case time_reference::kind::hours:
+            return from_time_point(utc + std::chrono::seconds(std::llround(3600.0 * static_cast<double>(reference.hours))));
+        case time_reference::kind::zone: break;
+    }
+    return from_time_point(utc + zone_offsets_at(*reference.zone, utc).offset);
+}
+
 std::optional<library_instant> to_library(const time_reference& reference, const civil_time& shown,
                                           std::string& why) {
     switch (reference.type) {

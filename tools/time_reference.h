@@ -60,6 +60,12 @@ library_instant standard_to_library(const civil_time& standard, float hours);
 std::optional<std::chrono::sys_seconds> zone_to_utc(const time_reference& reference, const civil_time& wall,
                                                     std::string& why);
 
+// An instant as text on the command line: a date and time on the
+// reference's clock, or one that carries its own offset ("+02:00", "Z"),
+// which is that instant whatever the reference and comes out on the
+// reference's clock. Nothing, with `why`, for text of another shape.
+std::optional<civil_time> read_instant(const time_reference& reference, const std::string& text, std::string& why);
+
 // The libraries' view of an instant written in `reference` (for a zone: a
 // wall-clock time); nothing, with `why`, where zone_to_utc gives nothing.
 std::optional<library_instant> to_library(const time_reference& reference, const civil_time& shown, std::string& why);

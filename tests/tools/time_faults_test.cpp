@@ -66,6 +66,34 @@ TEST(TimeFaults, ZoneInSummerTimeHandsTheLibrariesItsStandardOffset) {
     }
 }
 
+TEST(TimeFaults, AnInstantWithItsOwnOffsetIsThatInstantOnAnyClock) {
+    // 2026-06-21T11:00 UTC, written on other clocks.
+    const std::vector<std::vector<std::string>> forms = {
+        {"--tz", "5", "--time", "2026-06-21T13:00+02:00"},
+        {"--tz", "Europe/Paris", "--time", "2026-06-21T11:00Z"},
+        {"--tz", "14", "--time", "2026-06-21T06:00-0500"},
+        {"--utc", "--time", "2026-06-21T16:30+05:30"},
+        {"--tz", "-9.5", "--time", "2026-06-21T12:00+01"},
+    };
+    const tool_run utc = run_tool(KESTRUM_TOOL, {"--utc", "--time", "2026-06-21T11:00", "--csv"});
+    ASSERT_EQ(utc.exit_code, 0) << utc.err;
+    const auto expected = csv_rows(utc.out);
+    for (const auto& form : forms) {
+        SCOPED_TRACE(label_of(form));
+        std::vector<std::string> args = form;
+        args.push_back("--csv");
+        const tool_run run = run_tool(KESTRUM_TOOL, args);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        const auto rows = csv_rows(run.out);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][1], expected[0][1]);  // zenith
+        EXPECT_EQ(rows[0][2], expected[0][2]);  // azimuth
+    }
+    const tool_run bad = run_tool(KESTRUM_TOOL, {"--time", "2026-06-21T13:00+25:00"});
+    EXPECT_NE(bad.exit_code, 0);
+    EXPECT_NE(bad.err.find("offset"), std::string::npos) << bad.err;
+}
+
 struct days_case {
     const char* name;
     const char* zone;
