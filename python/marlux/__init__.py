@@ -213,12 +213,19 @@ _PARAMETERS = """
         Site latitude, degrees north (-90..90; south negative).
     longitude : array_like of float
         Site longitude, degrees east (-180..180; west negative).
-    time_zone : array_like of float
-        Time zone of the local standard time, hours east of Greenwich (-12..12).
-    time : array_like of datetime64, pandas.DatetimeIndex, or array_like of int
-        Instants in local standard time, as ``kestrum.sun_position`` takes them
-        (datetime64 or ISO-8601 strings, a DatetimeIndex, or integers with a
-        last axis of 6: year, month, day, hour, minute, second).
+    time_zone : array_like of float, or str
+        The clock of the instants written without an offset, as
+        ``kestrum.sun_position`` takes it: hours east of Greenwich of local
+        standard time (-14..14), or a zone name such as ``"Europe/Madrid"``
+        (its wall clock, daylight saving time included).
+    time : instants, or array_like of int
+        As ``kestrum.sun_position`` takes them: naive values (datetime64,
+        ISO-8601 strings, datetimes, Timestamps, a DatetimeIndex or
+        PeriodIndex, integers with a last axis of 6) on the clock of
+        ``time_zone``; aware values (strings ending in ``+02:00`` or ``Z``,
+        aware datetimes and Timestamps, an aware DatetimeIndex or Series) as
+        the instant they name. A missing instant is an element of status
+        0x40000000.
     pressure : array_like of float, optional
         Surface pressure, mbar (0..2000). Default 1012.
     temperature : array_like of float, optional
