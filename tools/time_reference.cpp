@@ -170,6 +170,19 @@ const zone_offsets& zone_clock::offsets_at(std::chrono::sys_seconds utc) {
     return offsets_;
 }
 
+std::optional<std::chrono::sys_seconds> zone_clock::wall_to_utc(std::chrono::sys_seconds wall, bool& skipped) {
+    using namespace std::chrono;
+    // Well inside the period of the last instant, a wall-clock time is
+    // unique; near its ends, ask the zone's rules.
+    const sys_seconds guess = wall - offsets_.offset;
+    if (begin_ < end_ && guess - begin_ > days{1} && end_ - guess > days{1}) return guess;
+    const wall_instant found = tools::wall_to_utc(*zone_, date::local_seconds{wall.time_since_epoch()});
+    skipped = found.result == wall_instant::kind::skipped;
+    if (found.result != wall_instant::kind::unique) return std::nullopt;
+    offsets_at(found.utc);
+    return found.utc;
+}
+
 zone_instant zone_clock::at(std::chrono::sys_seconds utc) { return instant_of(utc, offsets_at(utc)); }
 
 zone_instant zone_instant_at(const time_reference& reference, std::chrono::sys_seconds utc) {
@@ -259,12 +272,12 @@ library_seconds library_seconds_of(const time_reference& reference, float hours,
     }
     sys_seconds at{std::chrono::seconds{seconds}};
     if (!utc) {
-        const wall_instant wall = wall_to_utc(*reference.zone, date::local_seconds{at.time_since_epoch()});
-        if (wall.result != wall_instant::kind::unique) {
-            return {missing_seconds, 0.0f,
-                    wall.result == wall_instant::kind::skipped ? instant_problem::skipped : instant_problem::repeated};
+        bool skipped = false;
+        const auto found = zone->wall_to_utc(at, skipped);
+        if (!found) {
+            return {missing_seconds, 0.0f, skipped ? instant_problem::skipped : instant_problem::repeated};
         }
-        at = wall.utc;
+        at = *found;
     }
     const zone_offsets& offsets = zone->offsets_at(at);
     const double standard = static_cast<double>(offsets.standard.count()) / 3600.0;

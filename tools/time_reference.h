@@ -102,6 +102,9 @@ public:
     explicit zone_clock(const date::time_zone& zone) : zone_(&zone) {}
     zone_instant at(std::chrono::sys_seconds utc);
     const zone_offsets& offsets_at(std::chrono::sys_seconds utc);
+    // The UTC instant of a wall-clock time; nothing where the zone skips or
+    // repeats it (`skipped` says which).
+    std::optional<std::chrono::sys_seconds> wall_to_utc(std::chrono::sys_seconds wall, bool& skipped);
 
 private:
     const date::time_zone* zone_;

@@ -274,6 +274,10 @@ def loop_time(read, time_zone, shape):
     if read.parts is not None and zone is None and not np.any(np.abs(hours) > 12.0):
         return (np.broadcast_to(read.parts, shape + (6,)), np.broadcast_to(hours, shape),
                 np.broadcast_to(np.zeros((), np.int32), shape))
+    if read.seconds is not None and zone is None and not read.utc and not np.any(np.abs(hours) > 12.0):
+        # Local standard time within -12..12 hours: the instants as they are.
+        return (np.broadcast_to(read.seconds, shape), np.broadcast_to(hours, shape),
+                np.broadcast_to(np.isnat(read.instants).view(np.int8).astype(np.int32), shape))
     own = np.broadcast_shapes(read.shape, hours.shape)
     flat_hours = np.ascontiguousarray(np.broadcast_to(hours, own)).ravel()
     if read.parts is not None:

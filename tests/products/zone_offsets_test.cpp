@@ -110,6 +110,38 @@ TEST(ZoneOffsets, WallClockToUtc) {
     EXPECT_EQ(wrong, 0);
 }
 
+TEST(ZoneOffsets, ZoneClockReadsWallClockTimesInOrder) {
+    // The arrays' cached clock, which trusts the last period well inside it:
+    // the table's wall-clock times of each zone, walked in order, then back.
+    std::map<std::string, std::vector<std::string>> lines;
+    for (const std::string& line : expected().walls) {
+        std::istringstream in(line.substr(2));
+        std::string name;
+        in >> name;
+        lines[name].push_back(line);
+    }
+    for (auto& [name, list] : lines) {
+        tools::zone_clock clock(*date::locate_zone(name));
+        std::vector<std::string> walk = list;
+        walk.insert(walk.end(), list.rbegin(), list.rend());
+        for (const std::string& line : walk) {
+            std::istringstream in(line.substr(2));
+            std::string zone, kind;
+            long long wall = 0, utc = 0;
+            in >> zone >> wall >> kind >> utc;
+            bool skipped = false;
+            const auto got = clock.wall_to_utc(sys_seconds{seconds{wall}}, skipped);
+            if (kind == "unique") {
+                ASSERT_TRUE(got) << line;
+                ASSERT_EQ(got->time_since_epoch().count(), utc) << line;
+            } else {
+                ASSERT_FALSE(got) << line;
+                ASSERT_EQ(skipped, kind == "skipped") << line;
+            }
+        }
+    }
+}
+
 TEST(ZoneDays, CalendarDaysOf23To25Hours) {
     for (const std::string& line : expected().days) {
         std::istringstream in(line.substr(2));
