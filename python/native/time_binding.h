@@ -15,8 +15,8 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
-#include "civil_time.h"
-#include "time_reference.h"
+#include "products/civil_time.h"
+#include "products/time_reference.h"
 
 namespace time_binding {
 

@@ -14,8 +14,8 @@
 #include <date/tz.h>
 #include <gtest/gtest.h>
 
-#include "daily_totals.h"
-#include "time_reference.h"
+#include "products/daily_totals.h"
+#include "products/time_reference.h"
 
 namespace {
 
