@@ -286,6 +286,25 @@ library_seconds library_seconds_of(const time_reference& reference, float hours,
             static_cast<float>(standard) - static_cast<float>(shift), instant_problem::none};
 }
 
+int offset_minutes_at(const time_reference& reference, std::chrono::sys_seconds utc) {
+    switch (reference.type) {
+        case time_reference::kind::hours:
+            return static_cast<int>(std::lround(60.0 * static_cast<double>(reference.hours)));
+        case time_reference::kind::utc: return 0;
+        case time_reference::kind::zone: break;
+    }
+    return static_cast<int>(zone_offsets_at(*reference.zone, utc).offset.count() / 60);
+}
+
+clock_names clock_names_of(const time_reference& reference) {
+    switch (reference.type) {
+        case time_reference::kind::utc: return {"utc_time", "UTC", false};
+        case time_reference::kind::zone: return {"local_time", "local time (" + reference.zone_name + ")", true};
+        case time_reference::kind::hours: break;
+    }
+    return {};
+}
+
 std::string describe_reference(const time_reference& reference) {
     switch (reference.type) {
         case time_reference::kind::utc: return "UTC";

@@ -174,6 +174,22 @@ constexpr std::int64_t missing_seconds = INT64_MIN;
 library_seconds library_seconds_of(const time_reference& reference, float hours, zone_clock* zone,
                                    std::int64_t seconds, bool utc);
 
+// The offset in effect on the reference's clock at `utc`, in minutes: the
+// hours given (not moved), 0 for UTC, a zone's offset with its saving.
+int offset_minutes_at(const time_reference& reference, std::chrono::sys_seconds utc);
+
+// What the outputs call the reference's clock: the time column
+// ("local_standard_time", "utc_time", "local_time"), its name in headings
+// ("local standard time", "UTC", "local time (Europe/Zurich)"), and whether
+// the rows show the offset in effect (a zone's wall clock, whose offset
+// changes).
+struct clock_names {
+    const char* column = "local_standard_time";
+    std::string heading = "local standard time";
+    bool shows_offset = false;
+};
+clock_names clock_names_of(const time_reference& reference);
+
 // "UTC+1", "UTC", "Europe/Zurich"
 std::string describe_reference(const time_reference& reference);
 

@@ -37,7 +37,7 @@ double seconds_of(std::chrono::sys_seconds t) { return static_cast<double>(t.tim
 // shown.
 void set_site(site_inputs& at, const series_clock& clock, int& offset) {
     const series_step& step = clock.current();
-    offset = at.reference.type == time_reference::kind::zone ? step.offset_minutes : no_offset;
+    offset = clock_names_of(at.reference).shows_offset ? step.offset_minutes : no_offset;
     at.time = step.shown;
     at.library_time = step.library.time;
     at.time_zone = step.library.time_zone;

@@ -56,12 +56,8 @@ char* write_position_row(char* out, const civil_time& time, const position_resul
 
 void append_position_row(std::string& out, const site_inputs& site, const position_result& position) {
     char row[max_position_row];
-    int offset = no_offset;
-    if (site.reference.type == time_reference::kind::zone) {
-        std::string why;
-        const auto utc = zone_to_utc(site.reference, site.time, why);
-        if (utc) zone_wall_clock(site.reference, *utc, offset);
-    }
+    const int offset = clock_names_of(site.reference).shows_offset ? offset_minutes_at(site.reference, utc_of(site))
+                                                                    : no_offset;
     position_columns columns;
     out.append(row, write_position_row(row, site.time, position, capped_zenith(site.pressure, site.temperature), offset,
                                        columns));
@@ -101,7 +97,7 @@ civil_time series_instant(const series_plan& plan, std::int64_t k) {
 block_outcome write_position_series(const site_inputs& site, const series_plan& plan, int threads,
                                     bool progress, output_sink& sink) {
     const float capped = capped_zenith(site.pressure, site.temperature);
-    const bool zone = site.reference.type == time_reference::kind::zone;
+    const bool zone = clock_names_of(site.reference).shows_offset;
     const auto compute = [&site, &plan, zone, capped](std::int64_t first, std::int64_t count, block_output& out) {
         char* const begin = out.room(static_cast<std::size_t>(count) * max_position_row);
         char* end = begin;
