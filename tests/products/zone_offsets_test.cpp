@@ -41,6 +41,20 @@ const table& expected() {
     return t;
 }
 
+// A calendar day of the table: "D zone year month day start length".
+struct table_day {
+    std::string zone;
+    tools::civil_time date{};
+    long long start = 0, length = 0;
+};
+
+table_day day_of_line(const std::string& line) {
+    std::istringstream in(line.substr(2));
+    table_day day;
+    in >> day.zone >> day.date.year >> day.date.month >> day.date.day >> day.start >> day.length;
+    return day;
+}
+
 tools::time_reference zone_named(const std::string& name) {
     tools::time_reference reference;
     EXPECT_TRUE(tools::read_zone_name(name, reference)) << name;
@@ -144,26 +158,21 @@ TEST(ZoneOffsets, ZoneClockReadsWallClockTimesInOrder) {
 
 TEST(ZoneDays, CalendarDaysOf23To25Hours) {
     for (const std::string& line : expected().days) {
-        std::istringstream in(line.substr(2));
-        std::string name;
-        int y = 0, m = 0, d = 0;
-        long long start = 0, length = 0;
-        in >> name >> y >> m >> d >> start >> length;
+        const auto [name, day_date, start, length] = day_of_line(line);
         const date::time_zone& zone = *date::locate_zone(name);
-        const tools::civil_time date{y, m, d, 0, 0, 0};
         if (length == 0) {
             // A day the zone skipped (crossing the date line): no instant falls on it.
             const sys_seconds at{seconds{start}};
-            EXPECT_NE(tools::format_civil_time(tools::zone_day_of(zone, at).date), tools::format_civil_time(date))
+            EXPECT_NE(tools::format_civil_time(tools::zone_day_of(zone, at).date), tools::format_civil_time(day_date))
                 << line;
             EXPECT_NE(tools::format_civil_time(tools::zone_day_of(zone, at - seconds{1}).date),
-                      tools::format_civil_time(date))
+                      tools::format_civil_time(day_date))
                 << line;
             continue;
         }
         for (const long long probe : {start, start + length / 2, start + length - 1}) {
             const tools::zone_day day = tools::zone_day_of(zone, sys_seconds{seconds{probe}});
-            ASSERT_EQ(tools::format_civil_time(day.date), tools::format_civil_time(date)) << line << " at " << probe;
+            ASSERT_EQ(tools::format_civil_time(day.date), tools::format_civil_time(day_date)) << line << " at " << probe;
             ASSERT_EQ(day.start.time_since_epoch().count(), start) << line;
             ASSERT_EQ((day.end - day.start).count(), length) << line;
         }
@@ -174,19 +183,14 @@ TEST(ZoneDays, DailyTotalsSplitAtWallClockMidnights) {
     // A constant 1 sampled every 5 minutes from a day's start to 5 minutes
     // into the next: the day's total is its length, and the next day begins.
     for (const std::string& line : expected().days) {
-        std::istringstream in(line.substr(2));
-        std::string name;
-        int y = 0, m = 0, d = 0;
-        long long start = 0, length = 0;
-        in >> name >> y >> m >> d >> start >> length;
+        const auto [name, day_date, start, length] = day_of_line(line);
         if (length == 0 || length % 300 != 0) continue;
         tools::daily_totals totals(1, *date::locate_zone(name));
         const double one = 1.0;
         for (long long t = start; t <= start + length + 300; t += 300) totals.add(sys_seconds{seconds{t}}, &one);
         const std::vector<tools::day_total> days = totals.days();
         ASSERT_EQ(days.size(), 2u) << line;
-        EXPECT_EQ(tools::format_civil_time(days[0].date), tools::format_civil_time(tools::civil_time{y, m, d, 0, 0, 0}))
-            << line;
+        EXPECT_EQ(tools::format_civil_time(days[0].date), tools::format_civil_time(day_date)) << line;
         EXPECT_EQ(days[0].covered_seconds, static_cast<double>(length)) << line;
         EXPECT_EQ(days[0].length_seconds, static_cast<double>(length)) << line;
         EXPECT_EQ(days[0].totals[0], static_cast<double>(length)) << line;
