@@ -219,7 +219,7 @@ def sun_position_dataset(latitude, longitude, time_zone, time, pressure=DEFAULT_
              "day_of_year": "1", "status": "1"}
     data = {name: (dims, value, {"units": units[name]}) for name, value in result._asdict().items()}
     return xarray.Dataset(data, coords=_time_coords(shape, instants, dims),
-                          attrs={"time": "local standard time"})
+                          attrs={"time": _arrays.clock_of(instants, time_zone)})
 
 
 def _dataset_dims(shape, instants, dims):

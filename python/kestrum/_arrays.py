@@ -292,6 +292,17 @@ def loop_time(read, time_zone, shape):
     return times, np.broadcast_to(zones.reshape(own), shape), np.broadcast_to(problems.reshape(own), shape)
 
 
+def clock_of(read, time_zone):
+    """The clock of the instants as given, for a dataset's attributes."""
+    if read.utc:
+        return "UTC"
+    if isinstance(time_zone, ZoneName):
+        return f"wall clock of {time_zone.name}"
+    if isinstance(time_zone, (str, np.str_)):
+        return f"wall clock of {time_zone}"
+    return "local standard time"
+
+
 def mark_time_problems(status, problems):
     """Gives the elements whose instant is missing, or not one instant on the
     zone's wall clock, their own status (their results are already those of a

@@ -434,7 +434,7 @@ def spectrum_dataset(latitude, longitude, time_zone, time, pressure=kestrum.DEFA
         coords["photon_energy"] = ("wavelength", _band_axis(code), {"units": "eV"})
     coords.update(kestrum._time_coords(shape, instants, dims))
     names = {v: k for k, v in UNITS.items()}
-    return xarray.Dataset(data, coords=coords, attrs={"units": names[code], "time": "local standard time"})
+    return xarray.Dataset(data, coords=coords, attrs={"units": names[code], "time": _arrays.clock_of(instants, time_zone)})
 
 
 spectrum_dataset.__doc__ = """``spectrum`` as an ``xarray.Dataset`` (needs xarray).
