@@ -123,7 +123,7 @@ def _mixed():
 
 def _text_seconds(texts):
     """Strings as seconds, and whether they carried offsets (then UTC)."""
-    flat = [str(t) for t in np.asarray(texts).ravel()]
+    flat = [t.decode("ascii", "replace") if isinstance(t, bytes) else str(t) for t in np.asarray(texts).ravel()]
     bodies, offsets, aware, naive = [], [], False, False
     for text in flat:
         match = _WITH_OFFSET.match(text.strip())

@@ -56,6 +56,7 @@ def aware_forms(wall):
         "ISO text with +hh:mm": text,
         "ISO text with Z": utc_text,
         "ISO text with +hhmm": text[:-3] + text[-2:],
+        "array of byte strings": np.array([text.encode()]),
         "aware datetime": aware,
         "aware Timestamp scalar": stamp,
         "list of aware Timestamps": [stamp, stamp],
