@@ -1,6 +1,8 @@
-// How the tools read the instants of a command line and what they hand the
-// libraries, which take a local standard time and its offset from UTC in
-// -12..12 hours:
+// The time layer: how the commands and the Python package read instants and
+// what they hand the libraries, which take a local standard time and its
+// offset from UTC in -12..12 hours. An instant written with its own offset
+// ("+02:00", "Z"; an aware datetime in Python) is that instant on any clock;
+// one without is read on the clock of the time zone:
 //
 // - hours east of Greenwich (--time-zone 1, the default): the instants are
 //   local standard time at that offset and go to the libraries as they are;
