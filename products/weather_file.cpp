@@ -63,15 +63,15 @@ struct quantity {
     const char* name;
     const char* column;  // plain CSV
     double missing_from;
-    double scale;
+    double divisor;  // to the unit used here
     double low, high;
     double weather_hour::*member;
 };
 
 const quantity quantities[] = {
     {7, "dry-bulb temperature", "temperature", 99.9, 1.0, -100.0, 100.0, &weather_hour::temperature},
-    {10, "station pressure", "pressure", 999999.0, 0.01, 0.0, 2000.0, &weather_hour::pressure},
-    {29, "precipitable water", "water", 999.0, 0.1, 0.0, 100.0, &weather_hour::water},
+    {10, "station pressure", "pressure", 999999.0, 100.0, 0.0, 2000.0, &weather_hour::pressure},
+    {29, "precipitable water", "water", 999.0, 10.0, 0.0, 100.0, &weather_hour::water},
     {30, "aerosol optical depth", "aod", 0.999, 1.0, 0.0, 10.0, &weather_hour::aerosol_depth},
     {33, "albedo", "albedo", 999.0, 1.0, 0.0, 1.0, &weather_hour::albedo},
 };
@@ -135,7 +135,7 @@ bool read_hour(const std::vector<std::string>& fields, const std::vector<int>& i
             return false;
         }
         if (epw && value >= q.missing_from) continue;  // the format's code for a missing value
-        if (epw) value *= q.scale;  // the plain CSV is in the units used here
+        if (epw) value /= q.divisor;  // the plain CSV is in the units used here
         if (value >= q.low && value <= q.high) hour.*q.member = value;
     }
     return true;

@@ -6,6 +6,7 @@
 //   marlux --lat -33.9 --lon 18.4 --tz 2 --time 2026-12-21T12:00 --aod 0.1
 //   marlux --csv --output spectrum.csv --plot spectrum.png
 //   marlux --from 2026-06-21T00:00 --to 2026-06-22T00:00 --step 10min --daily
+#include <cmath>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -26,6 +27,12 @@
 #include "irradiance_series.h"
 #include "status_message.h"
 #include "sun_report.h"
+#include "number_format.h"
+#include "tracker_options.h"
+#include "weather_series.h"
+
+#include <fmt/format.h>
+#include "products/spectral_mismatch.h"
 
 int main(int argc, char** argv) {
     using namespace tools;
@@ -40,6 +47,8 @@ int main(int argc, char** argv) {
     number_options numbers;
     auto* time_option = add_site_options(app, numbers, request.site, "Site");
     add_spectrum_options(app, numbers, request);
+    tracker_options tracker;
+    add_tracker_options(app, tracker);
 
     output_format format = output_format::automatic;
     add_format_options(app, format);
@@ -71,6 +80,13 @@ int main(int argc, char** argv) {
                        "response; adds the response-weighted irradiance")
             ->option_text("FILE")
             ->group("Bands");
+    std::string reference_path;
+    app.add_option("--reference", reference_path,
+                   "Reference spectrum for the spectral mismatch factor of --response: a CSV file of wavelength "
+                   "(um, or nm when its header says so) and spectral irradiance")
+        ->option_text("FILE")
+        ->needs(response_option)
+        ->group("Bands");
     marlux_series_options series;
     add_marlux_series_options(app, series, time_option);
 
@@ -84,6 +100,8 @@ int main(int argc, char** argv) {
                       ->excludes(app.get_option("--time"))
                       ->excludes(plot)
                       ->excludes(series.from);
+    weather_options weather;
+    add_weather_options(app, weather, app.get_option("--time"), series, input);
     unsigned threads = 0;
     app.add_option("--threads", threads, "Threads computing a batch or a series [default: 0, all cores]")
         ->check(number_text())
@@ -95,11 +113,21 @@ int main(int argc, char** argv) {
     if (parsed >= 0) return parsed;
 
     std::vector<std::string> errors;
+    for (const char* name : {"--daily", "--bands", "--spectra"}) {
+        if (app.count(name) > 0 && series.from->count() == 0 && weather.weather->count() == 0) {
+            errors.push_back(std::string(name) + " requires --from or --weather");
+        }
+    }
     numbers.read(errors);
     finish_site(app, request.site, errors);
+    finish_tracker_options(tracker, errors);
+    request.single_axis = tracker.single_axis;
+    request.tracker = tracker.axis;
     std::string why;
     if (input->count() > 0) {
         finish_spectrum_request(request, errors);
+        if (request.single_axis) errors.push_back("--single-axis applies to one instant, a series or a weather file, not to a batch");
+        if (!reference_path.empty()) errors.push_back("--reference applies to one instant, a series or a weather file, not to a batch");
         if (format == output_format::summary || format == output_format::json) {
             errors.push_back("a batch is written as CSV only");
         }
@@ -110,6 +138,18 @@ int main(int argc, char** argv) {
         return batch_command(app, input_path, output_path, errors,
                              spectrum_batch_columns(request), spectrum_batch_header(), static_cast<int>(threads),
                              !series.no_progress, &request, spectrum_case);
+    }
+    if (weather.weather->count() > 0) {
+        finish_spectrum_request(request, errors);
+        if (response_option->count() > 0 && response_path.empty()) errors.push_back("--response needs a file name");
+        if (log_scale) errors.push_back("--log-scale applies to the plot of one spectrum, not to a weather file");
+        marlux_series_request inputs{request, format, output_path, plot_path, bands, response_path, threads,
+                                     reference_path};
+        if (errors.empty()) {
+            const int code = run_weather_series(app, series, weather, inputs, errors);
+            if (code >= 0) return code;
+        }
+        return usage_errors(app, errors);
     }
     const auto time = parse_civil_time(request.site.time_text, why);
     if (!time) {
@@ -129,7 +169,8 @@ int main(int argc, char** argv) {
     if (response_option->count() > 0 && response_path.empty()) errors.push_back("--response needs a file name");
     if (series.from->count() > 0) {
         if (log_scale) errors.push_back("--log-scale applies to the plot of one spectrum, not to a series");
-        marlux_series_request inputs{request, format, output_path, plot_path, bands, response_path, threads};
+        marlux_series_request inputs{request, format, output_path, plot_path, bands, response_path, threads,
+                                     reference_path};
         if (errors.empty()) {
             const int code = run_marlux_series(app, series, inputs, errors);
             if (code >= 0) return code;
@@ -141,6 +182,11 @@ int main(int argc, char** argv) {
         response = read_spectral_response(response_path, why);
         if (!response) errors.push_back("--response: " + why);
     }
+    std::optional<products::sampled_curve> reference;
+    if (!reference_path.empty()) {
+        reference = products::read_reference_spectrum(reference_path, why);
+        if (!reference) errors.push_back("--reference: " + why);
+    }
     if (!errors.empty()) return usage_errors(app, errors);
     // "--output -": the bands go to standard output, in place of the summary.
     if (output_path == "-") {
@@ -148,6 +194,21 @@ int main(int argc, char** argv) {
         if (format == output_format::automatic) format = output_format::csv;
     }
 
+    // Rows turning about one axis face where the sun's position puts them.
+    std::string tracker_line;
+    if (request.single_axis) {
+        spectrum_request flat = request;
+        flat.tilt = 0.0f;
+        flat.aspect = 180.0f;
+        const spectrum_result sun = compute_spectrum(flat, MARLUX_UNITS_ENERGY);
+        if (sun.status == 0) {
+            const auto aimed = aim_tracker(request.tracker, sun.sun_angles[0], sun.sun_angles[1], request.tilt,
+                                           request.aspect);
+            tracker_line = "Single-axis tracker: rotation " + format_float(static_cast<float>(aimed.rotation)) +
+                           " deg" + (aimed.stowed ? " (stowed, the sun is down)" : aimed.backtracking ? " (backtracking)" : "") +
+                           "\n";
+        }
+    }
     const spectrum_result result = compute_spectrum(request, request.units);
     std::vector<std::string> rejected = site_rejections(request.site);
     if (result.status != 0) {
@@ -206,7 +267,14 @@ int main(int argc, char** argv) {
     std::string text;
     switch (resolve_format(format, stdout)) {
         case output_format::summary:
-            text = spectrum_summary(request, result, totals) + band_summary(energy, tilted, response);
+            text = spectrum_summary(request, result, totals) + tracker_line + band_summary(energy, tilted, response);
+            if (reference && response) {
+                const products::sampled_curve curve{response->curve.wavelength, response->curve.value};
+                const auto m = model_mismatch(energy.axis, energy.global, curve, *reference);
+                text += m && std::isfinite(m->factor)
+                            ? "Spectral mismatch factor: " + fmt::format("{:.6f}", m->factor) + " (" + products::mismatch_rule(*m) + ")\n"
+                            : "Spectral mismatch factor: none (no light on the surface)\n";
+            }
             break;
         case output_format::json: text = json(); break;
         default: text = spectrum_csv(result, request.units); break;

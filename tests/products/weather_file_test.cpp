@@ -59,8 +59,8 @@ TEST(WeatherFile, ReadsTheSiteAndTheHoursOfAnEpwFile) {
     EXPECT_EQ(first.year, 2001);
     EXPECT_EQ(first.hour, 13);
     EXPECT_EQ(first.temperature, 24.5);
-    EXPECT_EQ(first.pressure, 101100 * 0.01);  // Pa to mbar
-    EXPECT_EQ(first.water, 21 * 0.1);          // mm to cm
+    EXPECT_EQ(first.pressure, 1011.0);  // Pa to mbar
+    EXPECT_EQ(first.water, 2.1);        // mm to cm
     EXPECT_EQ(first.aerosol_depth, 0.123);
     EXPECT_EQ(first.albedo, 0.18);
     // Every missing-value code reads as missing; Feb 29 of any year is kept

@@ -1,0 +1,257 @@
+#include "weather_series.h"
+
+#include <cmath>
+#include <tuple>
+
+#include "command_line.h"
+#include "daily_report.h"
+#include "engine_check.h"
+#include "irradiance_run.h"
+#include "output_format.h"
+#include "output_sink.h"
+#include "products/weather_file.h"
+#include "status_message.h"
+
+namespace tools {
+
+namespace {
+
+// The inputs an hour may take from the file, as the last column names them.
+const char* const input_names[] = {"pressure", "temperature", "water", "aod", "albedo"};
+
+bool read_year(const std::string& text, int& year) {
+    if (text.empty() || text.size() > 5) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    year = std::stoi(text);
+    return true;
+}
+
+}  // namespace
+
+void add_weather_options(CLI::App& app, weather_options& weather, CLI::Option* time,
+                         const marlux_series_options& series, CLI::Option* input) {
+    weather.weather = app.add_option("--weather", weather.path,
+                                     "Hourly weather file, EPW (site from its header) or CSV with a header (year, "
+                                     "month, day, hour and any of pressure, temperature, water, aod, albedo): "
+                                     "one row per hour, computed at the middle of the hour on the file's "
+                                     "standard time")
+                         ->option_text("FILE")
+                         ->excludes(time)
+                         ->excludes(series.from)
+                         ->group("Series");
+    if (input != nullptr) weather.weather->excludes(input);
+    weather.year = app.add_option("--year", weather.year_text,
+                                  "Compute every hour of --weather in this year (1950..2050), not in the year "
+                                  "each line gives; February 29 is left out of a common year")
+                       ->option_text("YEAR")
+                       ->needs(weather.weather)
+                       ->group("Series");
+}
+
+int run_weather_series(const CLI::App& app, const marlux_series_options& series, const weather_options& weather,
+                       const marlux_series_request& inputs, std::vector<std::string>& errors) {
+    const std::size_t errors_before = errors.size();
+    std::string why;
+    int fixed_year = 0;
+    if (weather.year->count() > 0 &&
+        (!read_year(weather.year_text, fixed_year) || fixed_year < 1950 || fixed_year > 2050)) {
+        errors.push_back("--year: '" + weather.year_text + "' is not a year from 1950 to 2050");
+    }
+    if (inputs.format == output_format::summary || inputs.format == output_format::json ||
+        has_ending(inputs.output_path, ".json")) {
+        errors.push_back("the rows of a weather file are written as CSV only");
+    }
+    if (series.daily && inputs.output_path == "-") {
+        errors.push_back("--daily writes its table to standard output: --output - would put the rows there too");
+    }
+    for (const char* option : {"--plot-spectra"}) {
+        if (app.count(option) > 0) errors.push_back(std::string(option) + " draws a regular series, not the hours of --weather");
+    }
+    if (!inputs.plot_path.empty()) errors.push_back("--plot draws a regular series, not the hours of --weather");
+    if (!series.spectra_path.empty() && has_ending(series.spectra_path, ".nc")) {
+        errors.push_back("--spectra with --weather writes CSV: give a file name that does not end in .nc");
+    }
+    if (series.spectra->count() > 0) {
+        const std::string problem = check_file_option("--spectra", series.spectra_path, false);
+        if (!problem.empty()) errors.push_back(problem);
+    }
+    std::optional<products::weather_data> data;
+    if (weather.path.empty()) {
+        errors.push_back("--weather needs a file name");
+    } else {
+        data = products::read_weather(weather.path, why);
+        if (!data) errors.push_back("--weather: " + why);
+    }
+    irradiance_settings settings;
+    settings.request = inputs.request;
+    settings.bands = inputs.bands;
+    settings.spectra = !series.spectra_path.empty();
+    if (!inputs.response_path.empty()) {
+        settings.response = read_spectral_response(inputs.response_path, why);
+        if (!settings.response) errors.push_back("--response: " + why);
+    }
+    if (!inputs.reference_path.empty()) {
+        settings.reference = products::read_reference_spectrum(inputs.reference_path, why);
+        if (!settings.reference) errors.push_back("--reference: " + why);
+        if (settings.response) {
+            settings.reference_response = {settings.response->curve.wavelength, settings.response->curve.value};
+        }
+    }
+    // The site: an EPW file's header, or the options for a plain CSV.
+    site_inputs& site = settings.request.site;
+    if (data && data->site.given) {
+        for (const char* option : {"--latitude", "--longitude", "--time-zone", "--utc", "--elevation"}) {
+            if (app.count(option) > 0) {
+                errors.push_back(std::string(option) + ": the EPW file " + weather.path +
+                                 " gives the site and its standard time zone");
+            }
+        }
+        site.latitude = static_cast<float>(data->site.latitude);
+        site.longitude = static_cast<float>(data->site.longitude);
+        site.time_zone = static_cast<float>(data->site.time_zone);
+        site.reference = time_reference{};
+        site.reference.type = time_reference::kind::hours;
+        site.reference.hours = site.time_zone;
+        site.elevation = static_cast<float>(data->site.elevation);
+        // Hours without a pressure take --pressure, or the standard
+        // atmosphere's at the station's elevation.
+        if (app.count("--pressure") == 0) site.pressure = standard_pressure(site.elevation);
+    } else if (site.reference.type == time_reference::kind::zone) {
+        errors.push_back("--time-zone: a weather file's hours are standard time; give its offset in hours");
+    }
+    if (errors.size() != errors_before) return -1;
+    const std::vector<std::string> site_problems = site_rejections(site);
+    if (!site_problems.empty()) {
+        print_messages(app, site_problems);
+        return exit_rejected_input;
+    }
+
+    const auto fail = [&app](const std::string& message) {
+        print_messages(app, {message});
+        return exit_output_failed;
+    };
+    std::vector<std::string> messages;
+    for (const products::weather_problem& problem : data->problems) messages.push_back(problem.message);
+
+    output_sink spectra_file;
+    std::string spectra_text;
+    if (settings.spectra) {
+        if (!spectra_file.open_file(series.spectra_path, why)) return fail(why);
+        spectra_file.write(spectra_csv_header(site, settings.request.units));
+    }
+    const bool rows_to_output = !inputs.output_path.empty() && inputs.output_path != "-";
+    const bool rows_wanted = !series.daily || rows_to_output;
+    output_sink rows;
+    if (rows_wanted) {
+        if (!open_output(app, rows_to_output ? inputs.output_path : "", rows)) return exit_output_failed;
+        std::string header = irradiance_csv_header(settings);
+        header.pop_back();
+        rows.write(header + ",from_file\n");
+    } else {
+        rows.open_standard_output();
+    }
+
+    // Inputs the file leaves out come from the options (or their defaults).
+    const spectrum_request given = settings.request;
+    std::array<float, 12> one_value{};
+    read_reflectance({"0.5"}, one_value, why);  // the wavelengths of one value for all
+    irradiance_gathered gathered;
+    const std::vector<daily_column> columns = daily_columns(settings, false);
+    gathered.whole.totals.assign(columns.size(), 0.0);
+    std::int64_t left_out = 0;
+    std::string text;
+    for (const products::weather_hour& hour : data->hours) {
+        const int year = fixed_year != 0 ? fixed_year : hour.year;
+        if (hour.month == 2 && hour.day == 29 && products::days_in_month(year, 2) == 28) {
+            ++left_out;
+            continue;
+        }
+        const products::hour_middle middle = products::middle_of_hour(year, hour);
+        spectrum_request& request = settings.request;
+        request = given;
+        std::string from_file;
+        const auto take = [&from_file](double value, int index, float& target) {
+            if (std::isnan(value)) return;
+            target = static_cast<float>(value);
+            if (!from_file.empty()) from_file += '+';
+            from_file += input_names[index];
+        };
+        take(hour.pressure, 0, request.site.pressure);
+        take(hour.temperature, 1, request.site.temperature);
+        take(hour.water, 2, request.water_vapour);
+        take(hour.aerosol_depth, 3, request.aerosol_depth);
+        float albedo = 0.0f;
+        take(hour.albedo, 4, albedo);
+        if (!std::isnan(hour.albedo)) {
+            request.ground_reflectance = one_value;
+            for (int i = 6; i < 12; ++i) request.ground_reflectance[i] = albedo;
+        }
+        const std::string where = weather.path + ":" + std::to_string(hour.line);
+        const civil_time at{middle.year, middle.month, middle.day, middle.hour, middle.minute, 0};
+        if (!request.site.set_time(at, why)) {
+            messages.push_back(where + ": " + why);
+            continue;
+        }
+        spectra_text.clear();
+        const irradiance_instant row =
+            compute_irradiance(settings, request.site, no_offset, settings.spectra ? &spectra_text : nullptr);
+        if (row.status != 0) {
+            const model_inputs checked{request.units, request.aerosol_depth, request.water_vapour,
+                                       request.asymmetry, request.tilt, request.aspect};
+            for (const std::string& line : model_input_messages(checked, spectral_engine_check(request),
+                                                                request.site, where + " (" + format_civil_time(at) + ")")) {
+                messages.push_back(where + ": " + line);
+            }
+            continue;
+        }
+        if (rows_wanted) {
+            text.clear();
+            append_irradiance_row(text, settings, row);
+            text.pop_back();
+            text += ',';
+            text += from_file.empty() ? "none" : from_file;
+            text += '\n';
+            rows.write(text);
+        }
+        if (settings.spectra) spectra_file.write(spectra_text);
+        if (series.daily) {
+            // Each hour stands for its whole hour: its middle's values times 3600 s.
+            const civil_time date{year, hour.month, hour.day, 0, 0, 0};
+            if (gathered.days.empty() || gathered.days.back().date.year != date.year ||
+                gathered.days.back().date.month != date.month || gathered.days.back().date.day != date.day) {
+                gathered.days.push_back({date, 0.0, std::vector<double>(columns.size(), 0.0)});
+            }
+            day_total& day = gathered.days.back();
+            const std::vector<double> values = daily_components(settings, row);
+            for (std::size_t c = 0; c < values.size() && c < day.totals.size(); ++c) {
+                day.totals[c] += values[c] * 3600.0;
+                gathered.whole.totals[c] += values[c] * 3600.0;
+            }
+            day.covered_seconds += 3600.0;
+            gathered.whole.covered_seconds += 3600.0;
+        }
+    }
+    if (left_out > 0) {
+        messages.push_back("warning: " + std::to_string(left_out) + " hour" + (left_out == 1 ? "" : "s") +
+                           " of February 29 left out: " + std::to_string(fixed_year) + " is a common year");
+    }
+    if (rows_to_output && !rows.close(why)) return fail(rows.named(why));
+    if (settings.spectra && !spectra_file.close(why)) return fail(spectra_file.named(why));
+    output_sink daily;
+    if (series.daily) {
+        daily.open_standard_output();
+        daily.write(daily_csv(settings, gathered, series.daily_unit == "kWh"));
+    }
+    if (!rows_to_output && !rows.close(why)) return fail(why);
+    if (series.daily && !daily.close(why)) return fail(why);
+    for (output_sink* sink : {&spectra_file, &rows}) {
+        if (!sink->commit(why)) return fail(why);
+    }
+    if (!messages.empty()) print_messages(app, messages);
+    const bool rejected = !data->problems.empty() || messages.size() > (left_out > 0 ? 1u : 0u);
+    return rejected ? exit_rejected_input : exit_ok;
+}
+
+}  // namespace tools
