@@ -27,6 +27,14 @@ void append_double(std::string& out, double value) {
     out.append(text, written.ptr);
 }
 
+double shortest_decimal(float value) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    double read = 0.0;
+    std::from_chars(text, written.ptr, read);
+    return read;
+}
+
 const char* irradiance_unit_suffix(int32_t units) {
     switch (units) {
         case MARLUX_UNITS_PHOTONS: return "photons_cm2_s_um";
@@ -259,11 +267,14 @@ products::tracker_orientation aim_tracker(const products::tracker_axis& axis, fl
 std::optional<products::mismatch_result> model_mismatch(const float* wavelength, const float* spectrum,
                                                         const products::sampled_curve& response,
                                                         const products::sampled_curve& reference) {
+    // The model's values as the command writes them, the shortest decimals
+    // that read back as its floats (0.3 um, not 0.30000001192...): a reference
+    // copied from the command's own output is then the spectrum itself.
     double x[MARLUX_BANDS];
     double e[MARLUX_BANDS];
     for (int i = 0; i < MARLUX_BANDS; ++i) {
-        x[i] = static_cast<double>(wavelength[i]);
-        e[i] = static_cast<double>(spectrum[i]);
+        x[i] = shortest_decimal(wavelength[i]);
+        e[i] = shortest_decimal(spectrum[i]);
     }
     return products::spectral_mismatch(x, e, MARLUX_BANDS, response, reference);
 }

@@ -99,7 +99,8 @@ std::vector<double> daily_components(const irradiance_settings& settings, const 
 products::tracker_orientation aim_tracker(const products::tracker_axis& axis, float zenith, float azimuth,
                                           float& tilt, float& aspect);
 
-// The mismatch factor of a spectrum of the model (W/m2/um at `wavelength`).
+// The mismatch factor of a spectrum of the model (W/m2/um at `wavelength`),
+// each value taken as the shortest decimal that reads back as its float.
 std::optional<products::mismatch_result> model_mismatch(const float* wavelength, const float* spectrum,
                                                         const products::sampled_curve& response,
                                                         const products::sampled_curve& reference);
