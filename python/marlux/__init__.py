@@ -26,9 +26,12 @@ from kestrum import _arrays, _messages
 
 from ._marlux import broadband_totals as _broadband_totals
 from ._marlux import spectra as _spectra
+from . import _pv
+from ._pv import Mismatch, TrackerOrientation, Weather, mismatch, read_weather, single_axis  # noqa: F401
 
 __all__ = ["Spectrum", "BroadbandTotals", "spectrum", "spectrum_chunks", "spectrum_dataset", "broadband",
            "wavelengths", "status_message", "BANDS", "UNITS", "DEFAULT_AEROSOL_DEPTH", "DEFAULT_WATER"]
+__all__ += ["single_axis", "read_weather", "mismatch", "TrackerOrientation", "Weather", "Mismatch"]
 
 #: Number of bands, the length of each spectrum.
 BANDS = 122
@@ -264,8 +267,12 @@ _PARAMETERS = """
 def spectrum(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRESSURE,
              temperature=kestrum.DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
              aerosol_depth=DEFAULT_AEROSOL_DEPTH, angstrom=None, asymmetry=None, ozone=None, water=DEFAULT_WATER,
-             reflectance=None, reflectance_wavelength=None, units="energy", threads=None, out=None):
+             reflectance=None, reflectance_wavelength=None, units="energy", threads=None, out=None, **tracker):
     threads = _arrays.thread_count(threads)
+    if _pv.is_single_axis(tracking, tracker):  # the rows' surface at each instant, then a fixed plane
+        tilt, aspect, _ = _pv.tracker_surface(spectrum, latitude, longitude, time_zone, time, pressure,
+                                              temperature, tilt, aspect, tracker, threads)
+        tracking = False
     shape, views, _ = _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
                                tracking, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
                                reflectance_wavelength, units)
