@@ -26,6 +26,7 @@ from kestrum import _arrays, _messages
 
 from ._marlux import broadband_totals as _broadband_totals
 from ._marlux import spectra as _spectra
+from ._version import __version__
 from . import _pv
 from ._pv import Mismatch, TrackerOrientation, Weather, mismatch, read_weather, single_axis  # noqa: F401
 

@@ -72,7 +72,7 @@ def is_single_axis(tracking, tracker):
     """True for ``tracking="single-axis"``; the tracker keywords need it."""
     if isinstance(tracking, str):
         if tracking != SINGLE_AXIS:
-            raise ValueError(f"tracking takes True, False or '{SINGLE_AXIS}', not {tracking!r}")
+            raise TypeError(f"tracking takes booleans or '{SINGLE_AXIS}', not {tracking!r}")
         return True
     if tracker:
         raise TypeError(", ".join(sorted(tracker)) + f": tracker keywords need tracking='{SINGLE_AXIS}'")

@@ -62,7 +62,7 @@ def test_orientation_follows_the_sun_and_backtracks():
     (dict(tracking="single-axis", gcr=0.0), ValueError, "gcr 0"),
     (dict(tracking="single-axis", max_angle=95.0, axis_tilt=-1.0), ValueError, "axis_tilt -1: .*; max_angle 95"),
     (dict(tracking="single-axis", tilt=20.0), ValueError, "give no tilt or aspect"),
-    (dict(tracking="one-axis"), ValueError, "single-axis"),
+    (dict(tracking="one-axis"), TypeError, "single-axis"),
     (dict(gcr=0.4), TypeError, "tracking='single-axis'"),
     (dict(tracking="single-axis", axis_slope=3.0), TypeError, "axis_slope"),
 ])

@@ -5,7 +5,6 @@
 
 #include "command_line.h"
 #include "daily_report.h"
-#include "engine_check.h"
 #include "irradiance_run.h"
 #include "output_format.h"
 #include "output_sink.h"
