@@ -271,8 +271,8 @@ def spectrum(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRES
              reflectance=None, reflectance_wavelength=None, units="energy", threads=None, out=None, **tracker):
     threads = _arrays.thread_count(threads)
     if _pv.is_single_axis(tracking, tracker):  # the rows' surface at each instant, then a fixed plane
-        tilt, aspect, _ = _pv.tracker_surface(spectrum, latitude, longitude, time_zone, time, pressure,
-                                              temperature, tilt, aspect, tracker, threads)
+        tilt, aspect, _ = _pv.tracker_surface(latitude, longitude, time_zone, time, pressure, temperature, tilt,
+                                              aspect, tracker, threads)
         tracking = False
     shape, views, _ = _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
                                tracking, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
@@ -331,7 +331,7 @@ def spectrum_chunks(latitude, longitude, time_zone, time, pressure=kestrum.DEFAU
                     temperature=kestrum.DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
                     aerosol_depth=DEFAULT_AEROSOL_DEPTH, angstrom=None, asymmetry=None, ozone=None,
                     water=DEFAULT_WATER, reflectance=None, reflectance_wavelength=None, units="energy",
-                    chunk_elements=8192, threads=None):
+                    chunk_elements=8192, threads=None, **tracker):
     """Spectra for a batch too large to hold at once, chunk by chunk.
 
     Takes the arguments of ``spectrum`` and yields ``(index, Spectrum)`` pairs
@@ -355,6 +355,10 @@ def spectrum_chunks(latitude, longitude, time_zone, time, pressure=kestrum.DEFAU
     """
     threads = _arrays.thread_count(threads)
     limit = _arrays.chunk_size(chunk_elements)
+    if _pv.is_single_axis(tracking, tracker):  # the rows' surface at each instant, then a fixed plane
+        tilt, aspect, _ = _pv.tracker_surface(latitude, longitude, time_zone, time, pressure, temperature, tilt,
+                                              aspect, tracker, threads)
+        tracking = False
     shape, views, _ = _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
                                tracking, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
                                reflectance_wavelength, units)

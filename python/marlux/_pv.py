@@ -46,6 +46,12 @@ def _tracker_settings(options):
     return settings
 
 
+def tracker_keywords(tracker):
+    """The tracker keywords checked (names and values), for passing on."""
+    settings = _tracker_settings(tracker)
+    return {name: settings[name] for name in tracker}
+
+
 def orient(zenith, azimuth, **tracker):
     """The tracker's rotation for the sun at ``zenith`` and ``azimuth`` (degrees).
 
@@ -79,16 +85,35 @@ def is_single_axis(tracking, tracker):
     return False
 
 
-def tracker_surface(compute, latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect, tracker,
-                    threads):
+def _sun_angles(latitude, longitude, time_zone, time, pressure, temperature, threads):
+    """The export's zenith and azimuth on a horizontal surface, computed a
+    chunk at a time so that no spectra of the whole batch are held."""
+    from . import _prepare, spectrum, spectrum_chunks
+
+    shape, _, _ = _prepare(latitude, longitude, time_zone, time, pressure, temperature, 0.0, 180.0, False,
+                           0.08, None, None, None, 2.0, None, None, "energy")
+    if shape == ():
+        sun = spectrum(latitude, longitude, time_zone, time, pressure, temperature, threads=threads)
+        return np.float64(sun.zenith), np.float64(sun.azimuth)
+    zenith = np.empty(shape, np.float64)
+    azimuth = np.empty(shape, np.float64)
+    for index, part in spectrum_chunks(latitude, longitude, time_zone, time, pressure, temperature,
+                                       threads=threads):
+        zenith[index] = part.zenith
+        azimuth[index] = part.azimuth
+    return zenith, azimuth
+
+
+def tracker_surface(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect, tracker, threads):
     """The tilt and aspect (float32, as the export takes them) of the rows at
     each instant, from the sun's position on a horizontal surface computed
-    first by ``compute`` (``marlux.spectrum``), as the marlux command does."""
+    first, as the marlux command does."""
     if np.any(np.asarray(tilt) != 0.0) or np.any(np.asarray(aspect) != 180.0):
         raise ValueError(f"tracking='{SINGLE_AXIS}' turns the surface itself: give no tilt or aspect")
     settings = _tracker_settings(tracker)
-    sun = compute(latitude, longitude, time_zone, time, pressure, temperature, threads=threads)
-    aimed = orient(np.asarray(sun.zenith, np.float64), np.asarray(sun.azimuth, np.float64), **settings)
+    orient(np.empty(0), np.empty(0), **settings)  # the settings' problems before any computing
+    zenith, azimuth = _sun_angles(latitude, longitude, time_zone, time, pressure, temperature, threads)
+    aimed = orient(zenith, azimuth, **settings)
     return (np.asarray(aimed.surface_tilt).astype(np.float32),
             np.asarray(aimed.surface_aspect).astype(np.float32), aimed)
 
@@ -102,13 +127,15 @@ def single_axis(latitude, longitude, time_zone, time, pressure=None, temperature
     one ``spectrum(..., tracking="single-axis")`` and the marlux command's
     ``--single-axis`` hand the export. Keywords as for ``orient``.
     """
-    from . import spectrum
     import kestrum
+
+    from . import _arrays
 
     pressure = kestrum.DEFAULT_PRESSURE if pressure is None else pressure
     temperature = kestrum.DEFAULT_TEMPERATURE if temperature is None else temperature
-    sun = spectrum(latitude, longitude, time_zone, time, pressure, temperature, threads=threads)
-    return orient(np.asarray(sun.zenith, np.float64), np.asarray(sun.azimuth, np.float64), **tracker)
+    zenith, azimuth = _sun_angles(latitude, longitude, time_zone, time, pressure, temperature,
+                                  _arrays.thread_count(threads))
+    return orient(zenith, azimuth, **tracker)
 
 
 class Weather(NamedTuple):

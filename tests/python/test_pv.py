@@ -138,3 +138,16 @@ def test_mismatch_against_a_plain_trapezoid_sum():
     expected = (integral(2.0 * r) / integral(ref * r)) * (integral(ref) / integral(np.full_like(x, 2.0)))
     assert m.factor == pytest.approx(expected, rel=1e-14)
     assert m.factor == pytest.approx(0.75, rel=1e-4)
+
+
+def test_single_axis_through_chunks_and_dask_is_the_same():
+    dask_module = pytest.importorskip("marlux.dask")
+    hours = np.arange("2026-03-20T05", "2026-03-20T20", dtype="datetime64[h]")
+    keywords = dict(tracking="single-axis", gcr=0.35, axis_azimuth=0.0, max_angle=55.0)
+    whole = marlux.spectrum(time=hours, **SITE, **keywords)
+    pieces = np.empty_like(whole.global_)
+    for index, part in marlux.spectrum_chunks(time=hours, chunk_elements=4, **SITE, **keywords):
+        pieces[index] = part.global_
+    assert np.array_equal(pieces, whole.global_)
+    lazy = dask_module.broadband(time=hours, chunks=(5,), **SITE, **keywords)
+    assert np.array_equal(lazy["global"].compute(), marlux.broadband(whole).global_)
