@@ -204,8 +204,10 @@ int main(int argc, char** argv) {
             const auto aimed = aim_tracker(request.tracker, sun.sun_angles[0], sun.sun_angles[1], request.tilt,
                                            request.aspect);
             tracker_line = "Single-axis tracker: rotation " + format_float(static_cast<float>(aimed.rotation)) +
-                           " deg" + (aimed.stowed ? " (stowed, the sun is down)" : aimed.backtracking ? " (backtracking)" : "") +
-                           "\n";
+                           " deg" +
+                           (aimed.stowed ? " (stowed, the sun is down)" : aimed.backtracking ? " (backtracking)" : "") +
+                           ", surface tilted " + format_float(request.tilt) + " deg, facing " +
+                           format_float(request.aspect) + " deg from north\n";
         }
     }
     const spectrum_result result = compute_spectrum(request, request.units);

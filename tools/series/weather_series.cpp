@@ -1,5 +1,6 @@
 #include "weather_series.h"
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -9,6 +10,8 @@
 #include "output_format.h"
 #include "output_sink.h"
 #include "products/weather_file.h"
+#include "plot_page.h"
+#include "series_plots.h"
 #include "status_message.h"
 
 namespace tools {
@@ -68,7 +71,13 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     for (const char* option : {"--plot-spectra"}) {
         if (app.count(option) > 0) errors.push_back(std::string(option) + " draws a regular series, not the hours of --weather");
     }
-    if (!inputs.plot_path.empty()) errors.push_back("--plot draws a regular series, not the hours of --weather");
+    if (!inputs.plot_path.empty()) {
+        const std::string problem = check_file_option("--plot", inputs.plot_path, false);
+        if (!problem.empty()) errors.push_back(problem);
+        else if (plot_format_of(inputs.plot_path) == plot_format::unknown) {
+            errors.push_back("--plot " + inputs.plot_path + ": the file name must end in .png or .svg");
+        }
+    }
     if (!series.spectra_path.empty() && has_ending(series.spectra_path, ".nc")) {
         errors.push_back("--spectra with --weather writes CSV: give a file name that does not end in .nc");
     }
@@ -161,6 +170,14 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     gathered.whole.totals.assign(columns.size(), 0.0);
     std::int64_t left_out = 0;
     std::string text;
+    // The plot's time line: every hour on the calendar of one year (--year,
+    // or the first hour's), so that a typical year's months follow each other.
+    const bool course_plot = !inputs.plot_path.empty();
+    const bool gather_days = series.daily || course_plot;
+    const int plot_year = fixed_year != 0 ? fixed_year : (data->hours.empty() ? 2001 : data->hours.front().year);
+    const std::size_t course_stride =
+        std::max<std::size_t>(1, (data->hours.size() + max_course_points - 1) / max_course_points);
+    std::size_t hour_index = 0;
     for (const products::weather_hour& hour : data->hours) {
         const int year = fixed_year != 0 ? fixed_year : hour.year;
         if (hour.month == 2 && hour.day == 29 && products::days_in_month(year, 2) == 28) {
@@ -215,7 +232,19 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
             rows.write(text);
         }
         if (settings.spectra) spectra_file.write(spectra_text);
-        if (series.daily) {
+        if (course_plot && hour_index++ % course_stride == 0 &&
+            !(middle.month == 2 && middle.day == 29 && products::days_in_month(plot_year, 2) == 28)) {
+            const civil_time on_line{plot_year, middle.month, middle.day, middle.hour, middle.minute, 0};
+            const double seconds = static_cast<double>(to_time_point(on_line).time_since_epoch().count());
+            if (gathered.course.empty() || seconds > gathered.course.back().seconds) {
+                gathered.course.push_back({seconds, static_cast<float>(row.extraterrestrial_horizontal),
+                                           static_cast<float>(row.direct_normal),
+                                           static_cast<float>(row.diffuse_horizontal),
+                                           static_cast<float>(row.global_horizontal),
+                                           static_cast<float>(row.global_surface)});
+            }
+        }
+        if (gather_days) {
             // Each hour stands for its whole hour: its middle's values times 3600 s.
             const civil_time date{year, hour.month, hour.day, 0, 0, 0};
             if (gathered.days.empty() || gathered.days.back().date.year != date.year ||
@@ -234,7 +263,9 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     }
     if (left_out > 0) {
         messages.push_back("warning: " + std::to_string(left_out) + " hour" + (left_out == 1 ? "" : "s") +
-                           " of February 29 left out: " + std::to_string(fixed_year) + " is a common year");
+                           " of February 29 left out: " +
+                           (fixed_year != 0 ? std::to_string(fixed_year) + " is a common year"
+                                            : std::string("their years are common years")));
     }
     if (rows_to_output && !rows.close(why)) return fail(rows.named(why));
     if (settings.spectra && !spectra_file.close(why)) return fail(spectra_file.named(why));
@@ -243,9 +274,26 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
         daily.open_standard_output();
         daily.write(daily_csv(settings, gathered, series.daily_unit == "kWh"));
     }
+    output_sink course_file;
+    if (course_plot) {
+        if (gathered.course.size() < 2) return fail("--plot: a plot of a weather file needs at least two hours");
+        if (!course_file.open_file(inputs.plot_path, why) || !course_file.close(why)) return fail(why);
+        // The days on the plot's time line too.
+        irradiance_gathered drawn = gathered;
+        for (day_total& day : drawn.days) day.date.year = plot_year;
+        drawn.days.erase(std::remove_if(drawn.days.begin(), drawn.days.end(),
+                                        [](const day_total& d) {
+                                            return d.date.month == 2 && d.date.day == 29 &&
+                                                   products::days_in_month(d.date.year, 2) == 28;
+                                        }),
+                         drawn.days.end());
+        if (!write_day_course_plot(course_file.write_path(), settings, drawn, why)) {
+            return fail(course_file.named(why));
+        }
+    }
     if (!rows_to_output && !rows.close(why)) return fail(why);
     if (series.daily && !daily.close(why)) return fail(why);
-    for (output_sink* sink : {&spectra_file, &rows}) {
+    for (output_sink* sink : {&spectra_file, &rows, &course_file}) {
         if (!sink->commit(why)) return fail(why);
     }
     if (!messages.empty()) print_messages(app, messages);
