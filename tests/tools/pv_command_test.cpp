@@ -159,6 +159,42 @@ TEST(WeatherCommand, BadLinesAreNamedAndTheOthersGoOn) {
     EXPECT_EQ(run_tool(marlux_tool, {"--weather", epw, "--lat", "10"}).exit_code, 2);
 }
 
+// A plain CSV takes its site from the options; each hour of --daily counts
+// for its whole hour, and a day's total is the sum of its hours' rows.
+TEST(WeatherCommand, PlainCsvAndDailySums) {
+    scratch_directory dir;
+    const std::string path = dir.path + "hours.csv";
+    write_file(path,
+               "year,month,day,hour,pressure,temperature,water,aod,albedo\n"
+               "2026,6,21,11,1005,28,1.5,0.1,0.25\n"
+               "2026,6,21,12,,,,,\n"
+               "2026,6,21,13,1004,29,1.6,0.12,\n"
+               "2026,6,22,12,1004,29,1.6,0.12,0.3\n");
+    const std::vector<std::string> site = {"--weather", path, "--lat", "43.61", "--lon", "3.88", "--tz", "1"};
+    const tool_run rows = run_tool(marlux_tool, site);
+    ASSERT_EQ(rows.exit_code, 0) << rows.err;
+    const auto header = header_of(rows.out);
+    const auto table = csv_rows(rows.out);
+    ASSERT_EQ(table.size(), 4u);
+    EXPECT_EQ(table[0].back(), "pressure+temperature+water+aod+albedo");
+    EXPECT_EQ(table[1].back(), "none");
+    EXPECT_EQ(table[2].back(), "pressure+temperature+water+aod");
+    std::vector<std::string> daily_args = site;
+    daily_args.push_back("--daily");
+    const tool_run daily = run_tool(marlux_tool, daily_args);
+    ASSERT_EQ(daily.exit_code, 0) << daily.err;
+    const auto days = csv_rows(daily.out);
+    const auto day_header = header_of(daily.out);
+    ASSERT_EQ(days.size(), 3u);  // two days and the total
+    EXPECT_EQ(days[0][0], "2026-06-21");
+    EXPECT_EQ(column(days[0], day_header, "hours_covered"), "3");
+    double sum = 0.0;
+    for (int k = 0; k < 3; ++k) sum += std::stod(column(table[k], header, "global_horizontal_W_m2"));
+    EXPECT_NEAR(std::stod(column(days[0], day_header, "global_horizontal_Wh_m2")), sum, sum * 1e-6);
+    EXPECT_EQ(days[2][0], "total");
+    EXPECT_EQ(column(days[2], day_header, "hours_covered"), "4");
+}
+
 TEST(TrackerCommand, RowsAreFixedPlanesAtTheOrientationShown) {
     const std::vector<std::string> day = {"--from", "2026-03-20T06:30", "--to", "2026-03-20T18:00", "--step", "90min",
                                           "--lat", "30", "--lon", "15", "--tz", "1"};
