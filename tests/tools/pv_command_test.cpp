@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "run_tool.h"
 
@@ -265,6 +266,16 @@ TEST(MismatchCommand, TheOwnSpectrumAsReferenceGivesOne) {
     EXPECT_NE(column(rows[0], header, "mismatch_factor"), "1");  // another hour, another spectrum
     EXPECT_EQ(column(rows[1], header, "mismatch_from_um"), "0.3");
     EXPECT_EQ(column(rows[1], header, "mismatch_to_um"), "1.15");
+    // One instant: its JSON states the factor, the range and the rule.
+    const tool_run one = run_tool(marlux_tool, {"--time", "2026-06-21T10:00", "--json", "--response",
+                                                dir.path + "response.csv", "--reference", dir.path + "reference.csv"});
+    ASSERT_EQ(one.exit_code, 0) << one.err;
+    const auto document = nlohmann::json::parse(one.out);
+    const auto& m = document.at("spectral_mismatch");
+    EXPECT_EQ(m.at("factor").get<double>(), 1.0);
+    EXPECT_EQ(m.at("from_um").get<double>(), 0.3);
+    EXPECT_EQ(m.at("to_um").get<double>(), 1.15);
+    EXPECT_EQ(m.at("rule").get<std::string>(), "trapezoid");
     EXPECT_EQ(run_tool(marlux_tool, {"--reference", dir.path + "reference.csv"}).exit_code, 2);  // needs --response
 }
 

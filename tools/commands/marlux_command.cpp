@@ -246,6 +246,12 @@ int main(int argc, char** argv) {
         }
     }
     const bool tilted = surface_is_tilted(request);
+    // The mismatch factor of the global spectrum on the surface.
+    std::optional<products::mismatch_result> mismatch;
+    if (reference && response) {
+        const products::sampled_curve curve{response->curve.wavelength, response->curve.value};
+        mismatch = model_mismatch(energy.axis, energy.global, curve, *reference);
+    }
     // The JSON document with the band integrals added, written once for
     // whichever outputs take it.
     std::string json_document;
@@ -253,6 +259,14 @@ int main(int argc, char** argv) {
         if (json_document.empty()) {
             nlohmann::ordered_json document = spectrum_json(request, result, request.units, totals);
             document["band_integrals"] = band_json(energy, response);
+            if (mismatch) {
+                document["spectral_mismatch"] = {
+                    {"factor", std::isfinite(mismatch->factor) ? nlohmann::ordered_json(mismatch->factor)
+                                                               : nlohmann::ordered_json()},
+                    {"from_um", mismatch->first},
+                    {"to_um", mismatch->last},
+                    {"rule", "trapezoid"}};
+            }
             json_document = json_text(document);
         }
         return json_document;
@@ -269,11 +283,10 @@ int main(int argc, char** argv) {
     switch (resolve_format(format, stdout)) {
         case output_format::summary:
             text = spectrum_summary(request, result, totals) + tracker_line + band_summary(energy, tilted, response);
-            if (reference && response) {
-                const products::sampled_curve curve{response->curve.wavelength, response->curve.value};
-                const auto m = model_mismatch(energy.axis, energy.global, curve, *reference);
-                text += m && std::isfinite(m->factor)
-                            ? "Spectral mismatch factor: " + fmt::format("{:.6f}", m->factor) + " (" + products::mismatch_rule(*m) + ")\n"
+            if (mismatch) {
+                text += std::isfinite(mismatch->factor)
+                            ? "Spectral mismatch factor: " + fmt::format("{:.6f}", mismatch->factor) + " (" +
+                                  products::mismatch_rule(*mismatch) + ")\n"
                             : "Spectral mismatch factor: none (no light on the surface)\n";
             }
             break;
