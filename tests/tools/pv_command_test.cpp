@@ -2,11 +2,13 @@
 // process: an hour of a weather file is the single-instant command given the
 // same inputs by hand, a tracker's rows are fixed planes at the tilt and
 // aspect they show, and a spectrum measured against itself has a factor of 1.
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <netcdf.h>
 #include <nlohmann/json.hpp>
 
 #include "run_tool.h"
@@ -122,6 +124,34 @@ TEST(WeatherCommand, AnHourIsTheSingleInstantCommandWithItsInputs) {
     std::vector<std::string> fallback_row = csv_rows(fallback.out).at(0);
     fallback_row.push_back("none");
     EXPECT_EQ(rows[2], fallback_row);
+}
+
+// The spectra of a weather file as NetCDF: every hour computed, in file
+// order, the same floats as the CSV spectra.
+TEST(WeatherCommand, NetcdfSpectraAreTheCsvSpectra) {
+    scratch_directory dir;
+    const std::string epw = dir.path + "site.epw";
+    std::string hours;
+    for (int hour = 9; hour <= 14; ++hour) hours += epw_hour(1, 15, hour, "24.5", "101100", "21", "0.123", "0.18");
+    write_file(epw, epw_header + hours);
+    ASSERT_EQ(run_tool(marlux_tool, {"--weather", epw, "--spectra", dir.path + "s.nc"}).exit_code, 0);
+    ASSERT_EQ(run_tool(marlux_tool, {"--weather", epw, "--spectra", dir.path + "s.csv"}).exit_code, 0);
+    int file = -1;
+    ASSERT_EQ(nc_open((dir.path + "s.nc").c_str(), NC_NOWRITE, &file), NC_NOERR);
+    int dim = -1, var = -1;
+    size_t length = 0;
+    ASSERT_EQ(nc_inq_dimid(file, "time", &dim), NC_NOERR);
+    ASSERT_EQ(nc_inq_dimlen(file, dim, &length), NC_NOERR);
+    ASSERT_EQ(length, 6u);
+    std::vector<float> global(6 * 122);
+    ASSERT_EQ(nc_inq_varid(file, "global", &var), NC_NOERR);
+    ASSERT_EQ(nc_get_var_float(file, var, global.data()), NC_NOERR);
+    nc_close(file);
+    const auto rows = csv_rows(read_file(dir.path + "s.csv"));
+    ASSERT_EQ(rows.size(), 6u * 122u);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        ASSERT_EQ(global[k], std::strtof(rows[k].at(5).c_str(), nullptr)) << k;
+    }
 }
 
 TEST(WeatherCommand, BadLinesAreNamedAndTheOthersGoOn) {

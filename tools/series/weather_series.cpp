@@ -11,6 +11,7 @@
 #include "output_sink.h"
 #include "products/weather_file.h"
 #include "plot_page.h"
+#include "spectra_netcdf.h"
 #include "series_plots.h"
 #include "status_message.h"
 
@@ -78,9 +79,6 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
             errors.push_back("--plot " + inputs.plot_path + ": the file name must end in .png or .svg");
         }
     }
-    if (!series.spectra_path.empty() && has_ending(series.spectra_path, ".nc")) {
-        errors.push_back("--spectra with --weather writes CSV: give a file name that does not end in .nc");
-    }
     if (series.spectra->count() > 0) {
         const std::string problem = check_file_option("--spectra", series.spectra_path, false);
         if (!problem.empty()) errors.push_back(problem);
@@ -95,7 +93,10 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     irradiance_settings settings;
     settings.request = inputs.request;
     settings.bands = inputs.bands;
-    settings.spectra = !series.spectra_path.empty();
+    // The spectra as CSV text per hour, or gathered for a NetCDF file
+    // written whole at the end (its length is known only then).
+    const bool to_netcdf = !series.spectra_path.empty() && has_ending(series.spectra_path, ".nc");
+    settings.spectra = !series.spectra_path.empty() && !to_netcdf;
     if (!inputs.response_path.empty()) {
         settings.response = read_spectral_response(inputs.response_path, why);
         if (!settings.response) errors.push_back("--response: " + why);
@@ -148,7 +149,11 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     if (settings.spectra) {
         if (!spectra_file.open_file(series.spectra_path, why)) return fail(why);
         spectra_file.write(spectra_csv_header(site, settings.request.units));
+    } else if (to_netcdf) {
+        if (!spectra_file.open_file(series.spectra_path, why) || !spectra_file.close(why)) return fail(why);
     }
+    spectra_block netcdf_block;
+    float spectral_axis[MARLUX_BANDS] = {};
     const bool rows_to_output = !inputs.output_path.empty() && inputs.output_path != "-";
     const bool rows_wanted = !series.daily || rows_to_output;
     output_sink rows;
@@ -211,8 +216,10 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
             continue;
         }
         spectra_text.clear();
-        const irradiance_instant row =
-            compute_irradiance(settings, request.site, no_offset, settings.spectra ? &spectra_text : nullptr);
+        spectrum_result chosen;
+        const irradiance_instant row = compute_irradiance(settings, request.site, no_offset,
+                                                          settings.spectra ? &spectra_text : nullptr, nullptr,
+                                                          to_netcdf ? &chosen : nullptr);
         if (row.status != 0) {
             const model_inputs checked{request.units, request.aerosol_depth, request.water_vapour,
                                        request.asymmetry, request.tilt, request.aspect};
@@ -232,6 +239,18 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
             rows.write(text);
         }
         if (settings.spectra) spectra_file.write(spectra_text);
+        if (to_netcdf) {
+            std::copy(chosen.axis, chosen.axis + MARLUX_BANDS, spectral_axis);
+            netcdf_block.utc_seconds.push_back(
+                static_cast<double>(utc_of(request.site).time_since_epoch().count()));
+            netcdf_block.zenith.push_back(row.zenith);
+            netcdf_block.azimuth.push_back(row.azimuth);
+            netcdf_block.extraterrestrial.insert(netcdf_block.extraterrestrial.end(), chosen.extraterrestrial,
+                                                 chosen.extraterrestrial + MARLUX_BANDS);
+            netcdf_block.direct.insert(netcdf_block.direct.end(), chosen.direct, chosen.direct + MARLUX_BANDS);
+            netcdf_block.diffuse.insert(netcdf_block.diffuse.end(), chosen.diffuse, chosen.diffuse + MARLUX_BANDS);
+            netcdf_block.global.insert(netcdf_block.global.end(), chosen.global, chosen.global + MARLUX_BANDS);
+        }
         if (course_plot && hour_index++ % course_stride == 0 &&
             !(middle.month == 2 && middle.day == 29 && products::days_in_month(plot_year, 2) == 28)) {
             const civil_time on_line{plot_year, middle.month, middle.day, middle.hour, middle.minute, 0};
@@ -269,6 +288,16 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     }
     if (rows_to_output && !rows.close(why)) return fail(rows.named(why));
     if (settings.spectra && !spectra_file.close(why)) return fail(spectra_file.named(why));
+    if (to_netcdf) {
+        if (netcdf_block.utc_seconds.empty()) return fail("--spectra: no hour of the file was computed");
+        spectra_netcdf netcdf;
+        if (!netcdf.create(spectra_file.write_path(), settings,
+                           static_cast<std::int64_t>(netcdf_block.utc_seconds.size()), spectral_axis, why)) {
+            return fail(spectra_file.named(why));
+        }
+        netcdf.write(netcdf_block);
+        if (!netcdf.close(why)) return fail(spectra_file.named(why));
+    }
     output_sink daily;
     if (series.daily) {
         daily.open_standard_output();
