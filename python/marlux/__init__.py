@@ -231,9 +231,14 @@ _PARAMETERS = """
     aspect : array_like of float, optional
         Azimuth the surface faces, degrees clockwise from north (-360..360;
         180 is south). Default 180.
-    tracking : array_like of bool, optional
+    tracking : array_like of bool, or "single-axis", optional
         True where the surface follows the sun (``tilt`` is then not used).
-        Default False.
+        Default False. ``"single-axis"``: rows turning about one axis, whose
+        tilt and aspect at each instant follow from the sun's position (give
+        no ``tilt`` or ``aspect``); the keywords ``axis_azimuth`` (180),
+        ``axis_tilt`` (0), ``max_angle`` (60), ``gcr`` (backtracking when
+        given), ``cross_axis_slope`` (0) and ``stow_angle`` (0) set them up,
+        one number each for the batch (``single_axis`` returns the rotation).
     aerosol_depth : array_like of float, optional
         Aerosol optical depth at 0.5 um (0..10). Default 0.08.
     angstrom : array_like of float, optional

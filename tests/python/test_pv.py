@@ -98,6 +98,12 @@ def test_weather_file_hours_are_the_commands(tmp_path):
     assert "field 6 is missing" in weather.problems[0][1]
     # In a common year February 29 is left out.
     assert len(marlux.read_weather(path, year=2026).time) == 1
+    broken = tmp_path / "broken.epw"
+    broken.write_text("LOCATION,A,B,C,D,1,95.0,18.6,2.0,42\n")
+    with pytest.raises(ValueError, match=r"broken.epw:1: LOCATION field 7 \(latitude\)"):
+        marlux.read_weather(broken)
+    with pytest.raises(OSError):
+        marlux.read_weather(tmp_path / "absent.epw")
 
     program = command("MARLUX_COMMAND")
     run = subprocess.run([program, "--weather", str(path)], capture_output=True, text=True)
