@@ -1,8 +1,11 @@
 #include "weather_series.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <tuple>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "daily_report.h"
