@@ -251,6 +251,16 @@ TEST(TrackerCommand, RowsAreFixedPlanesAtTheOrientationShown) {
             EXPECT_EQ(column(row, header, name), column(plane_row, plane_header, name)) << name;
         }
     }
+    // One instant's JSON turns the rows as the series does.
+    const auto& late = rows.back();
+    const tool_run one = run_tool(marlux_tool, {"--time", late[0].substr(0, 16), "--lat", "30", "--lon", "15", "--tz",
+                                                "1", "--single-axis", "--gcr", "0.45", "--axis-tilt", "5", "--json"});
+    ASSERT_EQ(one.exit_code, 0) << one.err;
+    const auto document = nlohmann::json::parse(one.out);
+    EXPECT_EQ(document.at("single_axis_tracker").at("rotation_deg").get<float>(),
+              std::strtof(column(late, header, "tracker_rotation_deg").c_str(), nullptr));
+    EXPECT_EQ(document.at("inputs").at("surface").at("tilt_deg").get<float>(),
+              std::strtof(column(late, header, "surface_tilt_deg").c_str(), nullptr));
     // Without --single-axis the rows have no tracker columns.
     EXPECT_EQ(header_of(run_tool(marlux_tool, day).out)[3], "extraterrestrial_W_m2");
 }

@@ -195,6 +195,7 @@ int main(int argc, char** argv) {
 
     // Rows turning about one axis face where the sun's position puts them.
     std::string tracker_line;
+    std::optional<products::tracker_orientation> tracked;
     if (request.single_axis) {
         spectrum_request flat = request;
         flat.tilt = 0.0f;
@@ -203,6 +204,7 @@ int main(int argc, char** argv) {
         if (sun.status == 0) {
             const auto aimed = aim_tracker(request.tracker, sun.sun_angles[0], sun.sun_angles[1], request.tilt,
                                            request.aspect);
+            tracked = aimed;
             tracker_line = "Single-axis tracker: rotation " + format_float(static_cast<float>(aimed.rotation)) +
                            " deg" +
                            (aimed.stowed ? " (stowed, the sun is down)" : aimed.backtracking ? " (backtracking)" : "") +
@@ -259,6 +261,12 @@ int main(int argc, char** argv) {
         if (json_document.empty()) {
             nlohmann::ordered_json document = spectrum_json(request, result, request.units, totals);
             document["band_integrals"] = band_json(energy, response);
+            if (tracked) {
+                document["single_axis_tracker"] = {
+                    {"rotation_deg", json_number(static_cast<float>(tracked->rotation))},
+                    {"backtracking", tracked->backtracking},
+                    {"stowed", tracked->stowed}};
+            }
             if (mismatch) {
                 document["spectral_mismatch"] = {
                     {"factor", std::isfinite(mismatch->factor) ? nlohmann::ordered_json(mismatch->factor)
