@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
         }
         return usage_errors(app, errors);
     }
-    const auto time = parse_civil_time(request.site.time_text, why);
+    const auto time = read_instant(request.site.reference, request.site.time_text, why);
     if (!time) {
         errors.push_back("--time: " + why);
     } else if (errors.empty() && !request.site.set_time(*time, why)) {

@@ -271,7 +271,10 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
             const civil_time date{year, hour.month, hour.day, 0, 0, 0};
             if (gathered.days.empty() || gathered.days.back().date.year != date.year ||
                 gathered.days.back().date.month != date.month || gathered.days.back().date.day != date.day) {
-                gathered.days.push_back({date, 0.0, std::vector<double>(columns.size(), 0.0)});
+                day_total opened;
+                opened.date = date;
+                opened.totals.assign(columns.size(), 0.0);
+                gathered.days.push_back(opened);
             }
             day_total& day = gathered.days.back();
             const std::vector<double> values = daily_components(settings, row);
