@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     if (parsed >= 0) return parsed;
 
     std::vector<std::string> errors;
-    for (const char* name : {"--daily", "--bands", "--spectra"}) {
+    for (const char* name : {"--daily", "--bands", "--spectra", "--plot-spectra"}) {
         if (app.count(name) > 0 && series.from->count() == 0 && weather.weather->count() == 0) {
             errors.push_back(std::string(name) + " requires --from or --weather");
         }

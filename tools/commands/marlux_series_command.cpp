@@ -52,7 +52,6 @@ void add_marlux_series_options(CLI::App& app, marlux_series_options& series, CLI
                                      "Draw the global spectrum on the surface against time and wavelength into "
                                      "FILE, PNG or SVG by its ending")
                           ->option_text("FILE")
-                          ->needs(series.from)
                           ->group(group);
     app.add_flag("--no-progress", series.no_progress,
                  "No progress bar (drawn only for a long series, when standard error is a terminal)")

@@ -27,7 +27,7 @@ struct marlux_series_options {
 };
 
 // The options that only a series takes; `time` (--time) excludes a series.
-// --daily, --bands and --spectra also serve a weather file: the command
+// --daily, --bands, --spectra and --plot-spectra also serve a weather file: the command
 // checks that one of the two is given.
 void add_marlux_series_options(CLI::App& app, marlux_series_options& series, CLI::Option* time);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command_line.h"
@@ -72,14 +73,14 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     if (series.daily && inputs.output_path == "-") {
         errors.push_back("--daily writes its table to standard output: --output - would put the rows there too");
     }
-    for (const char* option : {"--plot-spectra"}) {
-        if (app.count(option) > 0) errors.push_back(std::string(option) + " draws a regular series, not the hours of --weather");
-    }
-    if (!inputs.plot_path.empty()) {
-        const std::string problem = check_file_option("--plot", inputs.plot_path, false);
-        if (!problem.empty()) errors.push_back(problem);
-        else if (plot_format_of(inputs.plot_path) == plot_format::unknown) {
-            errors.push_back("--plot " + inputs.plot_path + ": the file name must end in .png or .svg");
+    for (const auto& [option, path] : {std::pair{"--plot", inputs.plot_path},
+                                       std::pair{"--plot-spectra", series.map_plot_path}}) {
+        if (app.count(option) == 0) continue;
+        const std::string problem = check_file_option(option, path, false);
+        if (!problem.empty()) {
+            errors.push_back(problem);
+        } else if (plot_format_of(path) == plot_format::unknown) {
+            errors.push_back(std::string(option) + " " + path + ": the file name must end in .png or .svg");
         }
     }
     if (series.spectra->count() > 0) {
@@ -183,8 +184,12 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     const bool course_plot = !inputs.plot_path.empty();
     const bool gather_days = series.daily || course_plot;
     const int plot_year = fixed_year != 0 ? fixed_year : (data->hours.empty() ? 2001 : data->hours.front().year);
+    const bool map_plot = !series.map_plot_path.empty();
     const std::size_t course_stride =
         std::max<std::size_t>(1, (data->hours.size() + max_course_points - 1) / max_course_points);
+    const std::size_t map_stride =
+        std::max<std::size_t>(1, (data->hours.size() + max_map_columns - 1) / max_map_columns);
+    float surface_global[MARLUX_BANDS];
     std::size_t hour_index = 0;
     for (const products::weather_hour& hour : data->hours) {
         const int year = fixed_year != 0 ? fixed_year : hour.year;
@@ -221,7 +226,8 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
         spectra_text.clear();
         spectrum_result chosen;
         const irradiance_instant row = compute_irradiance(settings, request.site, no_offset,
-                                                          settings.spectra ? &spectra_text : nullptr, nullptr,
+                                                          settings.spectra ? &spectra_text : nullptr,
+                                                          map_plot ? surface_global : nullptr,
                                                           to_netcdf ? &chosen : nullptr);
         if (row.status != 0) {
             const model_inputs checked{request.units, request.aerosol_depth, request.water_vapour,
@@ -254,10 +260,23 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
             netcdf_block.diffuse.insert(netcdf_block.diffuse.end(), chosen.diffuse, chosen.diffuse + MARLUX_BANDS);
             netcdf_block.global.insert(netcdf_block.global.end(), chosen.global, chosen.global + MARLUX_BANDS);
         }
-        if (course_plot && hour_index++ % course_stride == 0 &&
-            !(middle.month == 2 && middle.day == 29 && products::days_in_month(plot_year, 2) == 28)) {
-            const civil_time on_line{plot_year, middle.month, middle.day, middle.hour, middle.minute, 0};
-            const double seconds = static_cast<double>(to_time_point(on_line).time_since_epoch().count());
+        const std::size_t index = hour_index++;
+        const bool on_plot_calendar =
+            !(middle.month == 2 && middle.day == 29 && products::days_in_month(plot_year, 2) == 28);
+        const civil_time on_line{plot_year, middle.month, middle.day, middle.hour, middle.minute, 0};
+        const double plot_seconds =
+            on_plot_calendar ? static_cast<double>(to_time_point(on_line).time_since_epoch().count()) : 0.0;
+        if (map_plot && on_plot_calendar && index % map_stride == 0 &&
+            (gathered.map_seconds.empty() || plot_seconds > gathered.map_seconds.back())) {
+            if (gathered.map_seconds.empty()) {
+                const spectrum_result axis = compute_spectrum(request, MARLUX_UNITS_ENERGY);
+                std::copy(axis.axis, axis.axis + MARLUX_BANDS, gathered.axis);
+            }
+            gathered.map_seconds.push_back(plot_seconds);
+            gathered.map.insert(gathered.map.end(), surface_global, surface_global + MARLUX_BANDS);
+        }
+        if (course_plot && index % course_stride == 0 && on_plot_calendar) {
+            const double seconds = plot_seconds;
             if (gathered.course.empty() || seconds > gathered.course.back().seconds) {
                 gathered.course.push_back({seconds, static_cast<float>(row.extraterrestrial_horizontal),
                                            static_cast<float>(row.direct_normal),
@@ -326,9 +345,16 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
             return fail(course_file.named(why));
         }
     }
+    output_sink map_file;
+    if (map_plot) {
+        if (!map_file.open_file(series.map_plot_path, why) || !map_file.close(why)) return fail(why);
+        if (!write_spectral_map_plot(map_file.write_path(), settings, gathered, why)) {
+            return fail(map_file.named(why));
+        }
+    }
     if (!rows_to_output && !rows.close(why)) return fail(why);
     if (series.daily && !daily.close(why)) return fail(why);
-    for (output_sink* sink : {&spectra_file, &rows, &course_file}) {
+    for (output_sink* sink : {&spectra_file, &rows, &course_file, &map_file}) {
         if (!sink->commit(why)) return fail(why);
     }
     if (!messages.empty()) print_messages(app, messages);
