@@ -224,6 +224,17 @@ TEST(WeatherCommand, PlainCsvAndDailySums) {
     EXPECT_NEAR(std::stod(column(days[0], day_header, "global_horizontal_Wh_m2")), sum, sum * 1e-6);
     EXPECT_EQ(days[2][0], "total");
     EXPECT_EQ(column(days[2], day_header, "hours_covered"), "4");
+
+    // The plots of the hours: PNG files, written whole.
+    std::vector<std::string> plots = site;
+    plots.insert(plots.end(), {"--plot", dir.path + "course.png", "--plot-spectra", dir.path + "map.png", "-o",
+                               dir.path + "rows.csv"});
+    const tool_run drawn = run_tool(marlux_tool, plots);
+    ASSERT_EQ(drawn.exit_code, 0) << drawn.err;
+    for (const char* name : {"course.png", "map.png"}) {
+        EXPECT_EQ(read_file(dir.path + name).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << name;
+    }
+    EXPECT_EQ(directory_entries(dir.path), (std::vector<std::string>{"course.png", "hours.csv", "map.png", "rows.csv"}));
 }
 
 TEST(TrackerCommand, RowsAreFixedPlanesAtTheOrientationShown) {
