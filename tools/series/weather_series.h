@@ -3,7 +3,8 @@
 // time with the file's pressure, temperature, precipitable water, aerosol
 // optical depth and albedo where it gives them, and the options (or their
 // defaults) where it does not; a last column names the inputs taken from the
-// file. --daily sums each day's hours; --spectra writes the spectra.
+// file. --daily sums each day's hours, --spectra writes the spectra (CSV or
+// NetCDF), and the plots draw the hours on one year's calendar.
 #pragma once
 
 #include <string>
