@@ -10,7 +10,8 @@ conventions it reads (docs/development.md describes them for writers):
 - A fenced block whose first line starts with "$ " is a terminal transcript:
   each "$ " line is a command, the "> " lines right after it continue that
   command (the shell's second prompt), and the lines up to the next "$ " are
-  what the terminal shows. The command runs in bash on a pseudo-terminal, so
+  what the terminal shows. Each command runs in a shell of its own, where
+  "$?" is the exit status of the command before it in the block. The command runs in bash on a pseudo-terminal, so
   it sees a terminal as a reader typing it would, and standard output and
   standard error appear in the order they were written.
 - A fenced python block with ">>>" prompts is a doctest session. The sessions
@@ -310,9 +311,12 @@ def run_page(path, name, args, root):
                     failures.append(f"{block.where()}: $ {unsafe[0]}\n  would change this machine or "
                                     "run the test suite: mark the block norun")
                     continue
+                status = 0
                 for command, expected in steps:
                     counts["commands"] += 1
-                    status, shown = run_on_terminal(command, folder, env)
+                    # Each command has a shell of its own; "$?" is the status of the one before.
+                    previous = status if 0 <= status < 256 else 128 + (-status % 128)
+                    status, shown = run_on_terminal(f"(exit {previous}); {command}", folder, env)
                     actual = shown.split("\n")
                     if actual and actual[-1] == "":
                         actual.pop()
