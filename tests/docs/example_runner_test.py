@@ -191,35 +191,30 @@ class ExampleRunnerTest(unittest.TestCase):
         self.assertEqual(os.listdir(os.path.join(self.source, "docs")), ["page.md"])
         self.assertFalse(os.path.exists("/installed-by-the-runner"))
 
-    def test_a_page_of_matching_examples_passes(self):
-        page = os.path.join(self.source, "docs", "good.md")
-        with open(page, "w") as f:
-            f.write("```\n$ echo one\none\n```\n")
-        try:
-            result = self.run_runner("docs/good.md")
-        finally:
-            os.remove(page)
-        self.assertEqual(result.returncode, 0, result.stdout)
+    def run_runner(self, source, *arguments):
+        return subprocess.run([sys.executable, RUNNER, "--source", source, "--build", source, *arguments],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=60)
 
-    def run_runner(self, *arguments):
-        return subprocess.run([sys.executable, RUNNER, "--source", self.source, "--build", self.source,
-                               *arguments], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                              timeout=60)
+    def run_on_page(self, text):
+        """The runner on a page of its own, in a source tree of its own."""
+        with tempfile.TemporaryDirectory() as source:
+            os.mkdir(os.path.join(source, "docs"))
+            with open(os.path.join(source, "docs", "one.md"), "w") as f:
+                f.write(text)
+            return self.run_runner(source)
+
+    def test_a_page_of_matching_examples_passes(self):
+        result = self.run_on_page("```\n$ echo one\none\n```\n")
+        self.assertEqual(result.returncode, 0, result.stdout)
 
     def test_pages_without_any_example_fail(self):
         # A glob that finds no example (the pages moved) must not pass quietly.
-        page = os.path.join(self.source, "docs", "prose.md")
-        with open(page, "w") as f:
-            f.write("Text only.\n\n```sh\nmake\n```\n")
-        try:
-            result = self.run_runner("docs/prose.md")
-        finally:
-            os.remove(page)
+        result = self.run_on_page("Text only.\n\n```sh\nmake\n```\n")
         self.assertEqual(result.returncode, 1)
         self.assertIn("no example found", result.stdout)
 
     def test_without_the_python_package_the_sessions_are_left_out_and_said_so(self):
-        result = self.run_runner("--no-python", "docs/page.md")
+        result = self.run_runner(self.source, "--no-python", "docs/page.md")
         stale_session = self.lines["a Python session with a stale output"]
         self.assertNotIn(f"FAILED docs/page.md:{stale_session}:", result.stdout)
         self.assertIn("Python blocks were left out", result.stdout)
