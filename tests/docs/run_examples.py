@@ -212,6 +212,7 @@ class PythonWorker:
     """One interpreter for the Python blocks of a page."""
 
     def __init__(self, cwd, env):
+        # Its standard error is the runner's: a warning the package prints shows in the test's log.
         self.process = subprocess.Popen([PYTHON, os.path.abspath(__file__), "--python-worker"],
                                         cwd=cwd, env=env, stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, text=True)
@@ -221,6 +222,11 @@ class PythonWorker:
                    "name": block.where(), "line": block.line}
         self.process.stdin.write(json.dumps(request) + "\n")
         self.process.stdin.flush()
+        # One reply line a request, so nothing is left in the pipe's buffer.
+        ready, _, _ = select.select([self.process.stdout], [], [], COMMAND_TIMEOUT)
+        if not ready:
+            self.process.kill()
+            return f"the session did not end within {COMMAND_TIMEOUT:.0f} s"
         reply = self.process.stdout.readline()
         if not reply:
             return "the interpreter ended"
@@ -238,30 +244,26 @@ def python_worker():
     """The worker's side: one JSON request a line on standard input, one JSON
     reply a line on standard output. What the blocks print goes to a buffer."""
     import io
-    replies = sys.stdout
+    # The replies get a descriptor of their own; whatever else writes to
+    # descriptor 1 (an extension's printf) goes to standard error instead.
+    replies = os.fdopen(os.dup(1), "w")
+    os.dup2(2, 1)
     names = {"__name__": "__main__"}
     parser = doctest.DocTestParser()
     for line in sys.stdin:
         request = json.loads(line)
         failure = None
         captured = io.StringIO()
-        if request["kind"] == "session":
-            test = parser.get_doctest(request["text"], names, request["name"], request["name"],
-                                      request["line"])
-            runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
+        test = parser.get_doctest(request["text"], names, request["name"], request["name"],
+                                  request["line"])
+        runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
+        try:
             result = runner.run(test, out=captured.write, clear_globs=False)
-            names.update(test.globs)      # the test ran on a copy of the names
             if result.failed:
                 failure = captured.getvalue()
-        else:
-            saved = sys.stdout
-            sys.stdout = captured
-            try:
-                exec(compile(request["text"], request["name"], "exec"), names)
-            except BaseException:
-                failure = traceback.format_exc()
-            finally:
-                sys.stdout = saved
+        except BaseException:
+            failure = traceback.format_exc()
+        names.update(test.globs)          # the test ran on a copy of the names
         replies.write(json.dumps({"failure": failure}) + "\n")
         replies.flush()
 
