@@ -10,10 +10,12 @@ conventions it reads (docs/development.md describes them for writers):
 - A fenced block whose first line starts with "$ " is a terminal transcript:
   each "$ " line is a command, the "> " lines right after it continue that
   command (the shell's second prompt), and the lines up to the next "$ " are
-  what the terminal shows. Each command runs in a shell of its own, where
-  "$?" is the exit status of the command before it in the block. The command runs in bash on a pseudo-terminal, so
+  what the terminal shows. The command runs in bash on a pseudo-terminal, so
   it sees a terminal as a reader typing it would, and standard output and
-  standard error appear in the order they were written.
+  standard error appear in the order they were written. Each command has a
+  shell of its own, where "$?" is the exit status of the command before it
+  in the block. A command that would change the machine (an install) or run
+  the test suite fails the block unless the block is marked norun.
 - A fenced python block with ">>>" prompts is a doctest session. The sessions
   of one page share one interpreter and its names, in page order.
 - Every other block is text: a list of commands without their output, a
@@ -36,6 +38,7 @@ Python runs as /usr/bin/python3 with the build's package on PYTHONPATH.
 
 import argparse
 import concurrent.futures
+import difflib
 import doctest
 import errno
 import fcntl
@@ -204,7 +207,6 @@ def run_on_terminal(command, cwd, env):
 
 
 def difference(expected, actual):
-    import difflib
     return "\n".join(difflib.unified_diff(expected, actual, "page", "today", lineterm="", n=2))
 
 
@@ -296,7 +298,11 @@ def run_page(path, name, args, root):
         for block in blocks:
             kind = block.kind()
             if kind == "file":
-                target = os.path.join(folder, block.marker[1])
+                name = block.marker[1]
+                if os.path.isabs(name) or ".." in name.split("/"):
+                    failures.append(f"{block.where()}: {name}: a file must stay in the scratch folder")
+                    continue
+                target = os.path.join(folder, name)
                 os.makedirs(os.path.dirname(target), exist_ok=True)
                 with open(target, "w", encoding="utf-8") as f:
                     f.write("\n".join(block.lines) + "\n")
