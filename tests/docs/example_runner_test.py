@@ -94,6 +94,12 @@ CASES = [
         from the fixture
         ```
         """, False),
+    ("a file block may not leave the scratch folder", """
+        <!-- file: ../outside.txt -->
+        ```text
+        escaped
+        ```
+        """, True),
     ("norun in the fence", """
         ```sh norun
         $ false
