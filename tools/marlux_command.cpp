@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
     output_sink* output_file = nullptr;
     if (why.empty() && !output_path.empty()) output_file = outputs.add("--output", output_path, why);
     output_sink* standard_output = why.empty() ? outputs.add_standard_output(why) : nullptr;
-    if (standard_output == nullptr) return fail(why);
+    if (standard_output == nullptr) return outputs.refused_same_file() ? usage_errors(app, {why}) : fail(why);
     if (plot_file != nullptr) {
         if (!plot_file->close(why)) return fail(why);
         if (!write_spectrum_plot(plot_file->write_path(), request, result, why, {request.units, log_scale})) {

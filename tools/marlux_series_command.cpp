@@ -165,7 +165,7 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
     output_sink* standard_output = add("standard output", "-", !rows_to_output || series.daily);
     output_sink* course_file = add("--plot", inputs.plot_path, course_plot);
     output_sink* map_file = add("--plot-spectra", series.map_plot_path, map_plot);
-    if (!why.empty()) return fail(why);
+    if (!why.empty()) return outputs.refused_same_file() ? usage_errors(app, {why}) : fail(why);
     output_sink& rows = rows_to_output ? *rows_file : *standard_output;
 
     // The spectra of every instant, into their file: NetCDF when its name
@@ -213,7 +213,7 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
     const block_outcome outcome = run_irradiance_series(settings, job, rows, gathered);
     if (outcome.stopped) return exit_rejected_input;
     if (rows_to_output && !rows.close(why)) return fail(rows.named(why));
-    if (to_netcdf && !netcdf.close(why)) return fail(spectra_file->named(why));
+    if (to_netcdf && !netcdf.close(why, spectra_file->is_regular_file())) return fail(spectra_file->named(why));
 
     if (series.daily) standard_output->write(daily_csv(settings, gathered, series.daily_unit == "kWh"));
     // The plots, into their temporary files once everything else is written.

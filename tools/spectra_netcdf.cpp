@@ -152,7 +152,7 @@ void spectra_netcdf::write(const spectra_block& block) {
     check(nc_put_vara_float(file_, global_, start, count, block.global.data()));
 }
 
-bool spectra_netcdf::close(std::string& why) {
+bool spectra_netcdf::close(std::string& why, bool read_back) {
     if (file_ >= 0) {
         // Closed once, whatever it returns: the library has let go of the
         // file's records either way.
@@ -164,7 +164,7 @@ bool spectra_netcdf::close(std::string& why) {
     int reopened = -1;
     int time_dim = -1;
     size_t length = 0;
-    if (status_ == NC_NOERR && check(nc_open(path_.c_str(), NC_NOWRITE, &reopened))) {
+    if (read_back && status_ == NC_NOERR && check(nc_open(path_.c_str(), NC_NOWRITE, &reopened))) {
         if (check(nc_inq_dimid(reopened, "time", &time_dim)) && check(nc_inq_dimlen(reopened, time_dim, &length)) &&
             length != static_cast<size_t>(count_)) {
             check(NC_EDIMSIZE);

@@ -35,11 +35,12 @@ public:
                 std::string& why);
     // Writes one block; the first failure is kept and reported by close().
     void write(const spectra_block& block);
-    // Closes the file and reads it back; false with `why` when a write or
-    // the close failed, or the file does not open again whole. The reason is
+    // Closes the file and, with `read_back` (a regular file, not a device),
+    // reads it back; false with `why` when a write or the close failed, or
+    // the file does not open again whole. The reason is
     // the system's (no space left, a read-only file system, permission)
     // where there is one.
-    bool close(std::string& why);
+    bool close(std::string& why, bool read_back);
 
 private:
     bool check(int status);

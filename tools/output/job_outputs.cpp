@@ -3,6 +3,7 @@
 namespace tools {
 
 output_sink* job_outputs::add(const std::string& option, const std::string& path, std::string& why) {
+    refused_same_file_ = false;
     auto sink = std::make_unique<output_sink>();
     if (!sink->open_file(path, why)) return nullptr;
     for (const entry& e : outputs_) {
@@ -12,6 +13,7 @@ output_sink* job_outputs::add(const std::string& option, const std::string& path
         };
         why = named(option, path) + ": the same file as " + named(e.option, e.path) +
               "; each output needs a file of its own";
+        refused_same_file_ = true;
         return nullptr;
     }
     outputs_.push_back({option, path, std::move(sink)});

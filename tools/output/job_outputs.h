@@ -22,6 +22,9 @@ public:
     output_sink* add(const std::string& option, const std::string& path, std::string& why);
     // Standard output, which the job writes too.
     output_sink* add_standard_output(std::string& why) { return add("standard output", "-", why); }
+    // The last add() failed because its file was taken: the command line's
+    // fault (exit_usage), not the file system's.
+    bool refused_same_file() const { return refused_same_file_; }
 
     // Closes every output (closing one twice is harmless), then puts them all into place;
     // none when one of them failed. False with the first failure's `why`.
@@ -34,6 +37,7 @@ private:
         std::unique_ptr<output_sink> sink;
     };
     std::vector<entry> outputs_;
+    bool refused_same_file_ = false;
 };
 
 }  // namespace tools
