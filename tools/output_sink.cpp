@@ -224,8 +224,6 @@ bool output_sink::close(std::string& why) {
         if (error_ == 0 && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) error_ = errno;
         if (::close(fd_) != 0 && error_ == 0) error_ = errno;
         fd_ = -1;
-    } else if (fd_ == 1 && error_ == 0 && ::fsync(1) != 0 && errno != EINVAL && errno != EROFS) {
-        error_ = errno;
     }
     if (error_ != 0) return fail(why, "cannot write", error_);
     return true;
