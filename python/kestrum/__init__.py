@@ -21,6 +21,7 @@ import numpy as np
 
 from . import _arrays, _messages
 from ._kestrum import sun_positions as _sun_positions
+from ._version import __version__
 
 __all__ = ["SunPosition", "sun_position", "sun_position_chunks", "sun_position_dataset", "status_message",
            "DEFAULT_PRESSURE", "DEFAULT_TEMPERATURE"]

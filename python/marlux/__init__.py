@@ -26,6 +26,7 @@ from kestrum import _arrays, _messages
 
 from ._marlux import broadband_totals as _broadband_totals
 from ._marlux import spectra as _spectra
+from ._version import __version__
 
 __all__ = ["Spectrum", "BroadbandTotals", "spectrum", "spectrum_chunks", "spectrum_dataset", "broadband",
            "wavelengths", "status_message", "BANDS", "UNITS", "DEFAULT_AEROSOL_DEPTH", "DEFAULT_WATER"]
