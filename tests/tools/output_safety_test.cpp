@@ -255,15 +255,17 @@ TEST(OutputSafety, ALinkToStandardOutputWritesToStandardOutput) {
 }
 
 // Runs `program` with the four signals at their default action. Standard
-// output is a pipe that nobody reads, so a job that writes much to it waits
-// there; with `broken_pipe` the pipe's reading end is closed at once. When
-// `signal_number` is not 0 it is sent as soon as a hidden (temporary) file
-// appears in `dir`. Returns the exit status as a shell shows it (128 + the
-// signal for a process a signal ended).
+// output and standard error are pipes that nobody reads, so a job that
+// writes much to either waits there; with `broken_pipe` standard output's
+// reading end is closed at once. When `signal_number` is not 0 it is sent as
+// soon as a hidden (temporary) file appears in `dir`; a job that makes none
+// within 30 s is killed (status 137). Returns the exit status as a shell
+// shows it (128 + the signal for a process a signal ended).
 int run_with_signal(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
                     int signal_number, bool broken_pipe) {
-    int out[2];
+    int out[2], err[2];
     if (pipe(out) != 0) return -1;
+    if (pipe(err) != 0) return -1;
     if (broken_pipe) close(out[0]);
     const int watch = inotify_init1(IN_CLOEXEC);
     inotify_add_watch(watch, dir.c_str(), IN_CREATE);
@@ -275,7 +277,7 @@ int run_with_signal(const std::string& program, const std::vector<std::string>& 
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults, none;
@@ -290,10 +292,14 @@ int run_with_signal(const std::string& program, const std::vector<std::string>& 
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(out[1]);
+    close(err[1]);
     if (spawned != 0) return -1;
     for (bool sent = signal_number == 0; !sent;) {
         pollfd ready{watch, POLLIN, 0};
-        if (poll(&ready, 1, 30000) <= 0) break;  // no file in 30 s: the status says what happened
+        if (poll(&ready, 1, 30000) <= 0) {
+            kill(pid, SIGKILL);
+            break;
+        }
         alignas(inotify_event) char buffer[4096];
         const ssize_t n = read(watch, buffer, sizeof buffer);
         for (ssize_t at = 0; at < n;) {
@@ -306,6 +312,7 @@ int run_with_signal(const std::string& program, const std::vector<std::string>& 
     int status = 0;
     waitpid(pid, &status, 0);
     close(watch);
+    close(err[0]);
     if (!broken_pipe) close(out[0]);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
@@ -318,7 +325,8 @@ struct signal_case {
 };
 
 TEST(OutputSafety, ASignalRemovesTheTemporaryFilesAndEndsAsTheSignalDoes) {
-    // A batch whose every row is rejected, for a job that takes a while.
+    // A batch whose every row is rejected: its messages fill standard error,
+    // where the job then waits.
     std::string batch = "latitude,longitude,time\n";
     for (int i = 0; i < 200000; ++i) batch += "95,0,2026-06-21T12:00\n";
     // The rows of a year at one minute wait on standard output while the
