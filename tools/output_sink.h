@@ -60,6 +60,9 @@ public:
     // Puts a closed file into place; nothing for standard output or a file
     // written directly.
     bool commit(std::string& why);
+    // The file is copied into the old one at commit() (it has several hard
+    // links), which can still fail for want of room; a rename cannot.
+    bool rewrites_in_place() const { return in_place_; }
     // Gives up: the temporary file is removed, the target left as it was.
     void discard();
 

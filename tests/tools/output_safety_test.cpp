@@ -371,6 +371,7 @@ struct file_system_case {
     const char* old_file;           // in DIR before the run, holding "old"
     const char* free_space;         // left free before the run ("0k": full), or "ro" for a read-only file system
     const char* message;
+    const char* hard_link = nullptr;  // a second name of the old file
 };
 
 // A tmpfs of 512 KiB in a private mount namespace (root or user namespaces);
@@ -394,6 +395,10 @@ TEST(OutputSafety, AFullOrReadOnlyFileSystemFailsTheJobAndKeepsTheOldFile) {
         {"NetCDF and a plot", MARLUX_TOOL, series_with({"--spectra", "DIR/s.nc", "--plot", "DIR/d.png"}), "d.png",
          "160k", no_space},
         {"CSV spectra", MARLUX_TOOL, series_with({"--spectra", "DIR/s.csv"}), "s.csv", "24k", no_space},
+        // The new content is whole under its temporary name, but there is no
+        // room to copy it into the old file, which has two names.
+        {"no room to rewrite a hard-linked file", KESTRUM_TOOL, with_series({"--output", "DIR/rows.csv"}),
+         "rows.csv", "16k", no_space, "second.csv"},
         {"a read-only file system", KESTRUM_TOOL, with_series({"--output", "DIR/rows.csv"}), "rows.csv", "ro",
          "Read-only file system"},
         {"NetCDF on a read-only file system", MARLUX_TOOL, series_with({"--spectra", "DIR/s.nc"}), "s.nc", "ro",
@@ -407,6 +412,7 @@ TEST(OutputSafety, AFullOrReadOnlyFileSystemFailsTheJobAndKeepsTheOldFile) {
         for (const std::string& a : in_directory(c.args, dir)) command += " '" + a + "'";
         const std::string free_space = c.free_space;
         std::string prepare = "echo old > " + dir + c.old_file + "; ";
+        if (c.hard_link != nullptr) prepare += "ln " + dir + c.old_file + " " + dir + c.hard_link + "; ";
         if (free_space == "ro") {
             prepare += "mount -o remount,ro " + dir + " || exit 98; ";
         } else {
@@ -420,6 +426,7 @@ TEST(OutputSafety, AFullOrReadOnlyFileSystemFailsTheJobAndKeepsTheOldFile) {
             GTEST_SKIP() << "no private mount namespace here: " << run.err;
         }
         std::vector<std::string> names = {c.old_file};
+        if (c.hard_link != nullptr) names.push_back(c.hard_link);
         if (free_space != "ro") names.push_back("fill");
         std::sort(names.begin(), names.end());
         std::string listing;

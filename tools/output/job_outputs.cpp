@@ -24,8 +24,12 @@ bool job_outputs::commit(std::string& why) {
     for (entry& e : outputs_) {
         if (!e.sink->close(why)) return false;
     }
-    for (entry& e : outputs_) {
-        if (!e.sink->commit(why)) return false;
+    // What can still fail first, so that a failure leaves every old file as
+    // it was; the renames after it cannot fail for want of room.
+    for (const bool in_place : {true, false}) {
+        for (entry& e : outputs_) {
+            if (e.sink->rewrites_in_place() == in_place && !e.sink->commit(why)) return false;
+        }
     }
     return true;
 }
