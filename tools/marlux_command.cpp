@@ -142,8 +142,9 @@ int main(int argc, char** argv) {
         if (!response) errors.push_back("--response: " + why);
     }
     if (!errors.empty()) return usage_errors(app, errors);
-    // "--output -": the bands go to standard output, in place of the summary.
-    if (output_path == "-") {
+    // "--output -" (or /dev/stdout): the bands go to standard output, in place
+    // of the summary.
+    if (!output_path.empty() && names_standard_output(output_path)) {
         output_path.clear();
         if (format == output_format::automatic) format = output_format::csv;
     }

@@ -75,7 +75,7 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
         if (!parsed) errors.push_back(option + ": " + why);
         return parsed.value_or(civil_time{});
     };
-    if (series.daily && inputs.output_path == "-") {
+    if (series.daily && !inputs.output_path.empty() && names_standard_output(inputs.output_path)) {
         errors.push_back("--daily writes its table to standard output: --output - would put the rows there too");
     }
     const civil_time first = read_time("--from", series.from_text);
@@ -149,7 +149,7 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
     const int workers = inputs.threads > 0 ? static_cast<int>(inputs.threads) : available_cores();
     const bool course_plot = !inputs.plot_path.empty();
     const bool map_plot = !series.map_plot_path.empty();
-    const bool rows_to_output = !inputs.output_path.empty() && inputs.output_path != "-";
+    const bool rows_to_output = !inputs.output_path.empty() && !names_standard_output(inputs.output_path);
 
     // Every output of the job, opened before any work: two of them on one
     // file are refused here, and none is put into place unless all are whole.

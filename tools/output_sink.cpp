@@ -106,6 +106,13 @@ bool same_file(const output_identity& a, const output_identity& b) {
     return !a.path.empty() && a.path == b.path;
 }
 
+bool names_standard_output(const std::string& path) {
+    if (path == "-") return true;
+    std::string resolved = path;
+    int descriptor = -1;
+    return follow_links(resolved, descriptor) && descriptor == 1;
+}
+
 output_sink::~output_sink() { discard(); }
 
 void output_sink::discard() {

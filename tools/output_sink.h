@@ -35,6 +35,10 @@ struct output_identity {
 
 bool same_file(const output_identity& a, const output_identity& b);
 
+// "-", or a path that leads to this process's standard output (/dev/stdout,
+// /dev/fd/1, a link to them): an output there is standard output itself.
+bool names_standard_output(const std::string& path);
+
 class output_sink {
 public:
     output_sink() = default;

@@ -239,19 +239,38 @@ TEST(OutputSafety, AReplacedFileKeepsItsModeAndItsLinks) {
     }
 }
 
-// A link to standard output is written there, as "-" would be, and stays a link.
+// A path that leads to standard output is standard output, as "-" is: the
+// output arrives there, and the link stays a link.
 TEST(OutputSafety, ALinkToStandardOutputWritesToStandardOutput) {
-    const scratch_directory scratch;
-    const std::string link_name = scratch.path + "rows.csv";
-    ASSERT_EQ(symlink("/dev/stdout", link_name.c_str()), 0);
-    std::vector<std::string> args = with_series({"--output", link_name});
-    const tool_run run = run_tool(KESTRUM_TOOL, args);
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, run_tool(KESTRUM_TOOL, day_series).out);
-    struct stat info {};
-    ASSERT_EQ(lstat(link_name.c_str(), &info), 0);
-    EXPECT_TRUE(S_ISLNK(info.st_mode));
-    EXPECT_EQ(directory_entries(scratch.path), std::vector<std::string>{"rows.csv"});
+    const struct {
+        const char* tool;
+        std::vector<std::string> args;  // LINK is the link to /dev/stdout
+    } cases[] = {
+        {KESTRUM_TOOL, with_series({"--output", "LINK"})},
+        {MARLUX_TOOL, {"--output", "LINK"}},
+        {MARLUX_TOOL, {"--output", "/dev/stdout"}},
+        {MARLUX_TOOL, with_series({"--output", "LINK"})},
+    };
+    for (const auto& c : cases) {
+        const scratch_directory scratch;
+        const std::string link_name = scratch.path + "out.csv";
+        ASSERT_EQ(symlink("/dev/stdout", link_name.c_str()), 0);
+        std::vector<std::string> args = c.args;
+        std::vector<std::string> dash = c.args;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            if (args[i] == "LINK") args[i] = link_name;
+            if (dash[i] == "LINK" || dash[i] == "/dev/stdout") dash[i] = "-";
+        }
+        SCOPED_TRACE(label_of(args));
+        const tool_run run = run_tool(c.tool, args);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.out, run_tool(c.tool, dash).out);
+        EXPECT_FALSE(run.out.empty());
+        struct stat info {};
+        ASSERT_EQ(lstat(link_name.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode));
+        EXPECT_EQ(directory_entries(scratch.path), std::vector<std::string>{"out.csv"});
+    }
 }
 
 // Runs `program` with the four signals at their default action. Standard
