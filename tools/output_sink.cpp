@@ -177,13 +177,13 @@ bool output_sink::open_file(const std::string& path, std::string& why) {
     if (fd < 0) return fail(why, "cannot write", errno);
     fd_ = fd;
     temporary_ = pattern;
-    identity_ = exists ? identity_of(existing, resolved_path(resolved_)) : output_identity{};
-    if (!exists) identity_.path = resolved_path(resolved_);
     if (!exists) {
+        identity_.path = resolved_path(resolved_);
         // mkstemp makes the file private; a new file gets the usual mode.
         if (::fchmod(fd_, 0666 & ~process_umask()) != 0) return fail(why, "cannot write", errno);
         return true;
     }
+    identity_ = identity_of(existing, resolved_path(resolved_));
     if (existing.st_nlink > 1) {
         // Rewritten in place at commit(): the temporary stays private.
         in_place_ = true;
