@@ -14,6 +14,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -271,6 +272,24 @@ TEST(OutputSafety, ALinkToStandardOutputWritesToStandardOutput) {
         EXPECT_TRUE(S_ISLNK(info.st_mode));
         EXPECT_EQ(directory_entries(scratch.path), std::vector<std::string>{"out.csv"});
     }
+}
+
+// A FIFO is written directly: its reader gets the rows, and nothing is
+// renamed over it.
+TEST(OutputSafety, AFifoIsWrittenDirectly) {
+    const scratch_directory scratch;
+    const std::string fifo = scratch.path + "rows.csv";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = read_file(fifo); });
+    const tool_run run = run_tool(KESTRUM_TOOL, with_series({"--output", fifo}));
+    reader.join();
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(received, run_tool(KESTRUM_TOOL, day_series).out);
+    struct stat info {};
+    ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(directory_entries(scratch.path), std::vector<std::string>{"rows.csv"});
 }
 
 // Runs `program` with the four signals at their default action. Standard
