@@ -17,7 +17,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
-#include "broadband.h"
+#include "products/broadband.h"
 #include "marlux.h"
 #include "strided_batch.h"
 
