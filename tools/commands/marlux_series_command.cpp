@@ -190,7 +190,6 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
         irradiance_gathered unused;
         announce_large_job("marlux", plan.count * MARLUX_BANDS, 60.0);
         const block_outcome outcome = run_irradiance_series(settings, job, *spectra_file, unused);
-tools/commands/marlux_series_command.cpp
         if (outcome.stopped) return exit_rejected_input;
         if (!spectra_file->close(why)) return fail(spectra_file->named(why));
     }
