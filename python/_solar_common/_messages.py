@@ -1,7 +1,7 @@
-"""Plain-language messages for the statuses of the two exports, word for word
-those that the kestrum and marlux commands print: one line per rejected input,
-naming the input (and the command's option that sets it), its value and the
-range the libraries accept. Where a value is not given, the line leaves it out.
+"""Plain-language messages for the statuses of the two exports: one line per
+rejected input, naming the Python argument that holds it, its value and the
+range the libraries accept (the same ranges the commands quote). Where a value
+is not given, the line leaves it out.
 """
 
 import math
@@ -41,8 +41,8 @@ def real_text(value):
     return "%g" % value
 
 
-def _rejected(what, value, accepted):
-    shown = f"{what} {value}" if value is not None else what
+def _rejected(name, value, accepted):
+    shown = f"{name}={value}" if value is not None else name
     return f"{shown} is outside the accepted range {accepted}"
 
 
@@ -74,26 +74,26 @@ def time_parts(time):
     return [int(p) for p in parts]
 
 
-# The engine's bits: what each rejects, the command's option that sets it
-# (None: the instant's option), and the range accepted. Inputs that the
-# commands never set have no option and no value.
+# The engine's bits: what each rejects, the argument that holds it (an int is
+# that part of ``time``), and the range accepted. Inputs that the Python
+# functions never set have no argument and no value.
 _MASK = [
-    (BAD_YEAR, "year", None, 0, "1950..2050"),
-    (BAD_MONTH, "month", None, 1, "1..12"),
-    (BAD_DAY_OF_MONTH, "day of the month", None, 2, "1..31"),
-    (BAD_DAY_OF_YEAR, "day of the year", "", None, "1..366"),
-    (BAD_HOUR, "hour", None, 3, "0..24, with 24 only as 24:00:00"),
-    (BAD_MINUTE, "minute", None, 4, "0..59, and 0 at hour 24"),
-    (BAD_SECOND, "second", None, 5, "0..59, and 0 at hour 24"),
-    (BAD_TIME_ZONE, "time zone", "--time-zone", "time_zone", "-12..12 hours"),
-    (BAD_INTERVAL, "measuring interval", "", None, "0..28800 s"),
-    (BAD_LATITUDE, "latitude", "--latitude", "latitude", "-90..90 degrees"),
-    (BAD_LONGITUDE, "longitude", "--longitude", "longitude", "-180..180 degrees"),
-    (BAD_TEMPERATURE, "temperature", "--temperature", "temperature", "-100..100 degrees Celsius"),
-    (BAD_PRESSURE, "pressure", "--pressure", "pressure", "0..2000 mbar"),
-    (BAD_SHADOWBAND_WIDTH, "shadowband width", "", None, "1..100"),
-    (BAD_SHADOWBAND_RADIUS, "shadowband radius", "", None, "1..100"),
-    (BAD_SHADOWBAND_SKY_FACTOR, "shadowband sky factor", "", None, "-1..1"),
+    (BAD_YEAR, "year", 0, "1950..2050"),
+    (BAD_MONTH, "month", 1, "1..12"),
+    (BAD_DAY_OF_MONTH, "day of the month", 2, "1..31"),
+    (BAD_DAY_OF_YEAR, "day of the year", None, "1..366"),
+    (BAD_HOUR, "hour", 3, "0..24, with 24 only as 24:00:00"),
+    (BAD_MINUTE, "minute", 4, "0..59, and 0 at hour 24"),
+    (BAD_SECOND, "second", 5, "0..59, and 0 at hour 24"),
+    (BAD_TIME_ZONE, "time_zone", "time_zone", "-12..12 hours"),
+    (BAD_INTERVAL, "measuring interval", None, "0..28800 s"),
+    (BAD_LATITUDE, "latitude", "latitude", "-90..90 degrees"),
+    (BAD_LONGITUDE, "longitude", "longitude", "-180..180 degrees"),
+    (BAD_TEMPERATURE, "temperature", "temperature", "-100..100 degrees Celsius"),
+    (BAD_PRESSURE, "pressure", "pressure", "0..2000 mbar"),
+    (BAD_SHADOWBAND_WIDTH, "shadowband width", None, "1..100"),
+    (BAD_SHADOWBAND_RADIUS, "shadowband radius", None, "1..100"),
+    (BAD_SHADOWBAND_SKY_FACTOR, "shadowband sky factor", None, "-1..1"),
 ]
 
 
@@ -103,53 +103,50 @@ def position_lines(status, latitude=None, longitude=None, time_zone=None, time=N
              "temperature": temperature}
     parts = time_parts(time)
     text = time_text(time)
-    time_option = "--time" if text is None else f"--time {text}"
     lines = []
-    for bit, what, option, source, accepted in _MASK:
+    for bit, what, source, accepted in _MASK:
         if not status & bit:
             continue
         if source is None:
             lines.append(f"{what} is outside the accepted range {accepted}")
-            continue
-        if isinstance(source, int):
-            value = None if parts is None else str(parts[source])
+        elif isinstance(source, int):
+            shown = f"{what} of time" if parts is None else f"{what} {parts[source]} of time={text}"
+            lines.append(f"{shown} is outside the accepted range {accepted}")
         else:
-            value = _given(given[source], real_text)
-        lines.append(_rejected(f"{what} ({time_option if option is None else option})", value, accepted))
+            lines.append(_rejected(what, _given(given[source], real_text), accepted))
     if not lines and status != 0:
         lines.append(f"the position library failed with status {status}")
     return lines
 
 
 def model_lines(units=None, aerosol_depth=None, water=None, asymmetry=None):
-    """The lines for the model's own inputs, by their values, as the marlux
-    command gives them: every rejected one at once (a NaN fails each)."""
+    """The lines for the model's own inputs, by their values: every rejected
+    one at once (a NaN fails each)."""
     lines = []
     if units is not None and not 1 <= units <= 3:
-        lines.append(f"unit system {units} is not one of energy, photons or photon-energy")
+        lines.append(f"units={units} is not one of energy, photons or photon-energy")
     if aerosol_depth is not None and not 0.0 <= np.float32(aerosol_depth) <= 10.0:
-        lines.append(_rejected("aerosol optical depth (--aerosol-depth)", real_text(aerosol_depth), "0..10"))
+        lines.append(_rejected("aerosol_depth", real_text(aerosol_depth), "0..10"))
     if water is not None and not 0.0 <= np.float32(water) <= 100.0:
-        lines.append(_rejected("precipitable water (--water)", real_text(water), "0..100 cm"))
+        lines.append(_rejected("water", real_text(water), "0..100 cm"))
     if asymmetry is not None and np.float32(asymmetry) != -1.0 and not 0.0 < np.float32(asymmetry) < 1.0:
-        lines.append(f"aerosol asymmetry factor (--asymmetry) {real_text(asymmetry)} is outside the accepted "
-                     "range: strictly between 0 and 1")
+        lines.append(f"asymmetry={real_text(asymmetry)} is outside the accepted range: strictly between 0 and 1")
     return lines
 
 
 # For a status of the model's own checks whose value was not given.
 _MODEL_STATUS = {
-    BAD_UNITS: "unit system is not one of energy, photons or photon-energy",
-    BAD_AEROSOL_DEPTH: "aerosol optical depth (--aerosol-depth) is outside the accepted range 0..10",
-    BAD_WATER_VAPOUR: "precipitable water (--water) is outside the accepted range 0..100 cm",
-    BAD_ASYMMETRY: "aerosol asymmetry factor (--asymmetry) is outside the accepted range: strictly between 0 and 1",
+    BAD_UNITS: "units is not one of energy, photons or photon-energy",
+    BAD_AEROSOL_DEPTH: "aerosol_depth is outside the accepted range 0..10",
+    BAD_WATER_VAPOUR: "water is outside the accepted range 0..100 cm",
+    BAD_ASYMMETRY: "asymmetry is outside the accepted range: strictly between 0 and 1",
 }
 
 
 def spectral_lines(status, engine_status, units=None, latitude=None, longitude=None, time_zone=None, time=None,
                    pressure=None, temperature=None, tilt=None, aspect=None, aerosol_depth=None, water=None,
                    asymmetry=None):
-    """The marlux command's lines: the model's rejected inputs, then the
+    """The lines of a spectrum's status: the model's rejected inputs, then the
     engine's (``engine_status``, its mask for the site, instant and surface)."""
     lines = model_lines(units, aerosol_depth, water, asymmetry) if status < 0 else []
     if status < 0 and not lines:
@@ -159,9 +156,9 @@ def spectral_lines(status, engine_status, units=None, latitude=None, longitude=N
         lines += position_lines(engine_status & ~surface_bits, latitude, longitude, time_zone, time, pressure,
                                 temperature)
     if engine_status & BAD_TILT:
-        lines.append(_rejected("tilt (--tilt)", _given(tilt, real_text), "-180..180 degrees"))
+        lines.append(_rejected("tilt", _given(tilt, real_text), "-180..180 degrees"))
     if engine_status & BAD_ASPECT:
-        lines.append(_rejected("aspect (--aspect)", _given(aspect, real_text), "-360..360 degrees"))
+        lines.append(_rejected("aspect", _given(aspect, real_text), "-360..360 degrees"))
     if not lines and status != 0:
         lines.append(f"the spectral library failed with status {status}")
     return lines

@@ -1,0 +1,73 @@
+"""What both modules' results share: the defaults of the weather, the arrays a
+batch writes into (and the message when they do not fit in memory), and the
+documentation of each field."""
+
+import numpy as np
+
+#: Pressure (mbar) and temperature (degrees Celsius) used when none is given,
+#: the same as the kestrum and marlux commands use.
+DEFAULT_PRESSURE = 1012.0
+DEFAULT_TEMPERATURE = 25.0
+
+#: What the night flag means, for the docstrings of both modules.
+NIGHT_NOTE = """The position engine holds the sun at 9 degrees below the horizon whenever it
+    is lower: the zenith angle is then that of a sun 9 degrees below (about 99
+    degrees, refracted) and the azimuth follows from the held elevation, so
+    neither is the sun's true position. ``sun_far_below`` is True for those
+    elements (the commands' ``sun_far_below`` column). ``air_mass`` is -1 for
+    any sun below the horizon (refracted zenith angle above 93 degrees)."""
+
+
+def _size_text(size):
+    for unit, scale in (("TB", 1e12), ("GB", 1e9), ("MB", 1e6), ("kB", 1e3)):
+        if size >= scale:
+            return f"{size / scale:,.1f} {unit}"
+    return f"{size} bytes"
+
+
+def _too_large(shape, layout, chunked_alternative):
+    elements = 1
+    for extent in shape:
+        elements *= extent
+    size = sum(elements * max(1, trailing) * np.dtype(dtype).itemsize for dtype, trailing in layout.values())
+    return MemoryError(f"the results of a batch of shape {shape} ({elements:,} elements) take "
+                       f"{_size_text(size)} ({size:,} bytes), more than can be allocated here; "
+                       f"{chunked_alternative} computes them chunk by chunk")
+
+
+#: The most elements one batch may have: its arrays must be indexable.
+_MOST_ELEMENTS = np.iinfo(np.intp).max // 1024
+
+
+def check_elements(shape, layout, chunked_alternative):
+    """MemoryError (with the results' size) for a batch too large to index at all."""
+    elements = 1
+    for extent in shape:
+        elements *= int(extent)
+    if elements > _MOST_ELEMENTS:
+        raise _too_large(tuple(int(e) for e in shape), layout, chunked_alternative)
+
+
+def allocate(shape, layout, chunked_alternative):
+    """Empty arrays for a batch of ``shape``: ``layout`` maps each field to its
+    dtype and the length of its trailing axis (0: none). When they do not fit
+    in memory, MemoryError says how large they would be."""
+    shape = tuple(int(extent) for extent in shape)
+    check_elements(shape, layout, chunked_alternative)
+    try:
+        return {name: np.empty(shape + ((trailing,) if trailing else ()), dtype)
+                for name, (dtype, trailing) in layout.items()}
+    except (MemoryError, ValueError):
+        raise _too_large(shape, layout, chunked_alternative) from None
+
+
+def document_fields(record, docs):
+    """Gives each field of a named tuple its own docstring (with its unit)."""
+    for name, text in docs.items():
+        getattr(record, name).__doc__ = text
+    return record
+
+
+def scalar_or_array(array):
+    """A 0-d result as a NumPy scalar, anything else unchanged."""
+    return array[()] if isinstance(array, np.ndarray) and array.ndim == 0 else array
