@@ -199,7 +199,7 @@ def _ground(reflectance, reflectance_wavelength):
     # six must ascend, or the interpolation between them has no meaning.
     unordered = (wavelengths[..., 0] >= 0) & ~(np.diff(wavelengths, axis=-1) > 0).all(axis=-1)
     if unordered.any():
-        first = wavelengths[np.nonzero(unordered)][0]
+        first = np.reshape(wavelengths, (-1, 6))[np.reshape(unordered, -1)][0]
         raise ValueError("reflectance_wavelength must ascend (each of the six wavelengths above the one before), "
                          f"not {[float(w) for w in first]}")
     return np.concatenate([wavelengths, values], axis=-1)
