@@ -3,8 +3,10 @@
 ``sun_position`` computes, for every element of a batch broadcast from its
 arguments, the refraction-corrected zenith angle, the azimuth, the two air
 masses and the day of the year, each element by one call of the kestrum
-library's export, so every value is that call's own result. The loop runs in
-compiled code with the interpreter lock released, on all CPUs by default.
+library's export, so every value is that call's own result, and the night
+flag ``sun_far_below`` (the sun held at 9 degrees below the horizon, so its
+angles are not its true position). The loop runs in compiled code with the
+interpreter lock released, on all CPUs by default.
 
 Example
 -------
@@ -129,8 +131,9 @@ def sun_position(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE
     temperature : array_like of float, optional
         Air temperature, degrees Celsius (-100..100). Default 25.
     threads : int, optional
-        Threads to compute on; default all the CPUs this process may use. The
-        results are the same whatever the count.
+        Threads to compute on (1..MAX_THREADS, 4096); default all the CPUs
+        this process may use. The batches share one pool of worker threads.
+        The results are the same whatever the count.
     out : SunPosition, optional
         Arrays to write the results into (C-contiguous, of the batch shape and
         the fields' dtypes), such as those of an earlier call: a loop over
