@@ -6,15 +6,18 @@
 #   libmarlux1       libmarlux.so.1, the clear-sky spectra (needs libkestrum1)
 #   libkestrum-dev   headers, the CMake package, pkg-config files, link names
 #   kestrum-tools    the marlux and kestrum commands and their man pages
+#   python3-kestrum  the Python modules kestrum and marlux (when the build makes them)
 if(WIN32 OR CMAKE_CROSSCOMPILING)
   return()
 endif()
 
 set(CPACK_PACKAGE_NAME kestrum)
 set(CPACK_PACKAGE_VENDOR "The kestrum developers")
-set(CPACK_PACKAGE_CONTACT "The kestrum developers")
+set(CPACK_PACKAGE_CONTACT "kestrum developers <kestrum-developers@lists.example.org>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# No summary shared by all: each package's summary is the first line of its
+# component's description (a common summary would be put before every one).
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 
@@ -23,6 +26,9 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL kestrum_runtime marlux_runtime development)
 if(KESTRUM_BUILD_TOOLS AND TARGET marlux_cli)
   list(APPEND CPACK_COMPONENTS_ALL Unspecified)
+endif()
+if(TARGET kestrum_python)
+  list(APPEND CPACK_COMPONENTS_ALL python)
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
@@ -41,7 +47,7 @@ set(_exact "(= ${PROJECT_VERSION})")
 
 set(CPACK_DEBIAN_KESTRUM_RUNTIME_PACKAGE_NAME libkestrum${PROJECT_VERSION_MAJOR})
 set(CPACK_DEBIAN_KESTRUM_RUNTIME_PACKAGE_SECTION libs)
-set(CPACK_COMPONENT_KESTRUM_RUNTIME_DESCRIPTION
+string(CONCAT CPACK_COMPONENT_KESTRUM_RUNTIME_DESCRIPTION
     "Sun position, air masses and day of the year for one site and instant\n"
     "The kestrum library computes the sun's refraction-corrected zenith angle and\n"
     "azimuth, the relative and the pressure-corrected air mass, and the day of the\n"
@@ -50,7 +56,7 @@ set(CPACK_COMPONENT_KESTRUM_RUNTIME_DESCRIPTION
 set(CPACK_DEBIAN_MARLUX_RUNTIME_PACKAGE_NAME libmarlux${PROJECT_VERSION_MAJOR})
 set(CPACK_DEBIAN_MARLUX_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_MARLUX_RUNTIME_PACKAGE_DEPENDS "libkestrum${PROJECT_VERSION_MAJOR} ${_exact}")
-set(CPACK_COMPONENT_MARLUX_RUNTIME_DESCRIPTION
+string(CONCAT CPACK_COMPONENT_MARLUX_RUNTIME_DESCRIPTION
     "Clear-sky spectral irradiance in 122 bands from 0.3 to 4.0 micrometres\n"
     "The marlux library computes the extraterrestrial spectrum, the direct normal\n"
     "irradiance and the diffuse and global irradiance on a horizontal, tilted or\n"
@@ -60,7 +66,7 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libkestrum-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS
     "libkestrum${PROJECT_VERSION_MAJOR} ${_exact}, libmarlux${PROJECT_VERSION_MAJOR} ${_exact}")
-set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
+string(CONCAT CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
     "Development files of the kestrum and marlux libraries\n"
     "The C headers kestrum.h and marlux.h, the CMake package (find_package(kestrum)\n"
     "gives kestrum::kestrum and kestrum::marlux) and the pkg-config files kestrum.pc\n"
@@ -69,10 +75,28 @@ set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
 set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME kestrum-tools)
 set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_DEPENDS
     "libkestrum${PROJECT_VERSION_MAJOR} ${_exact}, libmarlux${PROJECT_VERSION_MAJOR} ${_exact}")
-set(CPACK_COMPONENT_UNSPECIFIED_DESCRIPTION
+string(CONCAT CPACK_COMPONENT_UNSPECIFIED_DESCRIPTION
     "The marlux and kestrum commands\n"
     "marlux prints or writes clear-sky spectra (summary, CSV, JSON, plots); kestrum\n"
     "the sun's position at one instant or over a series. Man pages included.")
+
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-kestrum)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+    "libkestrum${PROJECT_VERSION_MAJOR} ${_exact}, libmarlux${PROJECT_VERSION_MAJOR} ${_exact}, python3-numpy")
+if(TARGET kestrum_python)
+  # The extensions are built for one interpreter version.
+  string(REGEX MATCH "[0-9]+$" _py_minor ${KESTRUM_PYTHON_VERSION})
+  string(REGEX MATCH "^[0-9]+" _py_major ${KESTRUM_PYTHON_VERSION})
+  math(EXPR _py_next "${_py_minor} + 1")
+  string(APPEND CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+         ", python3 (>= ${KESTRUM_PYTHON_VERSION}), python3 (<< ${_py_major}.${_py_next})")
+endif()
+string(CONCAT CPACK_COMPONENT_PYTHON_DESCRIPTION
+    "Python modules for sun position and clear-sky spectra over NumPy arrays\n"
+    "The modules kestrum (sun_position) and marlux (spectrum, broadband totals,\n"
+    "and marlux.dask for grids spread over many processes) run the two libraries\n"
+    "over broadcast NumPy arrays, every element bit for bit a direct call.")
 
 # The source tarball: the tracked tree, without build trees and outputs.
 set(CPACK_SOURCE_GENERATOR TGZ)

@@ -31,11 +31,17 @@ void block_output::clear() {
 }
 
 char* block_output::room(std::size_t count) {
-    if (buffer_.size() < length_ + count) buffer_.resize(std::max(length_ + count, 2 * buffer_.size()));
-    return buffer_.data() + length_;
+    if (capacity_ < length_ + count) {
+        const std::size_t capacity = std::max(length_ + count, 2 * capacity_);
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        std::copy(buffer_.get(), buffer_.get() + length_, grown.get());
+        buffer_ = std::move(grown);
+        capacity_ = capacity;
+    }
+    return buffer_.get() + length_;
 }
 
-void block_output::extend(const char* end) { length_ = static_cast<std::size_t>(end - buffer_.data()); }
+void block_output::extend(const char* end) { length_ = static_cast<std::size_t>(end - buffer_.get()); }
 
 void block_output::append(std::string_view text) {
     char* at = room(text.size());
@@ -88,14 +94,41 @@ block_outcome run_ordered_blocks(const block_job& job, const block_function& com
     const std::int64_t window = std::min<std::int64_t>(blocks, 4 * static_cast<std::int64_t>(workers));
     const std::unique_ptr<slot[]> ring(new slot[static_cast<std::size_t>(window)]);
     std::atomic<std::int64_t> next{0};     // the next block a worker takes
-    std::atomic<std::int64_t> written{0};  // blocks the writer has taken
+    std::atomic<std::int64_t> written{0};  // blocks written to the sink
     std::atomic<bool> stop{false};
+    // Held by the one thread that writes, in order, the blocks that are ready.
+    // There is no writer thread of its own: the thread that finishes a block
+    // writes it and every ready block after it when it can take this role,
+    // so the job runs on exactly `workers` threads, the calling one included.
+    std::atomic<bool> writing{false};
 
-    auto work = [&] {
+    const auto write_ready = [&] {
+        for (;;) {
+            if (writing.exchange(true)) return;  // another thread writes them
+            for (std::int64_t b = written.load(std::memory_order_relaxed); b < blocks; ++b) {
+                slot& s = ring[static_cast<std::size_t>(b % window)];
+                if (s.ready.load() != b || stop.load(std::memory_order_relaxed)) break;
+                const bool go_on = take(b, s.out);
+                if (!go_on) stop.store(true);
+                written.store(b + 1);
+                written.notify_all();
+                if (!go_on) break;
+            }
+            writing.store(false);
+            // A block finished while the role was held here, whose thread
+            // found the role taken, is written on the next round. (The stores
+            // and loads here and of `ready` are sequentially consistent, so
+            // either that thread takes the role or this one sees its block.)
+            const std::int64_t w = written.load();
+            if (w >= blocks || stop.load()) return;
+            if (ring[static_cast<std::size_t>(w % window)].ready.load() != w) return;
+        }
+    };
+    const auto work = [&] {
         for (;;) {
             const std::int64_t b = next.fetch_add(1, std::memory_order_relaxed);
             if (b >= blocks) return;
-            // The slot is free once the writer has taken block b - window.
+            // The slot is free once block b - window has been written.
             for (std::int64_t w = written.load(std::memory_order_acquire); b >= w + window;
                  w = written.load(std::memory_order_acquire)) {
                 if (stop.load(std::memory_order_acquire)) return;
@@ -106,26 +139,14 @@ block_outcome run_ordered_blocks(const block_job& job, const block_function& com
             const std::int64_t first = b * per_block;
             s.out.clear();
             compute(first, std::min(per_block, job.rows - first), s.out);
-            s.ready.store(b, std::memory_order_release);
-            s.ready.notify_all();
+            s.ready.store(b);
+            write_ready();
         }
     };
     std::vector<std::thread> pool;
-    pool.reserve(static_cast<std::size_t>(workers));
-    for (int i = 0; i < workers; ++i) pool.emplace_back(work);
-
-    for (std::int64_t b = 0; b < blocks; ++b) {
-        slot& s = ring[static_cast<std::size_t>(b % window)];
-        for (std::int64_t r = s.ready.load(std::memory_order_acquire); r != b;
-             r = s.ready.load(std::memory_order_acquire)) {
-            s.ready.wait(r, std::memory_order_acquire);
-        }
-        const bool go_on = take(b, s.out);
-        if (!go_on) stop.store(true, std::memory_order_release);
-        written.store(b + 1, std::memory_order_release);
-        written.notify_all();
-        if (!go_on) break;
-    }
+    pool.reserve(static_cast<std::size_t>(workers - 1));
+    for (int i = 1; i < workers; ++i) pool.emplace_back(work);
+    work();
     for (std::thread& t : pool) t.join();
     if (!outcome.stopped && !outcome.write_failed) progress.finish();
     return outcome;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,13 +29,15 @@ public:
     char* room(std::size_t count);
     void extend(const char* end);
     void append(std::string_view text);
-    std::string_view data() const { return {buffer_.data(), length_}; }
+    std::string_view data() const { return {buffer_.get(), length_}; }
 
     std::string messages;
     bool stop = false;
 
 private:
-    std::vector<char> buffer_;
+    // Grown without being filled: a block writes every character it uses.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0;
     std::size_t length_ = 0;
 };
 

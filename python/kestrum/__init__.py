@@ -26,6 +26,7 @@ from _solar_common._arrays import MAX_THREADS
 from _solar_common._results import DEFAULT_PRESSURE, DEFAULT_TEMPERATURE
 
 from ._kestrum import sun_positions as _sun_positions
+from ._version import __version__
 
 __all__ = ["SunPosition", "sun_position", "sun_position_chunks", "sun_position_dataset", "status_message",
            "DEFAULT_PRESSURE", "DEFAULT_TEMPERATURE", "MAX_THREADS"]

@@ -32,6 +32,7 @@ from _solar_common._results import DEFAULT_PRESSURE, DEFAULT_TEMPERATURE
 
 from ._marlux import broadband_totals as _broadband_totals
 from ._marlux import spectra as _spectra
+from ._version import __version__
 
 __all__ = ["Spectrum", "BroadbandTotals", "spectrum", "spectrum_chunks", "spectrum_dataset", "broadband",
            "wavelengths", "status_message", "BANDS", "UNITS", "DEFAULT_AEROSOL_DEPTH", "DEFAULT_WATER",
