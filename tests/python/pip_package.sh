@@ -47,7 +47,7 @@ mkdir "$work/unpacked"
 suffix=$("$python" -c 'import sysconfig; print(sysconfig.get_config_var("EXT_SUFFIX"))')
 # The wheel holds the sources of both modules, their versions, the extensions
 # and each library once under its SONAME; nothing else but its metadata.
-expected=$( (cd "$source/python" && ls kestrum/*.py marlux/*.py)
+expected=$( (cd "$source/python" && ls kestrum/*.py marlux/*.py _solar_common/*.py)
            printf '%s\n' kestrum/_version.py marlux/_version.py "kestrum/_kestrum$suffix" "marlux/_marlux$suffix" \
                          kestrum.libs/libkestrum.so.1 kestrum.libs/libmarlux.so.1)
 found=$(cd "$work/unpacked" && find . -type f ! -path './kestrum-*.dist-info/*' | sed 's|^\./||')
