@@ -61,10 +61,28 @@ def allocate(shape, layout, chunked_alternative):
         raise _too_large(shape, layout, chunked_alternative) from None
 
 
+#: The docstrings of the sun's position fields, which both modules' results hold.
+POSITION_DOCS = {
+    "zenith": "Refraction-corrected zenith angle, degrees from the vertical (float32); about 99 where "
+              "sun_far_below (the held sun).",
+    "azimuth": "Azimuth, degrees clockwise from north, 180 = south (float32; that of the held sun where "
+               "sun_far_below).",
+    "air_mass": "Relative optical air mass, dimensionless (float32; -1 with the sun below the horizon, "
+                "refracted zenith angle above 93 degrees).",
+    "air_mass_pressure_corrected": "Air mass corrected for the site pressure, dimensionless (float32; -1 as "
+                                   "air_mass).",
+    "day_of_year": "Day of the year, 1 = 1 January (int32; -999 where the element was rejected).",
+    "sun_far_below": "True where the sun is more than 9 degrees below the horizon: the engine then holds it "
+                     "at 9 degrees below, so zenith and azimuth are not its true position (bool).",
+}
+
+
 def document_fields(record, docs):
-    """Gives each field of a named tuple its own docstring (with its unit)."""
+    """Gives each field of a named tuple its own docstring (with its unit),
+    and the record's docstring the note on the night."""
     for name, text in docs.items():
         getattr(record, name).__doc__ = text
+    record.__doc__ = record.__doc__.replace("{night}", NIGHT_NOTE)
     return record
 
 

@@ -52,23 +52,9 @@ class SunPosition(NamedTuple):
     sun_far_below: np.ndarray
 
 
-SunPosition.__doc__ = SunPosition.__doc__.replace("{night}", _results.NIGHT_NOTE)
-
 #: The docstring of each result field, with its unit.
-FIELD_DOCS = {
-    "zenith": "Refraction-corrected zenith angle, degrees from the vertical (float32); about 99 where "
-              "sun_far_below (the held sun).",
-    "azimuth": "Azimuth, degrees clockwise from north, 180 = south (float32; that of the held sun where "
-               "sun_far_below).",
-    "air_mass": "Relative optical air mass, dimensionless (float32; -1 with the sun below the horizon, "
-                "refracted zenith angle above 93 degrees).",
-    "air_mass_pressure_corrected": "Air mass corrected for the site pressure, dimensionless (float32; -1 as "
-                                   "air_mass).",
-    "day_of_year": "Day of the year, 1 = 1 January (int32; -999 where the element was rejected).",
-    "status": "0, or the mask of rejected inputs (int32; see status_message).",
-    "sun_far_below": "True where the sun is more than 9 degrees below the horizon: the engine then holds it "
-                     "at 9 degrees below, so zenith and azimuth are not its true position (bool).",
-}
+FIELD_DOCS = {**_results.POSITION_DOCS,
+              "status": "0, or the mask of rejected inputs (int32; see status_message)."}
 _results.document_fields(SunPosition, FIELD_DOCS)
 
 _LAYOUT = {"zenith": (np.float32, 0), "azimuth": (np.float32, 0), "air_mass": (np.float32, 0),

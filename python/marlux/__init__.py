@@ -90,8 +90,6 @@ class Spectrum(NamedTuple):
     global_horizontal: Optional[np.ndarray] = None
 
 
-Spectrum.__doc__ = Spectrum.__doc__.replace("{night}", _results.NIGHT_NOTE)
-
 #: The docstring of each result field, with its unit.
 FIELD_DOCS = {
     "extraterrestrial": "Extraterrestrial irradiance at the day's sun-earth distance, W m-2 um-1 in every unit "
@@ -104,17 +102,10 @@ FIELD_DOCS = {
                "Python keyword; the same name in Datasets and Dask results.",
     "spectral_axis": "Band wavelength in um (energy, photons) or photon energy in eV (photon-energy) "
                      "(float32, 122 bands).",
-    "zenith": "Refraction-corrected zenith angle, degrees (float32); about 99 where sun_far_below.",
-    "azimuth": "Azimuth, degrees clockwise from north (float32; that of the held sun where sun_far_below).",
-    "air_mass": "Relative optical air mass, dimensionless (float32; -1 with the sun below the horizon).",
-    "air_mass_pressure_corrected": "Air mass corrected for the site pressure, dimensionless (float32; -1 as "
-                                   "air_mass).",
-    "day_of_year": "Day of the year, 1 = 1 January (int32; -999 where rejected).",
+    **_results.POSITION_DOCS,
     "status": "0; -1 to -4 for a rejected unit system, aerosol depth, water or asymmetry; or a positive mask "
               "of rejected inputs (int32; see status_message).",
     "units": "The unit system's code of each element, 1 energy, 2 photons, 3 photon-energy (int32).",
-    "sun_far_below": "True where the sun is more than 9 degrees below the horizon: the engine then holds it at "
-                     "9 degrees below, so zenith and azimuth are not its true position (bool).",
     "global_horizontal": "With horizontal_global=True: the global irradiance on the horizontal plane, in the "
                          "unit of global_ (float32, 122 bands); None otherwise.",
 }
