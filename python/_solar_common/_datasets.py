@@ -7,6 +7,8 @@ import sys
 
 import numpy as np
 
+from . import _arrays
+
 #: Attributes of the sun's position variables.
 POSITION_ATTRS = {
     "zenith": {"units": "degree", "standard_name": "solar_zenith_angle",
@@ -55,20 +57,30 @@ def unlabel(arguments, time_name="time"):
     for value in aligned.values():
         dims += [d for d in value.dims if d not in dims]
     time = arguments.get(time_name)
-    if time_name not in labelled and time is not None and np.ndim(time) == 1 and "time" not in dims:
+    plain_time = time_name not in labelled and time is not None and np.ndim(time) == 1
+    if plain_time and "time" not in dims:
         dims.append("time")
     coords = {}
     for value in aligned.values():
         for name, coordinate in value.coords.items():
             coords.setdefault(name, coordinate.variable)
+    instants = aligned.get(time_name)
+    if instants is not None and instants.ndim == 1 and instants.dims[0] not in coords \
+            and instants.dtype.kind == "M":
+        # Labelled instants without a coordinate are their dimension's coordinate.
+        coords[instants.dims[0]] = xarray.Variable(instants.dims, instants.values)
     out = dict(arguments)
     for name, value in aligned.items():
         own = [d for d in dims if d in value.dims]
         data = value.transpose(*own).values
         out[name] = data.reshape([value.sizes[d] if d in value.dims else 1 for d in dims])
-    if time_name not in labelled and time is not None and np.ndim(time) == 1:
-        # The plain instants along their dimension, as a column of the others.
+    if plain_time:
+        # The plain instants along their dimension, as a column of the others,
+        # and that dimension's coordinate where it has none.
         out[time_name] = _along(time, dims.index("time"), len(dims))
+        read = _arrays.read_time(time)
+        if "time" not in coords and read.instants is not None:
+            coords["time"] = xarray.Variable("time", read.instants)
     return out, tuple(dims), coords
 
 
@@ -109,9 +121,10 @@ def coordinates(shape, dims, instants, labelled_coords, sites):
     clock = "UTC" if instants.utc else "local standard time"
     if instants.index is not None and shape and instants.shape == shape[-1:] and dims[-1] not in coords:
         coords[dims[-1]] = (dims[-1], instants.index, {"clock": clock})
-    elif dims and dims[-1] in coords and coords[dims[-1]].dtype.kind == "M":
-        coords[dims[-1]] = coords[dims[-1]].copy()
-        coords[dims[-1]].attrs["clock"] = clock
+    for name, coordinate in list(coords.items()):
+        if not isinstance(coordinate, tuple) and coordinate.dtype.kind == "M":
+            coords[name] = coordinate.copy()
+            coords[name].attrs["clock"] = clock
     for name, value in sites.items():
         if name in coords:
             continue

@@ -116,6 +116,35 @@ def test_a_failing_chunk_leaves_the_old_store_as_it_was(tmp_path, mode):
     assert xarray.open_zarr(store).attrs["complete"]
 
 
+def test_a_failing_chunk_on_the_cluster_leaves_no_store(client, tmp_path):
+    pytest.importorskip("zarr")
+
+    def fails_on_one_chunk(block, block_info=None):          # sent by value to the workers
+        import time as clock
+        if block_info[0]["chunk-location"] == (0, 0, 0):
+            raise RuntimeError("this chunk fails")
+        clock.sleep(0.2)
+        return block
+
+    lazy = marlux_dask.sun_position(LAT, LON, 1.0, HOURS, chunks=CHUNKS)
+    lazy["zenith"] = lazy["zenith"].map_blocks(fails_on_one_chunk, dtype=np.float32)
+    with pytest.raises(RuntimeError, match="this chunk fails"):
+        marlux_dask.to_zarr(lazy, tmp_path / "grid.zarr", dims=("lat", "lon", "time"), client=client)
+    time.sleep(0.5)
+    assert list(tmp_path.iterdir()) == []
+
+
+def test_a_deferred_store_appears_only_when_computed(tmp_path):
+    pytest.importorskip("zarr")
+    lazy = marlux_dask.sun_position(LAT, LON, 1.0, HOURS, chunks=CHUNKS)
+    deferred = marlux_dask.to_zarr(lazy, tmp_path / "grid.zarr", dims=("lat", "lon", "time"), compute=False)
+    assert not (tmp_path / "grid.zarr").exists()
+    deferred.compute()
+    import xarray
+    assert same_bits(xarray.open_zarr(tmp_path / "grid.zarr").zenith.values,
+                     kestrum.sun_position(LAT, LON, 1.0, HOURS).zenith)
+
+
 def test_an_existing_store_is_refused_unless_replaced(tmp_path):
     pytest.importorskip("zarr")
     store = tmp_path / "grid.zarr"

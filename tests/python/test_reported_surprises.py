@@ -190,6 +190,10 @@ def test_dataarrays_broadcast_by_dimension_name_with_their_coordinates():
     assert sun.zenith.dims == ("lat", "time", "p")
     assert same_bits(sun.zenith.values, kestrum.sun_position(lat.values[:, None, None], 3.88, 1.0,
                                                              DAY[None, :5, None], pressure.values).zenith)
+    # Plain instants beside a labelled input over "time" lie along it and are its coordinate.
+    zones = xarray.DataArray(np.ones(5), dims="time")
+    beside = kestrum.sun_position_dataset(lat, 3.88, zones, DAY[:5])
+    assert beside.zenith.dims == ("lat", "time") and (beside.time.values == DAY[:5]).all()
     with pytest.raises(ValueError, match="coordinates"):
         kestrum.sun_position_dataset(lat, lat.assign_coords(lat=[1.0, 2.0, 3.0]), 1.0, DAY[:5])
 
