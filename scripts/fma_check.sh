@@ -34,7 +34,7 @@ bash scripts/setup.sh "${parts[@]}"
 x86_64_fma='^v(f|fn)m(add|sub)'
 aarch64_fma='^(fmadd|fmsub|fnmadd|fnmsub|fmla|fmls|fmlal|fmlal2|fmlsl|fmlsl2)$'
 object_dirs=(position/CMakeFiles/position_engine.dir position_library/CMakeFiles/kestrum.dir
-             spectral/CMakeFiles/spectral_model.dir spectral/CMakeFiles/marlux.dir)
+             spectral/CMakeFiles/spectral_model.dir marlux_library/CMakeFiles/marlux.dir)
 
 # libraries_in BUILD TOOLCHAIN...: builds the two libraries, configuring a
 # new directory with the libraries alone.

@@ -5,7 +5,12 @@
 #include <cstdint>
 
 #include "band_table.h"
+#include "position_record.h"
 #include "spectral_record.h"
+
+// The position engine's steps the model runs: all of them, with the date read
+// as year, month and day of the month.
+constexpr int32_t model_step_mask = FN_ALL & ~FN_DAY_OF_YEAR;
 
 // The quantities formed once per call and read by every band.
 struct band_context {

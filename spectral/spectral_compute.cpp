@@ -13,9 +13,6 @@
 
 namespace {
 
-// All steps, with the date read as year, month and day of the month.
-constexpr int32_t model_step_mask = FN_ALL & ~FN_DAY_OF_YEAR;
-
 int32_t check_model_inputs(const spectral_record& r) {
     if (r.units > UNITS_PHOTON_ENERGY || r.units < UNITS_ENERGY) return STATUS_BAD_UNITS;
     if (r.aerosol_depth > 10.0f || r.aerosol_depth < 0.0f || std::isnan(r.aerosol_depth)) {

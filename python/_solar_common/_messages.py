@@ -1,36 +1,19 @@
 """Plain-language messages for the statuses of the two exports: one line per
 rejected input, naming the Python argument that holds it, its value and the
-range the libraries accept (the same ranges the commands quote). Where a value
-is not given, the line leaves it out.
+range the libraries accept. The inputs, their ranges and the words come from
+the derived products' one table of checked inputs, which the commands' messages
+come from as well. Where a value is not given, the line leaves it out.
 """
 
 import math
 
 import numpy as np
 
-BAD_YEAR = 0x00001
-BAD_MONTH = 0x00002
-BAD_DAY_OF_MONTH = 0x00004
-BAD_DAY_OF_YEAR = 0x00008
-BAD_HOUR = 0x00010
-BAD_MINUTE = 0x00020
-BAD_SECOND = 0x00040
-BAD_TIME_ZONE = 0x00080
-BAD_INTERVAL = 0x00100
-BAD_LATITUDE = 0x00200
-BAD_LONGITUDE = 0x00400
-BAD_TEMPERATURE = 0x00800
-BAD_PRESSURE = 0x01000
-BAD_TILT = 0x02000
-BAD_ASPECT = 0x04000
-BAD_SHADOWBAND_WIDTH = 0x08000
-BAD_SHADOWBAND_RADIUS = 0x10000
-BAD_SHADOWBAND_SKY_FACTOR = 0x20000
+from . import _limits
 
-BAD_UNITS = -1
-BAD_AEROSOL_DEPTH = -2
-BAD_WATER_VAPOUR = -3
-BAD_ASYMMETRY = -4
+#: The checked inputs in the order the messages give them.
+_TABLE = _limits.limits()
+_PART = {"year": 0, "month": 1, "day": 2, "hour": 3, "minute": 4, "second": 5}
 
 
 def real_text(value):
@@ -41,15 +24,6 @@ def real_text(value):
     return "%g" % value
 
 
-def _rejected(name, value, accepted):
-    shown = f"{name}={value}" if value is not None else name
-    return f"{shown} is outside the accepted range {accepted}"
-
-
-def _given(value, text):
-    return None if value is None else text(value)
-
-
 def time_text(time):
     """The instant as the messages quote it: text as given, anything else as
     YYYY-MM-DDTHH:MM:SS (None when not given)."""
@@ -57,8 +31,7 @@ def time_text(time):
         return None
     if isinstance(time, str):
         return time
-    parts = time_parts(time)
-    return "%04d-%02d-%02dT%02d:%02d:%02d" % tuple(parts)
+    return "%04d-%02d-%02dT%02d:%02d:%02d" % tuple(time_parts(time))
 
 
 def time_parts(time):
@@ -74,91 +47,59 @@ def time_parts(time):
     return [int(p) for p in parts]
 
 
-# The engine's bits: what each rejects, the argument that holds it (an int is
-# that part of ``time``), and the range accepted. Inputs that the Python
-# functions never set have no argument and no value.
-_MASK = [
-    (BAD_YEAR, "year", 0, "1950..2050"),
-    (BAD_MONTH, "month", 1, "1..12"),
-    (BAD_DAY_OF_MONTH, "day of the month", 2, "1..31"),
-    (BAD_DAY_OF_YEAR, "day of the year", None, "1..366"),
-    (BAD_HOUR, "hour", 3, "0..24, with 24 only as 24:00:00"),
-    (BAD_MINUTE, "minute", 4, "0..59, and 0 at hour 24"),
-    (BAD_SECOND, "second", 5, "0..59, and 0 at hour 24"),
-    (BAD_TIME_ZONE, "time_zone", "time_zone", "-12..12 hours"),
-    (BAD_INTERVAL, "measuring interval", None, "0..28800 s"),
-    (BAD_LATITUDE, "latitude", "latitude", "-90..90 degrees"),
-    (BAD_LONGITUDE, "longitude", "longitude", "-180..180 degrees"),
-    (BAD_TEMPERATURE, "temperature", "temperature", "-100..100 degrees Celsius"),
-    (BAD_PRESSURE, "pressure", "pressure", "0..2000 mbar"),
-    (BAD_SHADOWBAND_WIDTH, "shadowband width", None, "1..100"),
-    (BAD_SHADOWBAND_RADIUS, "shadowband radius", None, "1..100"),
-    (BAD_SHADOWBAND_SKY_FACTOR, "shadowband sky factor", None, "-1..1"),
-]
+def _line(limit, values, time):
+    keyword, verdict = limit["keyword"], limit["verdict"]
+    if keyword is None:  # a part of the instant
+        parts = time_parts(time)
+        if parts is None:
+            return f"{limit['what']} of time {verdict}"
+        return f"{limit['what']} {parts[_PART[limit['field']]]} of time={time_text(time)} {verdict}"
+    if keyword == "":  # an input the Python functions never set
+        return f"{limit['what']} {verdict}"
+    value = values.get(limit["field"])
+    if value is None:
+        return f"{keyword} {verdict}"
+    shown = str(int(value)) if limit["field"] == "units" else real_text(value)
+    return f"{keyword}={shown} {verdict}"
+
+
+def _lines(model_bits, engine_mask, values, time):
+    return [_line(limit, values, time) for limit in _TABLE
+            if limit["bit"] & (model_bits if limit["model"] else engine_mask)]
 
 
 def position_lines(status, latitude=None, longitude=None, time_zone=None, time=None, pressure=None,
                    temperature=None):
-    given = {"latitude": latitude, "longitude": longitude, "time_zone": time_zone, "pressure": pressure,
-             "temperature": temperature}
-    parts = time_parts(time)
-    text = time_text(time)
-    lines = []
-    for bit, what, source, accepted in _MASK:
-        if not status & bit:
-            continue
-        if source is None:
-            lines.append(f"{what} is outside the accepted range {accepted}")
-        elif isinstance(source, int):
-            shown = f"{what} of time" if parts is None else f"{what} {parts[source]} of time={text}"
-            lines.append(f"{shown} is outside the accepted range {accepted}")
-        else:
-            lines.append(_rejected(what, _given(given[source], real_text), accepted))
+    values = dict(latitude=latitude, longitude=longitude, time_zone=time_zone, pressure=pressure,
+                  temperature=temperature)
+    lines = _lines(0, status & ~_limits.surface_bits, values, time)
     if not lines and status != 0:
         lines.append(f"the position library failed with status {status}")
     return lines
 
 
-def model_lines(units=None, aerosol_depth=None, water=None, asymmetry=None):
-    """The lines for the model's own inputs, by their values: every rejected
-    one at once (a NaN fails each)."""
-    lines = []
-    if units is not None and not 1 <= units <= 3:
-        lines.append(f"units={units} is not one of energy, photons or photon-energy")
-    if aerosol_depth is not None and not 0.0 <= np.float32(aerosol_depth) <= 10.0:
-        lines.append(_rejected("aerosol_depth", real_text(aerosol_depth), "0..10"))
-    if water is not None and not 0.0 <= np.float32(water) <= 100.0:
-        lines.append(_rejected("water", real_text(water), "0..100 cm"))
-    if asymmetry is not None and np.float32(asymmetry) != -1.0 and not 0.0 < np.float32(asymmetry) < 1.0:
-        lines.append(f"asymmetry={real_text(asymmetry)} is outside the accepted range: strictly between 0 and 1")
-    return lines
+def spectral_verdict(units, latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
+                     asymmetry, aerosol_depth, water):
+    """The derived products' verdict on a marlux call's inputs, without
+    computing a spectrum: (the model's rejected checks, the engine's mask)."""
+    return _limits.spectral_verdict(int(units), float(np.float32(latitude)), float(np.float32(longitude)),
+                                    float(np.float32(time_zone)), time_parts(time), float(np.float32(pressure)),
+                                    float(np.float32(temperature)), float(np.float32(tilt)),
+                                    float(np.float32(aspect)), float(np.float32(asymmetry)),
+                                    float(np.float32(aerosol_depth)), float(np.float32(water)))
 
 
-# For a status of the model's own checks whose value was not given.
-_MODEL_STATUS = {
-    BAD_UNITS: "units is not one of energy, photons or photon-energy",
-    BAD_AEROSOL_DEPTH: "aerosol_depth is outside the accepted range 0..10",
-    BAD_WATER_VAPOUR: "water is outside the accepted range 0..100 cm",
-    BAD_ASYMMETRY: "asymmetry is outside the accepted range: strictly between 0 and 1",
-}
-
-
-def spectral_lines(status, engine_status, units=None, latitude=None, longitude=None, time_zone=None, time=None,
-                   pressure=None, temperature=None, tilt=None, aspect=None, aerosol_depth=None, water=None,
-                   asymmetry=None):
-    """The lines of a spectrum's status: the model's rejected inputs, then the
-    engine's (``engine_status``, its mask for the site, instant and surface)."""
-    lines = model_lines(units, aerosol_depth, water, asymmetry) if status < 0 else []
-    if status < 0 and not lines:
-        lines.append(_MODEL_STATUS.get(status, f"the spectral library failed with status {status}"))
-    surface_bits = BAD_TILT | BAD_ASPECT
-    if engine_status & ~surface_bits:
-        lines += position_lines(engine_status & ~surface_bits, latitude, longitude, time_zone, time, pressure,
-                                temperature)
-    if engine_status & BAD_TILT:
-        lines.append(_rejected("tilt", _given(tilt, real_text), "-180..180 degrees"))
-    if engine_status & BAD_ASPECT:
-        lines.append(_rejected("aspect", _given(aspect, real_text), "-360..360 degrees"))
+def spectral_lines(status, model_bits, engine_mask, units=None, latitude=None, longitude=None, time_zone=None,
+                   time=None, pressure=None, temperature=None, tilt=None, aspect=None, aerosol_depth=None,
+                   water=None, asymmetry=None):
+    """The lines of a spectrum's status: the model's rejected inputs (those
+    judged on the values given, and the one the status names), then the
+    engine's (``engine_mask``), tilt and aspect last."""
+    model_bits |= _limits.model_bit_of_status.get(status, 0)
+    values = dict(units=units, latitude=latitude, longitude=longitude, time_zone=time_zone, pressure=pressure,
+                  temperature=temperature, tilt=tilt, aspect=aspect, aerosol_depth=aerosol_depth, water=water,
+                  asymmetry=asymmetry)
+    lines = _lines(model_bits, engine_mask, values, time)
     if not lines and status != 0:
         lines.append(f"the spectral library failed with status {status}")
     return lines

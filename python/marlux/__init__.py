@@ -30,7 +30,9 @@ from _solar_common import _arrays, _datasets, _messages, _results
 from _solar_common._arrays import MAX_THREADS
 from _solar_common._results import DEFAULT_PRESSURE, DEFAULT_TEMPERATURE
 
+from ._marlux import band_axis as _native_band_axis
 from ._marlux import broadband_totals as _broadband_totals
+from ._marlux import reflectance_wavelengths as _reflectance_wavelengths
 from ._marlux import spectra as _spectra
 from ._version import __version__
 
@@ -55,7 +57,8 @@ DEFAULT_WATER = 2.0
 
 # The wavelengths at which one reflectance value is given to the library, as
 # the marlux command gives it.
-_REFLECTANCE_WAVELENGTHS = np.array([0.3, 0.7, 0.8, 1.3, 2.5, 4.0], np.float32)
+_REFLECTANCE_WAVELENGTHS = _reflectance_wavelengths()
+_REFLECTANCE_WAVELENGTHS.flags.writeable = False
 
 
 class Spectrum(NamedTuple):
@@ -488,12 +491,9 @@ _BAND_AXES = {}
 
 
 def _band_axis(code):
-    """The spectral axis of unit system ``code``, as one call of the library gives it."""
+    """The spectral axis of unit system ``code``, as the export writes it."""
     if code not in _BAND_AXES:
-        _, views, _ = _prepare(0.0, 0.0, 0.0, "2026-03-20T12:00", DEFAULT_PRESSURE, DEFAULT_TEMPERATURE, 0.0,
-                               180.0, False, DEFAULT_AEROSOL_DEPTH, None, None, None, DEFAULT_WATER, None, None,
-                               code)
-        axis = np.array(_compute((), views, 1, axis_per_element=True).spectral_axis)
+        axis = _native_band_axis(code)
         axis.flags.writeable = False
         _BAND_AXES[code] = axis
     return _BAND_AXES[code]
@@ -615,7 +615,7 @@ def status_message(status, *, units=None, latitude=None, longitude=None, time_zo
     and the surface. Like the command, the message names every rejected input
     at once: the model's inputs by their values, and, when the site and the
     instant are given, whatever the position engine rejects of them (found
-    with one more call of the export).
+    by the input checks, without computing a spectrum).
 
     Examples
     --------
@@ -627,21 +627,21 @@ def status_message(status, *, units=None, latitude=None, longitude=None, time_zo
         units = UNITS.get(units, units)
     if units is not None and not isinstance(units, (int, np.integer)):
         raise TypeError(f"units must be a unit system's name or code, not {units!r}")
-    engine_status = status if status > 0 else 0
-    if status < 0 and None not in (latitude, longitude, time_zone, time):
-        engine_status = int(_engine_status(latitude, longitude, time_zone, time, pressure, temperature, tilt,
-                                           aspect))
-    return "\n".join(_messages.spectral_lines(status, engine_status, units, latitude, longitude, time_zone, time,
-                                              pressure, temperature, tilt, aspect, aerosol_depth, water,
-                                              asymmetry))
-
-
-def _engine_status(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect):
-    """What the position engine rejects of a site, instant and surface: the
-    status of one call with model inputs that pass."""
-    result = spectrum(latitude, longitude, time_zone, time,
-                      DEFAULT_PRESSURE if pressure is None else pressure,
-                      DEFAULT_TEMPERATURE if temperature is None else temperature,
-                      tilt=0.0 if tilt is None else tilt, aspect=180.0 if aspect is None else aspect,
-                      aerosol_depth=DEFAULT_AEROSOL_DEPTH, water=DEFAULT_WATER, units="energy", threads=1)
-    return max(0, int(result.status))
+    model_bits, engine_mask = 0, max(status, 0)
+    if status < 0:
+        # The library stopped at its first check: judge every input given,
+        # without computing a spectrum (the site and instant only if given).
+        site = None not in (latitude, longitude, time_zone, time)
+        model_bits, engine = _messages.spectral_verdict(
+            1 if units is None else units, latitude if site else 0.0, longitude if site else 0.0,
+            time_zone if site else 0.0, time if site else (2026, 1, 1, 0, 0, 0),
+            DEFAULT_PRESSURE if pressure is None else pressure,
+            DEFAULT_TEMPERATURE if temperature is None else temperature, 0.0 if tilt is None else tilt,
+            180.0 if aspect is None else aspect, -1.0 if asymmetry is None else asymmetry,
+            DEFAULT_AEROSOL_DEPTH if aerosol_depth is None else aerosol_depth,
+            DEFAULT_WATER if water is None else water)
+        if site:
+            engine_mask = engine
+    return "\n".join(_messages.spectral_lines(status, model_bits, engine_mask, units, latitude, longitude,
+                                              time_zone, time, pressure, temperature, tilt, aspect, aerosol_depth,
+                                              water, asymmetry))

@@ -17,7 +17,8 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
-#include "broadband.h"
+#include "products/broadband.h"
+#include "products/model_tables.h"
 #include "marlux.h"
 #include "strided_batch.h"
 
@@ -148,6 +149,20 @@ py::array_t<double> broadband_totals(const py::array_t<float, py::array::c_style
     return totals;
 }
 
+// The spectral axis of unit system `units`, as the export writes it.
+py::array_t<float> band_axis(int32_t units) {
+    py::array_t<float> axis(MARLUX_BANDS);
+    if (!tools::band_axis(units, axis.mutable_data())) throw py::value_error("no such unit system");
+    return axis;
+}
+
+// The wavelengths at which a single reflectance value is given to the model.
+py::array_t<float> reflectance_wavelengths() {
+    py::array_t<float> wavelengths(6);
+    std::copy_n(tools::reflectance_table_wavelengths(), 6, wavelengths.mutable_data());
+    return wavelengths;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_marlux, m) {
@@ -160,4 +175,6 @@ PYBIND11_MODULE(_marlux, m) {
           py::arg("zenith"), py::arg("azimuth"), py::arg("air_mass"), py::arg("air_mass_pressure_corrected"),
           py::arg("day_of_year"), py::arg("status"), py::arg("sun_far_below"), py::arg("threads"));
     m.def("broadband_totals", &broadband_totals, py::arg("axis"), py::arg("spectrum"));
+    m.def("band_axis", &band_axis, py::arg("units"));
+    m.def("reflectance_wavelengths", &reflectance_wavelengths);
 }

@@ -25,7 +25,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
-#include "capped_sun.h"
+#include "products/capped_sun.h"
 #include "worker_pool.h"
 
 namespace batch {

@@ -1,0 +1,52 @@
+// Daily totals of a series of irradiances sampled at instants of local
+// standard time.
+//
+// Each component (an irradiance in W/m2, or a photon flux in umol/m2/s) is a
+// straight line between neighbouring samples, and a day's total is the
+// integral of that line over the part of the day the series covers, from
+// 00:00 to 24:00 local standard time: the trapezoid rule on the samples, with
+// an interval that crosses midnight split there and the value at midnight
+// read off the line. Nothing is assumed before the first sample or after the
+// last, so a series that starts or ends within a day gives that day a partial
+// total, and the hours covered say how much of the day it is. Totals are in
+// component-seconds; to_day_units converts them to Wh/m2 (or mol/m2).
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <vector>
+
+#include "products/civil_time.h"
+
+namespace tools {
+
+struct day_total {
+    civil_time date{};             // the day; time of day 00:00:00
+    double covered_seconds = 0.0;  // how much of the day lies between the first and last sample
+    std::vector<double> totals;    // per component, component x seconds
+};
+
+class daily_totals {
+public:
+    explicit daily_totals(std::size_t components);
+
+    // Adds one sample; instants must rise from one call to the next.
+    void add(std::chrono::sys_seconds instant, const double* values);
+
+    // The days with some coverage, in order, including the day still open.
+    std::vector<day_total> days() const;
+
+    // The whole series: the sum of the days.
+    day_total whole() const;
+
+private:
+    void add_piece(std::chrono::sys_seconds from, std::chrono::sys_seconds to, const double* at_from,
+                   const double* at_to);
+    std::size_t components_;
+    bool started_ = false;
+    std::chrono::sys_seconds last_instant_{};
+    std::vector<double> last_values_;
+    std::vector<day_total> days_;
+};
+
+}  // namespace tools

@@ -1,0 +1,172 @@
+#include "products/civil_time.h"
+
+#include <cctype>
+#include <cstdio>
+#include <utility>
+
+namespace tools {
+
+namespace {
+
+// Reads exactly `width` decimal digits at text[pos], advancing pos.
+bool read_digits(const std::string& text, std::size_t& pos, int width, int32_t& value) {
+    if (pos + width > text.size()) return false;
+    int32_t v = 0;
+    for (int i = 0; i < width; ++i) {
+        const char c = text[pos + i];
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        v = v * 10 + (c - '0');
+    }
+    value = v;
+    pos += width;
+    return true;
+}
+
+bool read_char(const std::string& text, std::size_t& pos, char a, char b = '\0') {
+    if (pos >= text.size() || (text[pos] != a && (b == '\0' || text[pos] != b))) return false;
+    ++pos;
+    return true;
+}
+
+void write_two(char* out, int32_t value) {
+    out[0] = static_cast<char>('0' + value / 10);
+    out[1] = static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
+const char* const civil_time_form = "YYYY-MM-DDTHH:MM[:SS]";
+
+std::optional<civil_time> parse_civil_time(const std::string& text, std::string& why) {
+    civil_time t;
+    std::size_t pos = 0;
+    const bool shaped = read_digits(text, pos, 4, t.year) && read_char(text, pos, '-') &&
+                        read_digits(text, pos, 2, t.month) && read_char(text, pos, '-') &&
+                        read_digits(text, pos, 2, t.day) && read_char(text, pos, 'T', ' ') &&
+                        read_digits(text, pos, 2, t.hour) && read_char(text, pos, ':') &&
+                        read_digits(text, pos, 2, t.minute) &&
+                        (pos == text.size() || (read_char(text, pos, ':') && read_digits(text, pos, 2, t.second)));
+    if (!shaped || pos != text.size()) {
+        why = "'" + text + "' is not a date and time of the form " + civil_time_form + " (seconds optional)";
+        return std::nullopt;
+    }
+    using namespace std::chrono;
+    const year_month_day date{year{t.year}, month{static_cast<unsigned>(t.month)},
+                              day{static_cast<unsigned>(t.day)}};
+    if (!date.ok()) {
+        why = "'" + text + "' names a day that does not exist";
+        return std::nullopt;
+    }
+    const bool end_of_day = t.hour == 24 && t.minute == 0 && t.second == 0;
+    if ((t.hour > 23 && !end_of_day) || t.minute > 59 || t.second > 59) {
+        why = "'" + text + "' names a time of day that does not exist (00:00:00 to 23:59:59, or 24:00:00)";
+        return std::nullopt;
+    }
+    return t;
+}
+
+char* write_civil_time(char* out, const civil_time& t) {
+    if (t.year < 0 || t.year > 9999) {
+        char text[40];
+        const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day,
+                                    t.hour, t.minute, t.second);
+        for (int i = 0; i < n; ++i) out[i] = text[i];
+        return out + n;
+    }
+    write_two(out, t.year / 100);
+    write_two(out + 2, t.year % 100);
+    out[4] = '-';
+    write_two(out + 5, t.month);
+    out[7] = '-';
+    write_two(out + 8, t.day);
+    out[10] = 'T';
+    write_two(out + 11, t.hour);
+    out[13] = ':';
+    write_two(out + 14, t.minute);
+    out[16] = ':';
+    write_two(out + 17, t.second);
+    return out + 19;
+}
+
+std::string format_civil_time(const civil_time& t) {
+    char text[40];
+    return std::string(text, write_civil_time(text, t));
+}
+
+std::chrono::sys_seconds to_time_point(const civil_time& t) {
+    using namespace std::chrono;
+    const sys_days date{year{t.year} / month{static_cast<unsigned>(t.month)} / day{static_cast<unsigned>(t.day)}};
+    return date + hours{t.hour} + minutes{t.minute} + seconds{t.second};
+}
+
+civil_time from_time_point(std::chrono::sys_seconds t) {
+    using namespace std::chrono;
+    const sys_days date = floor<days>(t);
+    const year_month_day ymd{date};
+    const hh_mm_ss<seconds> clock{t - date};
+    return civil_time{static_cast<int32_t>(int{ymd.year()}),      static_cast<int32_t>(unsigned{ymd.month()}),
+                      static_cast<int32_t>(unsigned{ymd.day()}),  static_cast<int32_t>(clock.hours().count()),
+                      static_cast<int32_t>(clock.minutes().count()), static_cast<int32_t>(clock.seconds().count())};
+}
+
+civil_time instant_after(const civil_time& from, std::int64_t seconds) {
+    civil_time t = from_time_point(to_time_point(from) + std::chrono::seconds(seconds));
+    if (t.year == 2051 && t.month == 1 && t.day == 1 && t.hour == 0 && t.minute == 0 && t.second == 0) {
+        t = civil_time{2050, 12, 31, 24, 0, 0};
+    }
+    return t;
+}
+
+instant_walker::instant_walker(const civil_time& from, std::int64_t step, std::int64_t first) : step_(step) {
+    const std::chrono::sys_seconds start = to_time_point(from) + std::chrono::seconds(first * step);
+    day_ = std::chrono::floor<std::chrono::days>(start);
+    second_of_day_ = (start - day_).count();
+    current_ = from_time_point(start);
+    set_clock();
+}
+
+void instant_walker::next() {
+    second_of_day_ += step_;
+    if (second_of_day_ >= 86400) {
+        day_ += std::chrono::days(second_of_day_ / 86400);
+        second_of_day_ %= 86400;
+        const std::chrono::year_month_day date{day_};
+        current_.year = static_cast<int32_t>(int{date.year()});
+        current_.month = static_cast<int32_t>(unsigned{date.month()});
+        current_.day = static_cast<int32_t>(unsigned{date.day()});
+    }
+    set_clock();
+}
+
+void instant_walker::set_clock() {
+    current_.hour = static_cast<int32_t>(second_of_day_ / 3600);
+    current_.minute = static_cast<int32_t>(second_of_day_ / 60 % 60);
+    current_.second = static_cast<int32_t>(second_of_day_ % 60);
+    if (current_.year == 2051 && current_.month == 1 && current_.day == 1 && second_of_day_ == 0) {
+        current_ = civil_time{2050, 12, 31, 24, 0, 0};
+    }
+}
+
+std::optional<std::int64_t> parse_step(const std::string& text, std::string& why) {
+    std::size_t pos = 0;
+    std::int64_t count = 0;
+    while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) {
+        if (count > 1'000'000'000) break;
+        count = count * 10 + (text[pos] - '0');
+        ++pos;
+    }
+    const std::string unit = text.substr(pos);
+    static const std::pair<const char*, std::int64_t> units[] = {
+        {"s", 1},        {"sec", 1},       {"second", 1},  {"seconds", 1}, {"min", 60},  {"minute", 60},
+        {"minutes", 60}, {"h", 3600},      {"hour", 3600}, {"hours", 3600}, {"d", 86400}, {"day", 86400},
+        {"days", 86400}};
+    if (pos > 0 && count > 0 && count <= 1'000'000'000) {
+        for (const auto& u : units) {
+            if (unit == u.first) return count * u.second;
+        }
+    }
+    why = "'" + text + "' is not a step: give a positive whole number and a unit, such as 30s, 10min, 1h or 1d";
+    return std::nullopt;
+}
+
+}  // namespace tools

@@ -1,0 +1,42 @@
+#include "products/solar_events.h"
+
+#include "engine_record.h"
+
+namespace tools {
+
+namespace {
+
+// The engine's steps for the daily times: ephemeris, zenith, sunset hour
+// angle, true solar time, sunrise and sunset; the date as year, month, day.
+constexpr int32_t daily_steps = FN_GEOMETRY | FN_ZENITH | FN_SUNSET_ANGLE | FN_SOLAR_TIME | FN_SUNRISE_SUNSET;
+
+// The engine's sentinels of a sun that stays down or up.
+constexpr float never = 2999.0f;
+
+}  // namespace
+
+solar_day compute_solar_day(const position_inputs& noon, double clock_shift_minutes, const civil_time& date) {
+    solar_day day;
+    day.date = civil_time{date.year, date.month, date.day, 0, 0, 0};
+    position_record r = engine_record(noon, daily_steps);
+    day.status = S_compute(&r);
+    if (day.status != 0) return day;
+
+    const double shift = clock_shift_minutes;
+    day.equation_of_time = r.equation_of_time;
+    day.declination = r.declination;
+    day.noon_minutes = 720.0 - static_cast<double>(r.clock_correction) + shift;
+    if (r.sunrise_minutes == never) {
+        day.sun = solar_day::kind::never_rises;
+    } else if (r.sunset_minutes == never) {
+        day.sun = solar_day::kind::never_sets;
+        day.day_length_hours = 24.0;
+    } else {
+        day.sunrise_minutes = static_cast<double>(r.sunrise_minutes) + shift;
+        day.sunset_minutes = static_cast<double>(r.sunset_minutes) + shift;
+        day.day_length_hours = (static_cast<double>(r.sunset_minutes) - static_cast<double>(r.sunrise_minutes)) / 60.0;
+    }
+    return day;
+}
+
+}  // namespace tools

@@ -1,0 +1,151 @@
+#include "products/spectral_response.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace tools {
+
+namespace {
+
+// The wavelengths of the model's first and last band, um.
+constexpr double first_band = 0.3;
+constexpr double last_band = 4.0;
+
+std::string trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return "";
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+// A decimal number and nothing else: no hexadecimal, no inf or nan.
+bool read_decimal(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' ||
+              c == 'E')) {
+            return false;
+        }
+    }
+    const char* begin = text.data();
+    if (*begin == '+') ++begin;
+    const auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+std::vector<std::string> split_fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(trim(cell));
+    if (!line.empty() && line.back() == ',') fields.emplace_back();
+    return fields;
+}
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string short_number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string base_name(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::optional<spectral_response> parse_spectral_response(const std::string& text, const std::string& source,
+                                                         std::string& why) {
+    spectral_response response;
+    response.name = base_name(source);
+    double scale = 1.0;  // to micrometres
+    bool header_allowed = true;
+    std::istringstream lines(text);
+    std::string raw;
+    for (int number = 1; std::getline(lines, raw); ++number) {
+        const std::string line = trim(raw);
+        if (line.empty() || line[0] == '#') continue;
+        const std::string where = source + " line " + std::to_string(number) + ": ";
+        const std::vector<std::string> fields = split_fields(line);
+        double wavelength = 0.0;
+        double value = 0.0;
+        const bool first_is_number = !fields.empty() && read_decimal(fields[0], wavelength);
+        if (header_allowed && !first_is_number) {
+            header_allowed = false;
+            if (fields.size() != 2) {
+                why = where + "the header must name two columns, wavelength and response";
+                return std::nullopt;
+            }
+            if (lower(fields[0]).find("nm") != std::string::npos) scale = 1e-3;
+            continue;
+        }
+        header_allowed = false;
+        if (fields.size() != 2) {
+            why = where + "expected two comma-separated columns, wavelength and response, found " +
+                  std::to_string(fields.size());
+            return std::nullopt;
+        }
+        if (!first_is_number || !read_decimal(fields[1], value)) {
+            why = where + "'" + line + "' is not two decimal numbers";
+            return std::nullopt;
+        }
+        wavelength *= scale;
+        if (wavelength <= 0.0) {
+            why = where + "the wavelength must be positive";
+            return std::nullopt;
+        }
+        if (value < 0.0) {
+            why = where + "the response " + fields[1] + " is negative";
+            return std::nullopt;
+        }
+        if (!response.curve.wavelength.empty() && wavelength <= response.curve.wavelength.back()) {
+            why = where + "wavelength " + fields[0] + " does not follow the one before it: wavelengths must rise";
+            return std::nullopt;
+        }
+        response.curve.wavelength.push_back(wavelength);
+        response.curve.value.push_back(value);
+    }
+    if (response.curve.wavelength.size() < 2) {
+        why = source + ": a spectral response needs at least two points (wavelength,response lines)";
+        return std::nullopt;
+    }
+    if (response.curve.wavelength.back() <= first_band || response.curve.wavelength.front() >= last_band) {
+        why = source + ": the response, from " + short_number(response.curve.wavelength.front()) + " to " +
+              short_number(response.curve.wavelength.back()) +
+              " um, does not overlap the model's bands, 0.3 to 4.0 um (nanometres need a header such as "
+              "wavelength_nm,response)";
+        return std::nullopt;
+    }
+    return response;
+}
+
+std::optional<spectral_response> read_spectral_response(const std::string& path, std::string& why) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        why = "cannot read the spectral response " + path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad()) {
+        why = "cannot read the spectral response " + path;
+        return std::nullopt;
+    }
+    return parse_spectral_response(text.str(), path, why);
+}
+
+}  // namespace tools

@@ -1,0 +1,80 @@
+// Daily totals: the trapezoid rule in time, with intervals split at midnight
+// and days counted only where the series covers them.
+#include <chrono>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "products/daily_totals.h"
+
+namespace {
+
+using std::chrono::hours;
+using std::chrono::sys_days;
+using std::chrono::sys_seconds;
+
+constexpr sys_days june_21 = sys_days{std::chrono::year{2026} / 6 / 21};
+
+struct sample {
+    sys_seconds at;
+    double value;
+};
+
+struct expected_day {
+    int day;  // of June
+    double hours;
+    double total;  // value x seconds
+};
+
+TEST(DailyTotals, DaysAreIntegratedOverWhatTheSeriesCovers) {
+    const sys_seconds d21 = june_21;
+    std::vector<sample> every_10_minutes;
+    for (int k = 0; k <= 2 * 144; ++k) every_10_minutes.push_back({d21 + std::chrono::minutes(10 * k), 1.0});
+    const struct {
+        const char* name;
+        std::vector<sample> samples;
+        std::vector<expected_day> days;
+    } cases[] = {
+        // Two whole days of a constant: the last sample, 23 June 00:00, closes
+        // the 22nd and opens no day of its own.
+        {"two whole days at 10 minutes", every_10_minutes, {{21, 24, 86400}, {22, 24, 86400}}},
+        {"part of one day", {{d21 + hours(6), 2.0}, {d21 + hours(18), 2.0}}, {{21, 12, 2 * 12 * 3600.0}}},
+        // A ramp from 0 at 23:00 to 2 at 01:00 crosses midnight at 1.
+        {"interval across midnight", {{d21 + hours(23), 0.0}, {d21 + hours(25), 2.0}},
+         {{21, 1, 0.5 * 3600}, {22, 1, 1.5 * 3600}}},
+        // A step of two days, a ramp of 1 per hour, splits into three pieces.
+        {"a step longer than a day", {{d21 + hours(12), 0.0}, {d21 + hours(60), 48.0}},
+         {{21, 12, 6.0 * 12 * 3600}, {22, 24, 24.0 * 24 * 3600}, {23, 12, 42.0 * 12 * 3600}}},
+        {"a single sample covers nothing", {{d21 + hours(12), 5.0}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tools::daily_totals totals(1);
+        for (const sample& s : c.samples) totals.add(s.at, &s.value);
+        const std::vector<tools::day_total> days = totals.days();
+        ASSERT_EQ(days.size(), c.days.size());
+        double sum = 0.0;
+        for (std::size_t i = 0; i < days.size(); ++i) {
+            EXPECT_EQ(days[i].date.year, 2026);
+            EXPECT_EQ(days[i].date.month, 6);
+            EXPECT_EQ(days[i].date.day, c.days[i].day);
+            EXPECT_DOUBLE_EQ(days[i].covered_seconds, c.days[i].hours * 3600.0);
+            EXPECT_NEAR(days[i].totals[0], c.days[i].total, 1e-9 * c.days[i].total);
+            sum += c.days[i].total;
+        }
+        EXPECT_NEAR(totals.whole().totals[0], sum, 1e-9 * sum);
+    }
+}
+
+TEST(DailyTotals, ComponentsAreIntegratedSeparately) {
+    tools::daily_totals totals(2);
+    const double morning[2] = {0.0, 100.0};
+    const double noon[2] = {800.0, 100.0};
+    totals.add(sys_seconds{june_21} + hours(6), morning);
+    totals.add(sys_seconds{june_21} + hours(12), noon);
+    const tools::day_total day = totals.whole();
+    EXPECT_DOUBLE_EQ(day.totals[0], 400.0 * 6 * 3600);
+    EXPECT_DOUBLE_EQ(day.totals[1], 100.0 * 6 * 3600);
+}
+
+}  // namespace

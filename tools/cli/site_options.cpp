@@ -1,0 +1,148 @@
+#include "site_options.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "products/input_limits.h"
+#include "time_zone_option.h"
+
+namespace tools {
+
+position_inputs site_inputs::library_inputs() const {
+    position_inputs inputs;
+    inputs.location[0] = latitude;
+    inputs.location[1] = longitude;
+    inputs.location[2] = time_zone;
+    inputs.date_time[0] = library_time.year;
+    inputs.date_time[1] = library_time.month;
+    inputs.date_time[2] = library_time.day;
+    inputs.date_time[3] = library_time.hour;
+    inputs.date_time[4] = library_time.minute;
+    inputs.date_time[5] = library_time.second;
+    inputs.weather[0] = pressure;
+    inputs.weather[1] = temperature;
+    return inputs;
+}
+
+bool site_inputs::set_time(const civil_time& shown, std::string& why) {
+    const auto instant = to_library(reference, shown, why);
+    if (!instant) return false;
+    time = shown;
+    library_time = instant->time;
+    time_zone = instant->time_zone;
+    return true;
+}
+
+std::chrono::sys_seconds utc_of(const site_inputs& inputs) {
+    return to_time_point(inputs.library_time) -
+           std::chrono::seconds(std::llround(3600.0 * static_cast<double>(inputs.time_zone)));
+}
+
+std::vector<number_option> site_option_table(site_inputs& inputs) {
+    return {
+        {"--latitude,--lat", "Site",
+         "Site latitude, degrees north (" + accepted_range(input_field::latitude) + "; south negative)",
+         &inputs.latitude},
+        {"--longitude,--lon", "Site",
+         "Site longitude, degrees east (" + accepted_range(input_field::longitude) + "; west negative)",
+         &inputs.longitude},
+    };
+}
+
+std::vector<number_option> weather_option_table(site_inputs& inputs) {
+    return {
+        {"--pressure", "Weather", "Surface pressure, mbar (" + accepted_range(input_field::pressure) + ")",
+         &inputs.pressure},
+        {"--elevation", "Weather",
+         "Site elevation, m (-500..11000), instead of --pressure: the standard atmosphere's pressure there",
+         &inputs.elevation},
+        {"--temperature", "Weather",
+         "Air temperature, degrees Celsius (" + accepted_range(input_field::temperature) + ")",
+         &inputs.temperature},
+    };
+}
+
+CLI::Option* add_site_options(CLI::App& app, number_options& numbers, site_inputs& inputs,
+                              const std::string& instant_group) {
+    numbers.add(app, site_option_table(inputs));
+    auto* zone = app.add_option("--time-zone,--tz", inputs.time_zone_text,
+                                "Time zone of the instants: hours east of Greenwich of local standard time (-14..14; "
+                                "west negative), or a zone name such as Europe/Zurich (wall-clock time, daylight "
+                                "saving time included)")
+                     ->option_text("HOURS|NAME=1")
+                     ->group("Site");
+    app.add_flag("--utc", inputs.utc, "The instants are UTC (instead of --time-zone)")
+        ->excludes(zone)
+        ->option_text(" ")
+        ->group("Site");
+    CLI::Option* time =
+        app.add_option("--time,-t", inputs.time_text,
+                       "One instant, YYYY-MM-DDTHH:MM[:SS] (years 1950..2050) on the clock of --time-zone")
+            ->option_text("TIME=2026-06-21T13:00:00")
+            ->group(instant_group);
+    numbers.add(app, weather_option_table(inputs));
+    app.get_option("--elevation")->excludes(app.get_option("--pressure"))->option_text("METRES");
+    return time;
+}
+
+void finish_site(const CLI::App& app, site_inputs& inputs, std::vector<std::string>& errors) {
+    std::string why;
+    if (inputs.utc) {
+        inputs.reference.type = time_reference::kind::utc;
+        inputs.time_zone = 0.0f;
+    } else if (!read_time_zone(inputs.time_zone_text, inputs.reference, why)) {
+        errors.push_back(why);
+    } else if (inputs.reference.type == time_reference::kind::hours) {
+        inputs.time_zone = inputs.reference.hours;
+    }
+    inputs.elevation_given = app.count("--elevation") > 0;
+    if (inputs.elevation_given) inputs.pressure = standard_pressure(inputs.elevation);
+}
+
+std::vector<std::string> site_rejections(const site_inputs& inputs) {
+    std::vector<std::string> lines;
+    const float hours = inputs.reference.hours;
+    if (inputs.reference.type == time_reference::kind::hours && !(std::fabs(hours) <= max_time_zone_hours)) {
+        lines.push_back("time zone (--time-zone) " + inputs.time_zone_text +
+                        " is outside the accepted range -14..14 hours");
+    }
+    if (inputs.elevation_given && !(inputs.elevation >= -500.0f && inputs.elevation <= 11000.0f)) {
+        char text[120];
+        std::snprintf(text, sizeof text, "elevation (--elevation) %g is outside the accepted range -500..11000 m",
+                      static_cast<double>(inputs.elevation));
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+const char* time_column(const site_inputs& inputs) {
+    switch (inputs.reference.type) {
+        case time_reference::kind::utc: return "utc_time";
+        case time_reference::kind::zone: return "local_time";
+        case time_reference::kind::hours: break;
+    }
+    return "local_standard_time";
+}
+
+float standard_pressure(float elevation) {
+    return static_cast<float>(1013.25 * std::pow(1.0 - 2.25577e-5 * static_cast<double>(elevation), 5.25588));
+}
+
+std::string describe_site(const site_inputs& inputs) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.2f %s, %.2f %s, %s", std::fabs(static_cast<double>(inputs.latitude)),
+                  inputs.latitude < 0 ? "S" : "N", std::fabs(static_cast<double>(inputs.longitude)),
+                  inputs.longitude < 0 ? "W" : "E", describe_reference(inputs.reference).c_str());
+    return text;
+}
+
+std::string describe_clock(const site_inputs& inputs) {
+    switch (inputs.reference.type) {
+        case time_reference::kind::utc: return "UTC";
+        case time_reference::kind::zone: return "local time (" + inputs.reference.zone_name + ")";
+        case time_reference::kind::hours: break;
+    }
+    return "local standard time";
+}
+
+}  // namespace tools

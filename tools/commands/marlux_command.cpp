@@ -1,0 +1,219 @@
+// The marlux command: one clear-sky spectrum for a site, an instant, a surface
+// and an atmosphere, as a summary, CSV or JSON, and optionally a plot; or a
+// series of instants with their broadband irradiances and daily totals.
+//
+//   marlux                                   the built-in example
+//   marlux --lat -33.9 --lon 18.4 --tz 2 --time 2026-12-21T12:00 --aod 0.1
+//   marlux --csv --output spectrum.csv --plot spectrum.png
+//   marlux --from 2026-06-21T00:00 --to 2026-06-22T00:00 --step 10min --daily
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "command_line.h"
+#include "band_report.h"
+#include "marlux_series_command.h"
+#include "output_format.h"
+#include "output_sink.h"
+#include "ordered_blocks.h"
+#include "spectrum_batch.h"
+#include "spectrum_plot.h"
+#include "spectrum_report.h"
+#include "products/spectral_response.h"
+#include "spectrum_request.h"
+#include "irradiance_series.h"
+#include "status_message.h"
+#include "sun_report.h"
+
+int main(int argc, char** argv) {
+    using namespace tools;
+    CLI::App app{"Clear-sky spectral irradiance in 122 bands from 0.3 to 4.0 um for one site and instant, or the\n"
+                 "broadband irradiances and daily totals of a series of instants (--from, --to, --step).\n"
+                 "With no options it computes a built-in example (a site in the south of France at midsummer).",
+                 "marlux"};
+    app.get_formatter()->column_width(34);
+    add_version_flag(app);
+
+    spectrum_request request;
+    number_options numbers;
+    auto* time_option = add_site_options(app, numbers, request.site, "Site");
+    add_spectrum_options(app, numbers, request);
+
+    output_format format = output_format::automatic;
+    add_format_options(app, format);
+    std::string output_path;
+    std::string plot_path;
+    auto* output = app.add_option("--output,-o", output_path,
+                                  "Also write the bands to FILE (JSON when FILE ends in .json, CSV otherwise; - is "
+                                  "standard output, in place of the summary); for a series, the rows go to FILE "
+                                  "instead of standard output")
+                       ->option_text("FILE")
+                       ->group("Output");
+    auto* plot = app.add_option("--plot", plot_path,
+                                "Draw the spectra in the unit system of --units into FILE, PNG or SVG by its "
+                                "ending; for a series, the course of the broadband irradiances")
+                     ->option_text("FILE")
+                     ->group("Output");
+    bool log_scale = false;
+    app.add_flag("--log-scale", log_scale, "Logarithmic irradiance axis in the plot of a spectrum")->group("Output");
+    bool bands = false;
+    app.add_flag("--bands", bands,
+                 "Add the band integrals of the global irradiance on the surface to each row of a series (UV "
+                 "0.3-0.4 um, visible 0.4-0.7 um in W/m2 and umol/m2/s, near infrared 0.7-4.0 um); one "
+                 "spectrum's summary and JSON always have them")
+        ->group("Bands");
+    std::string response_path;
+    auto* response_option =
+        app.add_option("--response", response_path,
+                       "Spectral response: a CSV file of wavelength (um, or nm when its header says so) and "
+                       "response; adds the response-weighted irradiance")
+            ->option_text("FILE")
+            ->group("Bands");
+    marlux_series_options series;
+    add_marlux_series_options(app, series, time_option);
+
+    std::string input_path;
+    auto* input = app.add_option("--input,-i", input_path,
+                                 "Batch file: CSV with a header, one case per row (columns named after the site, "
+                                 "time, weather, surface and atmosphere options); one output row per input row "
+                                 "with the sun's position and the broadband totals")
+                      ->option_text("FILE")
+                      ->group("Site")
+                      ->excludes(app.get_option("--time"))
+                      ->excludes(plot)
+                      ->excludes(series.from);
+    unsigned threads = 0;
+    app.add_option("--threads", threads, "Threads computing a batch or a series [default: 0, all cores]")
+        ->check(number_text())
+        ->check(CLI::Range(0u, 4096u))
+        ->option_text("N")
+        ->group("Output");
+
+    const int parsed = parse_command_line(app, argc, argv);
+    if (parsed >= 0) return parsed;
+
+    std::vector<std::string> errors;
+    numbers.read(errors);
+    finish_site(app, request.site, errors);
+    std::string why;
+    if (input->count() > 0) {
+        finish_spectrum_request(request, errors);
+        if (format == output_format::summary || format == output_format::json) {
+            errors.push_back("a batch is written as CSV only");
+        }
+        if (output->count() > 0) {
+            const std::string problem = check_file_option("--output", output_path, true);
+            if (!problem.empty()) errors.push_back(problem);
+        }
+        return batch_command(app, input_path, output_path, errors,
+                             spectrum_batch_columns(request), spectrum_batch_header(), static_cast<int>(threads),
+                             !series.no_progress, &request, spectrum_case);
+    }
+    const auto time = parse_civil_time(request.site.time_text, why);
+    if (!time) {
+        errors.push_back("--time: " + why);
+    } else if (errors.empty() && !request.site.set_time(*time, why)) {
+        errors.push_back("--time: " + why);
+    }
+    finish_spectrum_request(request, errors);
+    for (const auto& [option, path, dash] : {std::tuple{output, output_path, true}, {plot, plot_path, false}}) {
+        if (option->count() == 0) continue;
+        const std::string problem = check_file_option(option->get_name(), path, dash);
+        if (!problem.empty()) errors.push_back(problem);
+    }
+    if (plot->count() > 0 && !plot_path.empty() && plot_format_of(plot_path) == plot_format::unknown) {
+        errors.push_back("--plot " + plot_path + ": the file name must end in .png or .svg");
+    }
+    if (response_option->count() > 0 && response_path.empty()) errors.push_back("--response needs a file name");
+    if (series.from->count() > 0) {
+        if (log_scale) errors.push_back("--log-scale applies to the plot of one spectrum, not to a series");
+        marlux_series_request inputs{request, format, output_path, plot_path, bands, response_path, threads};
+        if (errors.empty()) {
+            const int code = run_marlux_series(app, series, inputs, errors);
+            if (code >= 0) return code;
+        }
+        return usage_errors(app, errors);
+    }
+    std::optional<spectral_response> response;
+    if (!response_path.empty()) {
+        response = read_spectral_response(response_path, why);
+        if (!response) errors.push_back("--response: " + why);
+    }
+    if (!errors.empty()) return usage_errors(app, errors);
+    // "--output -": the bands go to standard output, in place of the summary.
+    if (output_path == "-") {
+        output_path.clear();
+        if (format == output_format::automatic) format = output_format::csv;
+    }
+
+    const spectrum_result result = compute_spectrum(request, request.units);
+    std::vector<std::string> rejected = site_rejections(request.site);
+    if (result.status != 0) {
+        const model_inputs checked{request.units, request.aerosol_depth, request.water_vapour, request.asymmetry,
+                                   request.tilt, request.aspect};
+        const std::vector<std::string> model = model_input_messages(checked, spectral_engine_check(request),
+                                                                    request.site, "--time " + request.site.time_text);
+        rejected.insert(rejected.end(), model.begin(), model.end());
+    }
+    if (!rejected.empty()) {
+        print_messages(app, rejected);
+        return exit_rejected_input;
+    }
+    const std::string warning = time_zone_warning(request.site.reference, request.site.longitude,
+                                                  utc_of(request.site));
+    if (!warning.empty()) print_messages(app, {warning});
+    if (request.ozone < 0.0f) request.ozone_estimated = estimated_ozone(request, result.day_numbers[0]);
+    // Totals and band integrals are always in energy units against wavelength.
+    const spectrum_result energy =
+        request.units == MARLUX_UNITS_ENERGY ? result : compute_spectrum(request, MARLUX_UNITS_ENERGY);
+    const broadband_totals totals = integrate_spectra(energy);
+
+    // Every file is written under a temporary name and renamed into place only
+    // when all outputs, standard output included, have been written.
+    const auto fail = [&app](const std::string& message) {
+        print_messages(app, {message});
+        return exit_output_failed;
+    };
+    output_sink plot_file;
+    if (!plot_path.empty()) {
+        if (!plot_file.open_file(plot_path, why) || !plot_file.close(why)) return fail(why);
+        if (!write_spectrum_plot(plot_file.write_path(), request, result, why, {request.units, log_scale})) {
+            return fail(plot_file.named(why));
+        }
+    }
+    const bool tilted = surface_is_tilted(request);
+    // The JSON document with the band integrals added, written once for
+    // whichever outputs take it.
+    std::string json_document;
+    const auto json = [&]() -> const std::string& {
+        if (json_document.empty()) {
+            nlohmann::ordered_json document = spectrum_json(request, result, request.units, totals);
+            document["band_integrals"] = band_json(energy, response);
+            json_document = json_text(document);
+        }
+        return json_document;
+    };
+    output_sink output_file;
+    if (!output_path.empty()) {
+        const std::string text = has_ending(output_path, ".json") ? json() : spectrum_csv(result, request.units);
+        if (!output_file.open_file(output_path, why)) return fail(why);
+        output_file.write(text);
+        if (!output_file.close(why)) return fail(why);
+    }
+
+    std::string text;
+    switch (resolve_format(format, stdout)) {
+        case output_format::summary:
+            text = spectrum_summary(request, result, totals) + band_summary(energy, tilted, response);
+            break;
+        case output_format::json: text = json(); break;
+        default: text = spectrum_csv(result, request.units); break;
+    }
+    output_sink standard_output;
+    standard_output.open_standard_output();
+    standard_output.write(text);
+    if (!standard_output.close(why)) return fail(why);
+    if (!plot_file.commit(why) || !output_file.commit(why)) return fail(why);
+    return exit_ok;
+}

@@ -1,0 +1,239 @@
+#include "marlux_series_command.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "command_line.h"
+#include "marlux.h"
+#include "daily_report.h"
+#include "irradiance_run.h"
+#include "output_format.h"
+#include "output_sink.h"
+#include "plot_page.h"
+#include "series_plots.h"
+#include "spectra_netcdf.h"
+#include "products/spectral_response.h"
+#include "status_message.h"
+
+namespace tools {
+
+void add_marlux_series_options(CLI::App& app, marlux_series_options& series, CLI::Option* time) {
+    const char* group = "Series";
+    series.from = app.add_option("--from", series.from_text,
+                                 "First instant of a series (local standard time): one row per step, with the "
+                                 "sun's position and the broadband irradiances")
+                      ->option_text("TIME")
+                      ->group(group);
+    auto* to = app.add_option("--to", series.to_text, "Last instant of a series, included when a step lands on it")
+                   ->option_text("TIME")
+                   ->group(group);
+    auto* step = app.add_option("--step", series.step_text, "Step of a series: 30s, 10min, 1h, 1d, ...")
+                     ->option_text("STEP=1h")
+                     ->group(group);
+    series.from->needs(to)->excludes(time);
+    to->needs(series.from)->excludes(time);
+    step->needs(series.from);
+    auto* daily = app.add_flag("--daily", series.daily,
+                               "Write the daily totals of the series (Wh/m2 per component, one row per day and "
+                               "one for the whole series) instead of its rows")
+                      ->needs(series.from)
+                      ->group(group);
+    if (auto* bands = app.get_option_no_throw("--bands")) bands->needs(series.from);
+    app.add_option("--daily-unit", series.daily_unit, "Unit of the daily energies: Wh or kWh (per m2) [default: Wh]")
+        ->check(one_of({"Wh", "kWh"}))
+        ->needs(daily)
+        ->option_text("UNIT")
+        ->group(group);
+    series.spectra = app.add_option("--spectra", series.spectra_path,
+                                    "Also write the spectra of every instant on the surface to FILE, in the unit "
+                                    "system of --units: NetCDF when FILE ends in .nc, otherwise one CSV row per "
+                                    "instant and band")
+                         ->option_text("FILE")
+                         ->needs(series.from)
+                         ->group(group);
+    series.map_plot = app.add_option("--plot-spectra", series.map_plot_path,
+                                     "Draw the global spectrum on the surface against time and wavelength into "
+                                     "FILE, PNG or SVG by its ending")
+                          ->option_text("FILE")
+                          ->needs(series.from)
+                          ->group(group);
+    app.add_flag("--no-progress", series.no_progress,
+                 "No progress bar (drawn only for a long series, when standard error is a terminal)")
+        ->group(group);
+}
+
+int run_marlux_series(const CLI::App& app, marlux_series_options& series, const marlux_series_request& inputs,
+                      std::vector<std::string>& errors) {
+    const std::size_t errors_before = errors.size();
+    std::string why;
+    if (inputs.format == output_format::summary || inputs.format == output_format::json ||
+        has_ending(inputs.output_path, ".json")) {
+        errors.push_back("a series is written as CSV only");
+    }
+    const auto read_time = [&errors, &why](const std::string& option, const std::string& text) {
+        auto parsed = parse_civil_time(text, why);
+        if (!parsed) errors.push_back(option + ": " + why);
+        return parsed.value_or(civil_time{});
+    };
+    if (series.daily && inputs.output_path == "-") {
+        errors.push_back("--daily writes its table to standard output: --output - would put the rows there too");
+    }
+    const civil_time first = read_time("--from", series.from_text);
+    const civil_time last = read_time("--to", series.to_text);
+    const auto step_seconds = parse_step(series.step_text, why);
+    if (!step_seconds) errors.push_back("--step: " + why);
+    for (const auto& [option, path] :
+         {std::tuple{series.spectra, series.spectra_path}, std::tuple{series.map_plot, series.map_plot_path}}) {
+        if (option->count() == 0) continue;
+        const std::string problem = check_file_option(option->get_name(), path, false);
+        if (!problem.empty()) errors.push_back(problem);
+    }
+    if (series.map_plot->count() > 0 && !series.map_plot_path.empty() &&
+        plot_format_of(series.map_plot_path) == plot_format::unknown) {
+        errors.push_back("--plot-spectra " + series.map_plot_path + ": the file name must end in .png or .svg");
+    }
+    irradiance_settings settings;
+    settings.request = inputs.request;
+    settings.bands = inputs.bands;
+    if (!inputs.response_path.empty()) {
+        settings.response = read_spectral_response(inputs.response_path, why);
+        if (!settings.response) errors.push_back("--response: " + why);
+    }
+    series_plan plan;
+    if (errors.size() == errors_before && !plan_series(inputs.request.site, first, last, *step_seconds, plan, why)) {
+        errors.push_back(why);
+    }
+    if (errors.size() == errors_before && plan.count < 2) {
+        for (const auto& [name, path] : {std::pair{"--plot", inputs.plot_path}, {"--plot-spectra", series.map_plot_path}}) {
+            if (!path.empty()) errors.push_back(std::string(name) + ": a plot of a series needs at least two instants");
+        }
+    }
+    if (errors.size() != errors_before) return -1;
+
+    // Every input but the time is the same on every row, and the time is valid
+    // between two valid ends, so checking both ends rejects a series before
+    // any row is written.
+    std::vector<std::string> rejected;
+    const spectrum_request& request = inputs.request;
+    for (const auto& [option, instant, text] :
+         {std::tuple{"--from", first, series.from_text}, std::tuple{"--to", last, series.to_text}}) {
+        spectrum_request at = request;
+        if (!at.site.set_time(instant, why)) {
+            rejected.push_back(std::string(option) + " " + text + ": " + why);
+            continue;
+        }
+        if (compute_spectrum(at, request.units).status == 0) continue;
+        const model_inputs checked{request.units, request.aerosol_depth, request.water_vapour, request.asymmetry,
+                                   request.tilt, request.aspect};
+        for (const std::string& line :
+             model_input_messages(checked, spectral_engine_check(at), at.site, option + (" " + text))) {
+            if (std::find(rejected.begin(), rejected.end(), line) == rejected.end()) rejected.push_back(line);
+        }
+    }
+    if (!rejected.empty()) {
+        print_messages(app, rejected);
+        return exit_rejected_input;
+    }
+
+    // A day's course needs several instants an hour; coarser steps cut the
+    // mornings and evenings short, and daily steps see only midnights.
+    if ((series.daily || !inputs.plot_path.empty()) && plan.step_seconds > 3600) {
+        print_messages(app, {"warning: a step of " + series.step_text +
+                             " samples a day's course too coarsely for accurate daily totals: use 1h or less "
+                             "(10min for a clear day to within a fraction of a percent)"});
+    }
+    const auto fail = [&app](const std::string& message) {
+        print_messages(app, {message});
+        return exit_output_failed;
+    };
+    const int workers = inputs.threads > 0 ? static_cast<int>(inputs.threads) : available_cores();
+    const bool course_plot = !inputs.plot_path.empty();
+    const bool map_plot = !series.map_plot_path.empty();
+    const bool rows_to_output = !inputs.output_path.empty() && inputs.output_path != "-";
+
+    // The spectra of every instant, into their file: NetCDF when its name
+    // ends in .nc, written block by block from the pass of the rows below;
+    // CSV otherwise, in a pass of its own (it is text for a sink of its own).
+    output_sink spectra_file;
+    spectra_netcdf netcdf;
+    const bool to_netcdf = !series.spectra_path.empty() && has_ending(series.spectra_path, ".nc");
+    if (to_netcdf) {
+        if (!spectra_file.open_file(series.spectra_path, why) || !spectra_file.close(why)) return fail(why);
+        spectrum_request first_instant = request;
+        first_instant.site.set_time(first, why);
+        const spectrum_result axis = compute_spectrum(first_instant, request.units);
+        if (!netcdf.create(spectra_file.write_path(), settings, plan.count, axis.axis, why)) {
+            return fail(spectra_file.named(why));
+        }
+    } else if (!series.spectra_path.empty()) {
+        if (!spectra_file.open_file(series.spectra_path, why)) return fail(why);
+        spectra_file.write(spectra_csv_header(request.site, request.units));
+        irradiance_job job;
+        job.plan = plan;
+        job.threads = workers;
+        job.progress = !series.no_progress;
+        job.data = series_data::spectra;
+        irradiance_gathered unused;
+        announce_large_job("marlux", plan.count * MARLUX_BANDS, 60.0);
+        const block_outcome outcome = run_irradiance_series(settings, job, spectra_file, unused);
+        if (outcome.stopped) return exit_rejected_input;
+        if (!spectra_file.close(why)) return fail(spectra_file.named(why));
+    }
+
+    // The rows, to standard output or --output; or, with --daily and no
+    // --output, none at all, and the daily table on standard output.
+    output_sink rows;
+    const bool rows_wanted = !series.daily || rows_to_output;
+    if (rows_wanted) {
+        if (!open_output(app, rows_to_output ? inputs.output_path : "", rows)) return exit_output_failed;
+    } else {
+        rows.open_standard_output();
+    }
+    irradiance_job job;
+    job.plan = plan;
+    job.threads = workers;
+    job.progress = !series.no_progress;
+    job.data = rows_wanted ? series_data::rows : series_data::none;
+    job.daily = series.daily || course_plot;
+    job.course = course_plot;
+    job.map = map_plot;
+    if (to_netcdf) job.spectra = [&netcdf](const spectra_block& block) { netcdf.write(block); };
+    if (rows_wanted) {
+        rows.write(irradiance_csv_header(settings));
+        announce_large_job("marlux", plan.count, 120.0);
+    }
+    irradiance_gathered gathered;
+    const block_outcome outcome = run_irradiance_series(settings, job, rows, gathered);
+    if (outcome.stopped) return exit_rejected_input;
+    if (rows_to_output && !rows.close(why)) return fail(rows.named(why));
+    if (to_netcdf && !netcdf.close(why)) return fail(spectra_file.named(why));
+
+    output_sink daily;
+    if (series.daily) {
+        daily.open_standard_output();
+        daily.write(daily_csv(settings, gathered, series.daily_unit == "kWh"));
+    }
+    // The plots, under temporary names until everything else is written.
+    output_sink course_file;
+    if (course_plot) {
+        if (!course_file.open_file(inputs.plot_path, why) || !course_file.close(why)) return fail(why);
+        if (!write_day_course_plot(course_file.write_path(), settings, gathered, why)) {
+            return fail(course_file.named(why));
+        }
+    }
+    output_sink map_file;
+    if (map_plot) {
+        if (!map_file.open_file(series.map_plot_path, why) || !map_file.close(why)) return fail(why);
+        if (!write_spectral_map_plot(map_file.write_path(), settings, gathered, why)) {
+            return fail(map_file.named(why));
+        }
+    }
+    if (!rows_to_output && !rows.close(why)) return fail(why);
+    if (series.daily && !daily.close(why)) return fail(why);
+    for (output_sink* sink : {&spectra_file, &rows, &course_file, &map_file}) {
+        if (!sink->commit(why)) return fail(why);
+    }
+    return exit_ok;
+}
+
+}  // namespace tools

@@ -1,0 +1,172 @@
+#include "spectrum_request.h"
+
+#include "command_line.h"
+#include "products/input_checks.h"
+#include "products/input_limits.h"
+#include "products/model_tables.h"
+
+namespace tools {
+
+namespace {
+
+const char* const reflectance_forms =
+    "give one value for all wavelengths (such as 0.25) or six wavelength=value pairs in ascending wavelength "
+    "(such as 0.3=0.05,0.7=0.08,0.8=0.3,1.3=0.35,2.5=0.2,4.0=0.1)";
+
+}  // namespace
+
+bool read_reflectance(const std::vector<std::string>& items, std::array<float, 12>& ground, std::string& why) {
+    if (items.empty()) return true;  // the library's built-in table
+    const auto fail = [&why](const std::string& what) {
+        why = "--reflectance: " + what + "; " + reflectance_forms;
+        return false;
+    };
+    if (items.size() == 1 && items[0].find('=') == std::string::npos) {
+        float value = 0.0f;
+        if (!read_decimal(items[0], value)) return fail("'" + items[0] + "' is not a number");
+        if (value < 0.0f || value > 1.0f) return fail("reflectance " + items[0] + " lies outside 0..1");
+        // One value for all wavelengths: at those of the library's own table.
+        const float* table = reflectance_table_wavelengths();
+        for (int i = 0; i < 6; ++i) {
+            ground[i] = table[i];
+            ground[6 + i] = value;
+        }
+        return true;
+    }
+    if (items.size() != 6) {
+        return fail(std::to_string(items.size()) + (items.size() == 1 ? " pair was" : " pairs were") +
+                    " given, not six");
+    }
+    std::array<float, 12> read{};
+    for (int i = 0; i < 6; ++i) {
+        const std::string& item = items[i];
+        const std::size_t eq = item.find('=');
+        if (eq == std::string::npos) return fail("'" + item + "' is not a wavelength=value pair");
+        const std::string wavelength_text = item.substr(0, eq);
+        const std::string value_text = item.substr(eq + 1);
+        float wavelength = 0.0f;
+        float value = 0.0f;
+        if (!read_decimal(wavelength_text, wavelength)) {
+            return fail("the wavelength '" + wavelength_text + "' of '" + item + "' is not a number");
+        }
+        if (!read_decimal(value_text, value)) {
+            return fail("the reflectance '" + value_text + "' of '" + item + "' is not a number");
+        }
+        if (wavelength <= 0.0f) return fail("the wavelength of '" + item + "' is not positive");
+        if (i > 0 && wavelength <= read[i - 1]) {
+            return fail("the wavelengths are not in ascending order ('" + item + "' follows '" + items[i - 1] + "')");
+        }
+        if (value < 0.0f || value > 1.0f) return fail("the reflectance of '" + item + "' lies outside 0..1");
+        read[i] = wavelength;
+        read[6 + i] = value;
+    }
+    ground = read;
+    return true;
+}
+
+bool read_ozone(const std::string& text, float& ozone, std::string& why) {
+    if (text == "estimate") {
+        ozone = -1.0f;
+        return true;
+    }
+    float value = 0.0f;
+    if (read_decimal(text, value) && value >= 0.0f) {
+        ozone = value;
+        return true;
+    }
+    why = "--ozone takes a column in atm-cm (0 or more, such as 0.32) or the word 'estimate', not '" + text + "'";
+    return false;
+}
+
+std::vector<number_option> surface_option_table(spectrum_request& request) {
+    return {
+        {"--tilt", "Surface",
+         "Surface tilt from horizontal, degrees (" + accepted_range(input_field::tilt) +
+             "; 0 is horizontal, negative follows the sun)",
+         &request.tilt},
+        {"--aspect", "Surface",
+         "Azimuth the surface faces, degrees clockwise from north (" + accepted_range(input_field::aspect) +
+             "; 180 is south)",
+         &request.aspect},
+    };
+}
+
+std::vector<number_option> atmosphere_option_table(spectrum_request& request) {
+    return {
+        {"--aerosol-depth,--aod", "Atmosphere",
+         "Aerosol optical depth at 0.5 um (" + accepted_range(input_field::aerosol_depth) + ")", &request.aerosol_depth},
+        {"--angstrom", "Atmosphere", "Angstrom exponent of the aerosol (negative: the built-in 1.14)",
+         &request.angstrom_exponent},
+        {"--asymmetry", "Atmosphere", "Aerosol asymmetry factor, strictly between 0 and 1 (-1: the built-in 0.65)",
+         &request.asymmetry},
+        {"--water", "Atmosphere", "Precipitable water, cm (" + accepted_range(input_field::water_vapour) + ")",
+         &request.water_vapour},
+    };
+}
+
+void add_spectrum_options(CLI::App& app, number_options& numbers, spectrum_request& request) {
+    auto* track = app.add_flag("--track", request.track, "Sun-following surface (always facing the sun)")
+                      ->option_text(" ")
+                      ->group("Surface");
+    numbers.add(app, surface_option_table(request));
+    app.get_option("--tilt")->excludes(track);
+    numbers.add(app, atmosphere_option_table(request));
+    app.add_option("--ozone", request.ozone_text,
+                   "Total ozone column, atm-cm (0 or more), or 'estimate' to estimate it from site and date")
+        ->capture_default_str()
+        ->group("Atmosphere");
+    app.add_option("--reflectance", request.reflectance_text,
+                   "Ground reflectance: one value (0..1) for all wavelengths, or six wavelength=value pairs "
+                   "(um, ascending), comma-separated [default: built-in, 0.2 at all wavelengths]")
+        ->delimiter(',')
+        ->option_text("VALUE|WL=VALUE,...")
+        ->group("Ground");
+    app.add_option("--units", request.units_text,
+                   "Unit system: energy (W/m2/um against um), photons (photons/cm2/s/um against um) or "
+                   "photon-energy (photons/cm2/s/eV against eV) [default: energy]")
+        ->check(one_of({"energy", "photons", "photon-energy"}))
+        ->option_text("NAME")
+        ->group("Output");
+}
+
+void finish_spectrum_request(spectrum_request& request, std::vector<std::string>& errors) {
+    std::string why;
+    if (!read_ozone(request.ozone_text, request.ozone, why)) errors.push_back(why);
+    if (request.track) request.tilt = -1.0f;
+    request.units = request.units_text == "photons"         ? MARLUX_UNITS_PHOTONS
+                    : request.units_text == "photon-energy" ? MARLUX_UNITS_PHOTON_ENERGY
+                                                            : MARLUX_UNITS_ENERGY;
+    if (!read_reflectance(request.reflectance_text, request.ground_reflectance, why)) errors.push_back(why);
+}
+spectrum_result compute_spectrum(const spectrum_request& request, int32_t units) {
+    spectrum_result result;
+    const position_inputs in = request.site.library_inputs();
+    float surface[2] = {request.tilt, request.aspect};
+    const float atmosphere[5] = {request.angstrom_exponent, request.asymmetry, request.ozone,
+                                 request.aerosol_depth, request.water_vapour};
+    float shadowband[3];
+    result.status = marlux(units, in.location, in.date_time, in.weather, surface, atmosphere,
+                           request.ground_reflectance.data(), result.diffuse, result.direct, result.extraterrestrial,
+                           result.global, result.axis, result.sun_angles, result.air_masses, result.day_numbers,
+                           shadowband);
+    return result;
+}
+
+float estimated_ozone(const spectrum_request& request, int32_t day_of_year) {
+    return estimated_ozone(request.site.latitude, request.site.longitude, day_of_year);
+}
+
+int32_t spectral_engine_check(const spectrum_request& request) {
+    return spectral_engine_check(request.site.library_inputs(), request.tilt, request.aspect);
+}
+
+const char* units_name(int32_t units) {
+    switch (units) {
+        case MARLUX_UNITS_ENERGY: return "energy";
+        case MARLUX_UNITS_PHOTONS: return "photons";
+        case MARLUX_UNITS_PHOTON_ENERGY: return "photon-energy";
+        default: return "unknown";
+    }
+}
+
+}  // namespace tools

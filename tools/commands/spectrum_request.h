@@ -1,0 +1,87 @@
+// Everything the marlux export takes, as the marlux command gathers it from
+// its options, and the call itself.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "marlux.h"
+#include "number_options.h"
+#include "site_options.h"
+
+namespace tools {
+
+struct spectrum_request {
+    site_inputs site;
+    // Surface: horizontal by default; a negative tilt (or --track) follows the sun.
+    float tilt = 0.0f;
+    float aspect = 180.0f;
+    bool track = false;
+    // Atmosphere. Angstrom exponent and asymmetry default to the library's own
+    // built-in values; ozone is estimated from the site and the date.
+    float aerosol_depth = 0.08f;
+    float angstrom_exponent = 1.14f;
+    float asymmetry = 0.65f;
+    std::string ozone_text = "estimate";
+    float ozone = -1.0f;              // atm-cm; negative asks the library to estimate
+    float ozone_estimated = -1.0f;    // the library's estimate, once known (for reports)
+    float water_vapour = 2.0f;        // cm of precipitable water
+    // Ground reflectance: empty keeps the library's built-in table (0.2 at all
+    // wavelengths); one value applies to all wavelengths; or six wl=value pairs.
+    std::vector<std::string> reflectance_text;
+    std::array<float, 12> ground_reflectance{{-1.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+    std::string units_text = "energy";
+    int32_t units = MARLUX_UNITS_ENERGY;
+};
+
+struct spectrum_result {
+    int32_t status = 0;
+    float axis[MARLUX_BANDS];
+    float extraterrestrial[MARLUX_BANDS];
+    float direct[MARLUX_BANDS];
+    float diffuse[MARLUX_BANDS];
+    float global[MARLUX_BANDS];
+    float sun_angles[2];
+    float air_masses[2];
+    int32_t day_numbers[2];
+};
+
+// --tilt and --aspect (group "Surface").
+std::vector<number_option> surface_option_table(spectrum_request& request);
+// --aerosol-depth, --angstrom, --asymmetry and --water (group "Atmosphere").
+std::vector<number_option> atmosphere_option_table(spectrum_request& request);
+
+// Adds the surface, atmosphere, reflectance and unit options.
+void add_spectrum_options(CLI::App& app, number_options& numbers, spectrum_request& request);
+
+// Reads the options that need more than a number (ozone, reflectance, units,
+// --track), appending one message per malformed one.
+void finish_spectrum_request(spectrum_request& request, std::vector<std::string>& errors);
+
+// Reads --ozone's text: a column in atm-cm or "estimate" (-1). False with
+// `why` when it is neither.
+bool read_ozone(const std::string& text, float& ozone, std::string& why);
+
+// Reads --reflectance's items into the export's twelve values. False with
+// `why` saying what is wrong: the count, the syntax, the order or the range.
+bool read_reflectance(const std::vector<std::string>& items, std::array<float, 12>& ground, std::string& why);
+
+// One marlux call in the given unit system.
+spectrum_result compute_spectrum(const spectrum_request& request, int32_t units);
+
+// The ozone column the model estimates for the request's site on
+// `day_of_year` (as it does when --ozone is 'estimate').
+float estimated_ozone(const spectrum_request& request, int32_t day_of_year);
+
+// The position engine's mask for the request's site, instant, weather, tilt
+// and aspect, as the model's own run of the engine gives it: 0 when all pass.
+int32_t spectral_engine_check(const spectrum_request& request);
+
+// "energy", "photons" or "photon-energy".
+const char* units_name(int32_t units);
+
+}  // namespace tools

@@ -1,0 +1,132 @@
+#include "solar_day_report.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "number_format.h"
+#include "status_message.h"
+#include "sun_report.h"
+
+namespace tools {
+
+solar_day compute_solar_day(const site_inputs& site, const civil_time& date) {
+    site_inputs noon = site;
+    std::string why;
+    civil_time at_noon{date.year, date.month, date.day, 12, 0, 0};
+    if (!noon.set_time(at_noon, why)) {
+        // Noon is never skipped by a change of clocks; keep the site's view.
+        noon.library_time = at_noon;
+    }
+    // The engine's minutes are on its own clock (the libraries' offset);
+    // the site's clock may run ahead of it (summer time, an offset moved
+    // into -12..12 h).
+    int offset_minutes = 0;
+    const auto utc = utc_of(noon);
+    if (site.reference.type == time_reference::kind::zone) {
+        zone_wall_clock(site.reference, utc, offset_minutes);
+    } else if (site.reference.type == time_reference::kind::hours) {
+        offset_minutes = static_cast<int>(std::lround(60.0 * static_cast<double>(site.reference.hours)));
+    }
+    const double shift = offset_minutes - 60.0 * static_cast<double>(noon.time_zone);
+    return compute_solar_day(noon.library_inputs(), shift, date);
+}
+
+std::string clock_text(double minutes) {
+    long long seconds = std::llround(minutes * 60.0);
+    int day = 0;
+    while (seconds < 0) seconds += 86400, --day;
+    while (seconds >= 86400) seconds -= 86400, ++day;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld%s", seconds / 3600, seconds / 60 % 60, seconds % 60,
+                  day > 0 ? "+1d" : day < 0 ? "-1d" : "");
+    return text;
+}
+
+std::string solar_day_csv_header() {
+    return "date,sunrise,sunset,solar_noon,day_length_h,equation_of_time_min,declination_deg,sun\n";
+}
+
+void append_solar_day_row(std::string& out, const solar_day& day) {
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", day.date.year, day.date.month, day.date.day);
+    out += date;
+    out += ',';
+    if (day.sun == solar_day::kind::ordinary) out += clock_text(day.sunrise_minutes);
+    out += ',';
+    if (day.sun == solar_day::kind::ordinary) out += clock_text(day.sunset_minutes);
+    out += ',' + clock_text(day.noon_minutes) + ',' + format_fixed(day.day_length_hours, 4) + ',';
+    append_float(out, day.equation_of_time);
+    out += ',';
+    append_float(out, day.declination);
+    out += day.sun == solar_day::kind::never_rises ? ",does not rise\n"
+           : day.sun == solar_day::kind::never_sets ? ",does not set\n"
+                                                    : ",rises and sets\n";
+}
+
+std::string solar_day_summary(const site_inputs& site, const solar_day& day) {
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", day.date.year, day.date.month, day.date.day);
+    std::string out = "The sun at " + describe_site(site) + " on " + date + " (" + describe_clock(site) + ")\n";
+    switch (day.sun) {
+        case solar_day::kind::never_rises: out += "  The sun does not rise on this day (polar night).\n"; break;
+        case solar_day::kind::never_sets: out += "  The sun does not set on this day (midnight sun).\n"; break;
+        case solar_day::kind::ordinary:
+            out += "  sunrise          " + clock_text(day.sunrise_minutes) + "\n";
+            out += "  sunset           " + clock_text(day.sunset_minutes) + "\n";
+            break;
+    }
+    out += "  solar noon       " + clock_text(day.noon_minutes) + "\n";
+    out += "  day length       " + format_fixed(day.day_length_hours, 2) + " h\n";
+    out += "  equation of time " + format_fixed(day.equation_of_time, 2) + " min\n";
+    out += "  declination      " + format_fixed(day.declination, 3) + " deg\n";
+    out += "Sunrise and sunset: the sun's centre on the horizon, without refraction; all at noon's ephemeris.\n";
+    return out;
+}
+
+std::string solar_day_json(const site_inputs& site, const solar_day& day) {
+    const bool ordinary = day.sun == solar_day::kind::ordinary;
+    nlohmann::ordered_json inputs = site_json(site);
+    inputs.erase(time_column(site));
+    const nlohmann::ordered_json document = {
+        {"inputs", inputs},
+        {"date", format_civil_time(day.date).substr(0, 10)},
+        {"sun", day.sun == solar_day::kind::never_rises  ? "does not rise"
+                : day.sun == solar_day::kind::never_sets ? "does not set"
+                                                         : "rises and sets"},
+        {"sunrise", ordinary ? nlohmann::ordered_json(clock_text(day.sunrise_minutes)) : nlohmann::ordered_json()},
+        {"sunset", ordinary ? nlohmann::ordered_json(clock_text(day.sunset_minutes)) : nlohmann::ordered_json()},
+        {"solar_noon", clock_text(day.noon_minutes)},
+        {"day_length_h", std::round(day.day_length_hours * 1e4) / 1e4},
+        {"equation_of_time_min", json_number(day.equation_of_time)},
+        {"declination_deg", json_number(day.declination)}};
+    return json_text(document);
+}
+
+block_outcome write_solar_days(const site_inputs& site, const civil_time& first, std::int64_t days, int threads,
+                               output_sink& sink) {
+    const auto compute = [&site, &first](std::int64_t from, std::int64_t count, block_output& out) {
+        std::string rows;
+        for (std::int64_t k = from; k < from + count; ++k) {
+            const civil_time date = instant_after(civil_time{first.year, first.month, first.day, 0, 0, 0}, k * 86400);
+            const solar_day day = compute_solar_day(site, date);
+            if (day.status != 0) {
+                for (const std::string& line :
+                     position_status_messages(day.status, site, "day " + format_civil_time(date).substr(0, 10))) {
+                    out.messages += "kestrum: " + line + "\n";
+                }
+                out.stop = true;
+                break;
+            }
+            append_solar_day_row(rows, day);
+        }
+        out.append(rows);
+    };
+    block_job job;
+    job.rows = days;
+    job.rows_per_block = 64;
+    job.threads = threads;
+    job.progress = false;
+    return run_ordered_blocks(job, compute, sink);
+}
+
+}  // namespace tools

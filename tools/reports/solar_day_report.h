@@ -1,0 +1,34 @@
+// The sun's day at the command line's site: the day's events for a date on
+// the site's clock, and how the kestrum command writes them (CSV rows, a few
+// lines for a person, a JSON document).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ordered_blocks.h"
+#include "products/solar_events.h"
+#include "site_options.h"
+
+namespace tools {
+
+// The day `date` (its time of day is ignored) at `site`.
+solar_day compute_solar_day(const site_inputs& site, const civil_time& date);
+
+// The CSV header and a row of one day.
+std::string solar_day_csv_header();
+void append_solar_day_row(std::string& out, const solar_day& day);
+
+// A few lines for a person, or a JSON document.
+std::string solar_day_summary(const site_inputs& site, const solar_day& day);
+std::string solar_day_json(const site_inputs& site, const solar_day& day);
+
+// "06:12:09", with "+1d" or "-1d" for a time on the next or previous day.
+std::string clock_text(double minutes);
+
+// The rows of every day from `first` to `last` (dates) in order, on
+// `threads` threads.
+block_outcome write_solar_days(const site_inputs& site, const civil_time& first, std::int64_t days, int threads,
+                               output_sink& sink);
+
+}  // namespace tools

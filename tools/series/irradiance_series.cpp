@@ -1,0 +1,209 @@
+#include "irradiance_series.h"
+
+#include <algorithm>
+
+#include "products/broadband.h"
+#include "products/capped_sun.h"
+#include "position_series.h"
+#include "products/time_reference.h"
+#include "number_format.h"
+
+namespace tools {
+
+namespace {
+
+void append_total(std::string& out, double value) {
+    out += ',';
+    append_float(out, static_cast<float>(value));
+}
+
+const char* irradiance_unit_suffix(int32_t units) {
+    switch (units) {
+        case MARLUX_UNITS_PHOTONS: return "photons_cm2_s_um";
+        case MARLUX_UNITS_PHOTON_ENERGY: return "photons_cm2_s_eV";
+        default: return "W_m2_um";
+    }
+}
+
+}  // namespace
+
+bool surface_is_tilted(const spectrum_request& request) {
+    return !(request.tilt >= 0.0f && static_cast<double>(request.tilt) <= 0.0001);
+}
+
+irradiance_instant compute_irradiance(const irradiance_settings& settings, const site_inputs& at,
+                                      int offset_minutes, std::string* spectra, float* surface_global,
+                                      spectrum_result* chosen) {
+    irradiance_instant row;
+    row.time = at.time;
+    row.offset_minutes = offset_minutes;
+    const bool tilted = surface_is_tilted(settings.request);
+    // A horizontal surface is computed as given, so the library checks its
+    // aspect as it does for one instant.
+    spectrum_request horizontal = settings.request;
+    horizontal.site = at;
+    if (tilted) {
+        horizontal.tilt = 0.0f;
+        horizontal.aspect = 180.0f;
+        horizontal.track = false;
+    }
+    const spectrum_result flat = compute_spectrum(horizontal, MARLUX_UNITS_ENERGY);
+    row.zenith = flat.sun_angles[0];
+    row.azimuth = flat.sun_angles[1];
+    row.far_below = is_capped(row.zenith, capped_zenith(at.pressure, at.temperature));
+    if (flat.status != 0) {
+        row.status = flat.status;
+        return row;
+    }
+    row.extraterrestrial = broadband_total(flat.axis, flat.extraterrestrial, MARLUX_BANDS);
+    row.direct_normal = broadband_total(flat.axis, flat.direct, MARLUX_BANDS);
+    row.diffuse_horizontal = broadband_total(flat.axis, flat.diffuse, MARLUX_BANDS);
+    row.global_horizontal = broadband_total(flat.axis, flat.global, MARLUX_BANDS);
+    row.extraterrestrial_horizontal = horizontal_extraterrestrial(row.extraterrestrial, flat.sun_angles[0]);
+
+    spectrum_request surface = settings.request;
+    surface.site = at;
+    spectrum_result on_surface;
+    const spectrum_result* energy = &flat;
+    if (tilted) {
+        on_surface = compute_spectrum(surface, MARLUX_UNITS_ENERGY);
+        if (on_surface.status != 0) {
+            row.status = on_surface.status;
+            return row;
+        }
+        energy = &on_surface;
+    }
+    row.diffuse_surface = broadband_total(energy->axis, energy->diffuse, MARLUX_BANDS);
+    row.global_surface = broadband_total(energy->axis, energy->global, MARLUX_BANDS);
+    if (surface_global != nullptr) std::copy(energy->global, energy->global + MARLUX_BANDS, surface_global);
+    if (settings.bands) row.bands = integrate_named_bands(energy->axis, energy->global, MARLUX_BANDS);
+    if (settings.response) {
+        row.response = weighted_integral(energy->axis, energy->global, MARLUX_BANDS, settings.response->curve);
+    }
+
+    const bool text = settings.spectra && spectra != nullptr;
+    if (text || chosen != nullptr) {
+        const int32_t units = settings.request.units;
+        spectrum_result converted;
+        const spectrum_result* shown = energy;
+        if (units != MARLUX_UNITS_ENERGY) {
+            converted = compute_spectrum(tilted ? surface : horizontal, units);
+            if (converted.status != 0) {
+                row.status = converted.status;
+                return row;
+            }
+            shown = &converted;
+        }
+        if (chosen != nullptr) *chosen = *shown;
+        if (!text) return row;
+        std::string when = format_civil_time(at.time);
+        if (offset_minutes != no_offset) {
+            char offset[8];
+            when.append(offset, write_offset(offset, offset_minutes));
+        }
+        for (int i = 0; i < MARLUX_BANDS; ++i) {
+            *spectra += when;
+            for (float value : {shown->axis[i], shown->extraterrestrial[i], shown->direct[i], shown->diffuse[i],
+                                shown->global[i]}) {
+                *spectra += ',';
+                append_float(*spectra, value);
+            }
+            *spectra += '\n';
+        }
+    }
+    return row;
+}
+
+std::string irradiance_csv_header(const irradiance_settings& settings) {
+    std::string header =
+        std::string(time_column(settings.request.site)) +
+        ",zenith_deg,azimuth_deg,extraterrestrial_W_m2,extraterrestrial_horizontal_W_m2,"
+        "direct_normal_W_m2,diffuse_horizontal_W_m2,global_horizontal_W_m2";
+    if (surface_is_tilted(settings.request)) header += ",diffuse_surface_W_m2,global_surface_W_m2";
+    if (settings.bands) {
+        header += ",global_uv_W_m2,global_visible_W_m2,global_par_umol_m2_s,global_near_infrared_W_m2";
+    }
+    if (settings.response) header += ",global_response_weighted";
+    return header + ",sun_far_below\n";
+}
+
+void append_irradiance_row(std::string& out, const irradiance_settings& settings, const irradiance_instant& row) {
+    out += format_civil_time(row.time);
+    if (row.offset_minutes != no_offset) {
+        char offset[8];
+        out.append(offset, write_offset(offset, row.offset_minutes));
+    }
+    out += ',';
+    append_float(out, row.zenith);
+    out += ',';
+    append_float(out, row.azimuth);
+    for (double value : {row.extraterrestrial, row.extraterrestrial_horizontal, row.direct_normal,
+                         row.diffuse_horizontal, row.global_horizontal}) {
+        append_total(out, value);
+    }
+    if (surface_is_tilted(settings.request)) {
+        append_total(out, row.diffuse_surface);
+        append_total(out, row.global_surface);
+    }
+    if (settings.bands) {
+        for (double value : {row.bands.ultraviolet, row.bands.visible, row.bands.visible_photons,
+                             row.bands.near_infrared}) {
+            append_total(out, value);
+        }
+    }
+    if (settings.response) append_total(out, row.response);
+    out += row.far_below ? ",1\n" : ",0\n";
+}
+
+std::string spectra_csv_header(const site_inputs& site, int32_t units) {
+    const char* suffix = irradiance_unit_suffix(units);
+    return std::string(time_column(site)) + "," +
+           (units == MARLUX_UNITS_PHOTON_ENERGY ? "photon_energy_eV" : "wavelength_um") +
+           ",extraterrestrial_W_m2_um,direct_normal_" + suffix + ",diffuse_" + suffix + ",global_" + suffix + "\n";
+}
+
+std::vector<daily_column> daily_columns(const irradiance_settings& settings, bool kilo) {
+    // W s to Wh or kWh; umol/m2/s x s to mol/m2.
+    const std::string energy = kilo ? "_kWh_m2" : "_Wh_m2";
+    const double hours = kilo ? 1.0 / 3.6e6 : 1.0 / 3600.0;
+    std::vector<daily_column> columns = {{"extraterrestrial_horizontal" + energy, hours},
+                                         {"direct_normal" + energy, hours},
+                                         {"diffuse_horizontal" + energy, hours},
+                                         {"global_horizontal" + energy, hours}};
+    if (surface_is_tilted(settings.request)) {
+        columns.push_back({"diffuse_surface" + energy, hours});
+        columns.push_back({"global_surface" + energy, hours});
+    }
+    if (settings.bands) {
+        columns.push_back({"global_uv" + energy, hours});
+        columns.push_back({"global_visible" + energy, hours});
+        columns.push_back({"global_par_mol_m2", 1e-6});
+        columns.push_back({"global_near_infrared" + energy, hours});
+    }
+    if (settings.response) columns.push_back({"global_response_weighted" + energy, hours});
+    return columns;
+}
+
+std::vector<double> daily_components(const irradiance_settings& settings, const irradiance_instant& row) {
+    std::vector<double> values = {row.extraterrestrial_horizontal, row.direct_normal, row.diffuse_horizontal,
+                                  row.global_horizontal};
+    if (surface_is_tilted(settings.request)) {
+        values.push_back(row.diffuse_surface);
+        values.push_back(row.global_surface);
+    }
+    if (settings.bands) {
+        values.insert(values.end(), {row.bands.ultraviolet, row.bands.visible, row.bands.visible_photons,
+                                     row.bands.near_infrared});
+    }
+    if (settings.response) values.push_back(row.response);
+    return values;
+}
+
+std::vector<double> to_day_units(const irradiance_settings& settings, const std::vector<double>& totals, bool kilo) {
+    const std::vector<daily_column> columns = daily_columns(settings, kilo);
+    std::vector<double> out(totals.size());
+    for (std::size_t c = 0; c < totals.size() && c < columns.size(); ++c) out[c] = totals[c] * columns[c].scale;
+    return out;
+}
+
+}  // namespace tools

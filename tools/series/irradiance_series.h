@@ -1,0 +1,85 @@
+// The marlux series: per instant the sun's zenith and azimuth and the
+// broadband irradiances (extraterrestrial, direct normal, diffuse and global
+// horizontal, and diffuse and global on a tilted or sun-following surface),
+// optionally the named band integrals and a response-weighted irradiance of
+// the global irradiance on the surface, and the spectra of every instant.
+//
+// A horizontal surface takes one library call per instant; any other surface
+// two (horizontal, then the surface), and spectra in photon units one more.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "products/band_integrals.h"
+#include "products/civil_time.h"
+#include "products/spectral_response.h"
+#include "spectrum_request.h"
+
+namespace tools {
+
+struct irradiance_settings {
+    spectrum_request request;                 // site, weather, surface, atmosphere, units of the spectra
+    bool bands = false;                       // add the named band integrals
+    std::optional<spectral_response> response;  // add the response-weighted irradiance
+    bool spectra = false;                     // also format the spectra of every instant
+};
+
+// The surface of `request` is not horizontal (tilted or sun-following).
+bool surface_is_tilted(const spectrum_request& request);
+
+struct irradiance_instant {
+    int32_t status = 0;  // the first non-zero library status, or 0
+    civil_time time{};         // on the site's clock
+    int offset_minutes = 0;    // of a zone's wall clock, or no_offset
+    bool far_below = false;    // the libraries held the sun at 9 degrees below the horizon
+    float zenith = 0.0f;   // deg, refraction-corrected
+    float azimuth = 0.0f;  // deg clockwise from north
+    // W/m2, integrated over 0.3 to 4.0 um (broadband_total).
+    double extraterrestrial = 0.0;             // normal to the beam
+    double extraterrestrial_horizontal = 0.0;  // times the cosine of the zenith angle; 0 with the sun down
+    double direct_normal = 0.0;
+    double diffuse_horizontal = 0.0;
+    double global_horizontal = 0.0;
+    double diffuse_surface = 0.0;  // equal to the horizontal ones on a horizontal surface
+    double global_surface = 0.0;
+    named_bands bands;      // of the global irradiance on the surface
+    double response = 0.0;  // response-weighted global irradiance on the surface
+};
+
+// Computes one instant: `at` is the request's site with the instant set (its
+// time on the site's clock, what the libraries receive, and the offset of a
+// zone's wall clock in `offset_minutes`, or no_offset). When `spectra` is
+// given and settings.spectra is set, appends the instant's long-CSV spectrum
+// rows to it; when `surface_global` is given, copies the global spectrum on
+// the surface (W/m2/um) into its 122 values; when `chosen` is given, puts the
+// spectra on the surface in the request's unit system there.
+irradiance_instant compute_irradiance(const irradiance_settings& settings, const site_inputs& at,
+                                      int offset_minutes, std::string* spectra, float* surface_global = nullptr,
+                                      spectrum_result* chosen = nullptr);
+
+// The per-instant CSV: header and rows. Irradiances are rounded to single
+// precision and written as the shortest decimal that reads back as that float.
+std::string irradiance_csv_header(const irradiance_settings& settings);
+void append_irradiance_row(std::string& out, const irradiance_settings& settings, const irradiance_instant& row);
+
+// The long CSV of spectra: one row per instant and band, the columns of the
+// one-instant band CSV after the instant.
+std::string spectra_csv_header(const site_inputs& site, int32_t units);
+
+// The components that daily totals integrate, in CSV column order: the name
+// of each column of the daily table (its unit depends on `kilo`) and the
+// factor from component-seconds to that unit.
+struct daily_column {
+    std::string name;
+    double scale;
+};
+std::vector<daily_column> daily_columns(const irradiance_settings& settings, bool kilo);
+std::vector<double> daily_components(const irradiance_settings& settings, const irradiance_instant& row);
+// Component-seconds to Wh/m2 (or kWh/m2 when `kilo`); the photon flux to mol/m2.
+std::vector<double> to_day_units(const irradiance_settings& settings, const std::vector<double>& totals, bool kilo);
+
+}  // namespace tools

@@ -1,0 +1,156 @@
+#include "position_series.h"
+
+#include "products/capped_sun.h"
+#include "kestrum.h"
+#include "products/time_reference.h"
+#include "number_format.h"
+#include "status_message.h"
+
+namespace tools {
+
+namespace {
+
+// Rows in one block: enough to keep a thread busy for a while, few enough
+// that the blocks waiting for the writer take little memory.
+constexpr std::int64_t rows_per_block = 2048;
+
+// A series this long draws its progress bar: a few tenths of a second or more
+// on one core.
+constexpr std::int64_t progress_min_rows = 200'000;
+
+}  // namespace
+
+std::string position_csv_header(const site_inputs& site) {
+    return std::string(time_column(site)) + ",zenith_deg,azimuth_deg,air_mass,air_mass_pressure_corrected,day_of_year,sun_far_below\n";
+}
+
+position_result compute_position(const site_inputs& site) {
+    position_result result;
+    const position_inputs in = site.library_inputs();
+    float surface[2];
+    float shadowband[3];
+    result.status = kestrum(in.location, in.date_time, in.weather, result.sun_angles, result.air_masses,
+                            result.day_numbers, surface, shadowband);
+    return result;
+}
+
+char* write_position_row(char* out, const civil_time& time, const position_result& position, float capped,
+                         int offset_minutes, position_columns& columns) {
+    out = write_civil_time(out, time);
+    if (offset_minutes != no_offset) out = write_offset(out, offset_minutes);
+    *out++ = ',';
+    out = write_float(out, position.sun_angles[0], columns.zenith);
+    *out++ = ',';
+    out = write_float(out, position.sun_angles[1], columns.azimuth);
+    *out++ = ',';
+    out = write_float(out, position.air_masses[0], columns.air_mass);
+    *out++ = ',';
+    out = write_float(out, position.air_masses[1], columns.air_mass_corrected);
+    *out++ = ',';
+    out = write_integer(out, position.day_numbers[0]);
+    *out++ = ',';
+    *out++ = is_capped(position.sun_angles[0], capped) ? '1' : '0';
+    *out++ = '\n';
+    return out;
+}
+
+void append_position_row(std::string& out, const site_inputs& site, const position_result& position) {
+    char row[max_position_row];
+    int offset = no_offset;
+    if (site.reference.type == time_reference::kind::zone) {
+        std::string why;
+        const auto utc = zone_to_utc(site.reference, site.time, why);
+        if (utc) zone_wall_clock(site.reference, *utc, offset);
+    }
+    position_columns columns;
+    out.append(row, write_position_row(row, site.time, position, capped_zenith(site.pressure, site.temperature), offset,
+                                       columns));
+}
+
+bool plan_series(const site_inputs& site, const civil_time& from, const civil_time& to, std::int64_t step_seconds,
+                 series_plan& plan, std::string& why) {
+    std::int64_t span = (to_time_point(to) - to_time_point(from)).count();
+    if (site.reference.type == time_reference::kind::zone) {
+        const auto first = zone_to_utc(site.reference, from, why);
+        if (!first) {
+            why = "--from: " + why;
+            return false;
+        }
+        const auto last = zone_to_utc(site.reference, to, why);
+        if (!last) {
+            why = "--to: " + why;
+            return false;
+        }
+        plan.from_utc = *first;
+        span = (*last - *first).count();
+    }
+    if (span < 0) {
+        why = "--to " + format_civil_time(to) + " lies before --from " + format_civil_time(from);
+        return false;
+    }
+    plan.from = from;
+    plan.step_seconds = step_seconds;
+    plan.count = span / step_seconds + 1;
+    return true;
+}
+
+civil_time series_instant(const series_plan& plan, std::int64_t k) {
+    return instant_after(plan.from, k * plan.step_seconds);
+}
+
+block_outcome write_position_series(const site_inputs& site, const series_plan& plan, int threads,
+                                    bool progress, output_sink& sink) {
+    // The rows' instants: on a clock of hours or UTC, walked as civil time
+    // (handed on as they are within +-12 h, shifted beyond); on a zone's
+    // wall clock, stepped in real time.
+    const bool zone = site.reference.type == time_reference::kind::zone;
+    const bool shifted = site.reference.type == time_reference::kind::hours &&
+                         standard_to_library(plan.from, site.reference.hours).time_zone != site.reference.hours;
+    const float capped = capped_zenith(site.pressure, site.temperature);
+    const auto compute = [&site, &plan, zone, shifted, capped](std::int64_t first, std::int64_t count, block_output& out) {
+        char* const begin = out.room(static_cast<std::size_t>(count) * max_position_row);
+        char* end = begin;
+        site_inputs instant = site;
+        position_columns columns;
+        instant_walker walker(plan.from, plan.step_seconds, first);
+        for (std::int64_t k = 0; k < count; ++k, walker.next()) {
+            int offset = no_offset;
+            if (zone) {
+                const std::chrono::sys_seconds utc = plan.from_utc + std::chrono::seconds((first + k) * plan.step_seconds);
+                const zone_instant at = zone_instant_at(site.reference, utc);
+                instant.time = at.wall;
+                offset = at.offset_minutes;
+                instant.library_time = at.library.time;
+                instant.time_zone = at.library.time_zone;
+            } else if (shifted) {
+                instant.time = walker.current();
+                const library_instant library = standard_to_library(instant.time, site.reference.hours);
+                instant.library_time = library.time;
+                instant.time_zone = library.time_zone;
+            } else {
+                instant.time = walker.current();
+                instant.library_time = instant.time;
+            }
+            const position_result position = compute_position(instant);
+            if (position.status != 0) {
+                for (const std::string& line : position_status_messages(
+                         position.status, instant, "row time " + format_civil_time(instant.time))) {
+                    out.messages += "kestrum: " + line + "\n";
+                }
+                out.stop = true;
+                break;
+            }
+            end = write_position_row(end, instant.time, position, capped, offset, columns);
+        }
+        out.extend(end);
+    };
+    block_job job;
+    job.rows = plan.count;
+    job.rows_per_block = rows_per_block;
+    job.threads = threads;
+    job.progress_min_rows = progress_min_rows;
+    job.progress = progress;
+    return run_ordered_blocks(job, compute, sink);
+}
+
+}  // namespace tools

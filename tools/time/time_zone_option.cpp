@@ -1,0 +1,29 @@
+#include "time_zone_option.h"
+
+#include <date/tz.h>
+
+#include "command_line.h"
+
+namespace tools {
+
+bool read_time_zone(const std::string& text, time_reference& reference, std::string& why) {
+    float hours = 0.0f;
+    if (read_decimal(text, hours)) {
+        reference.type = time_reference::kind::hours;
+        reference.hours = hours;
+        return true;
+    }
+    try {
+        reference.zone = date::locate_zone(text);
+        reference.type = time_reference::kind::zone;
+        reference.zone_name = text;
+        return true;
+    } catch (const std::exception&) {
+        why = "--time-zone: '" + text +
+              "' is neither hours east of Greenwich (such as 1 or -5.5) nor a time-zone name (such as "
+              "Europe/Zurich or America/New_York)";
+        return false;
+    }
+}
+
+}  // namespace tools
