@@ -21,7 +21,7 @@ from typing import NamedTuple
 
 import numpy as np
 
-from _solar_common import _arrays, _datasets, _messages, _results
+from _solar_common import _arrays, _datasets, _inputs, _messages, _results
 from _solar_common._arrays import MAX_THREADS
 from _solar_common._results import DEFAULT_PRESSURE, DEFAULT_TEMPERATURE
 
@@ -64,21 +64,10 @@ _LAYOUT = {"zenith": (np.float32, 0), "azimuth": (np.float32, 0), "air_mass": (n
 
 def _prepare(latitude, longitude, time_zone, time, pressure, temperature):
     """Checks and broadcasts the arguments: the batch shape and the loop's inputs."""
-    inputs = {
-        "latitude": _arrays.real("latitude", latitude),
-        "longitude": _arrays.real("longitude", longitude),
-        "time_zone": _arrays.real("time_zone", time_zone),
-        "pressure": _arrays.real("pressure", pressure),
-        "temperature": _arrays.real("temperature", temperature),
-    }
-    instants = _arrays.read_time(time)
-    shapes = {name: a.shape for name, a in inputs.items()}
-    shapes["time"] = instants.shape
-    shape = _arrays.batch_shape(shapes)
-    _results.check_elements(shape, _LAYOUT, "sun_position_chunks")
-    views = {name: np.broadcast_to(a, shape) for name, a in inputs.items()}
-    views["date_time"] = _arrays.loop_time(instants, inputs["time_zone"], shape)
-    return shape, views, instants
+    site = dict(latitude=latitude, longitude=longitude, time_zone=time_zone, pressure=pressure,
+                temperature=temperature)
+    shape, inputs, instants = _inputs.read(site, time, {}, {}, _LAYOUT, "sun_position_chunks")
+    return shape, _inputs.views(shape, inputs, instants, {}), instants
 
 
 def _compute(shape, views, threads, out=None):

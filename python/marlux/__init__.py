@@ -26,7 +26,7 @@ from typing import NamedTuple, Optional
 
 import numpy as np
 
-from _solar_common import _arrays, _datasets, _messages, _results
+from _solar_common import _arrays, _datasets, _inputs, _messages, _results
 from _solar_common._arrays import MAX_THREADS
 from _solar_common._results import DEFAULT_PRESSURE, DEFAULT_TEMPERATURE
 
@@ -209,40 +209,23 @@ def _one_reflectance(values):
 def _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect, tracking, aerosol_depth,
              angstrom, asymmetry, ozone, water, reflectance, reflectance_wavelength, units):
     """Checks and broadcasts the arguments: the batch shape and the loop's inputs."""
-    inputs = {
-        "units": _units(units),
-        "latitude": _arrays.real("latitude", latitude),
-        "longitude": _arrays.real("longitude", longitude),
-        "time_zone": _arrays.real("time_zone", time_zone),
-        "pressure": _arrays.real("pressure", pressure),
-        "temperature": _arrays.real("temperature", temperature),
-        "tilt": _arrays.real("tilt", tilt),
-        "aspect": _arrays.real("aspect", aspect),
-        # The library's own values where None: a negative Angstrom exponent
-        # asks for 1.14, an asymmetry of exactly -1 for 0.65, a negative
-        # ozone column for the estimate from the site and the day.
-        "angstrom": _arrays.real("angstrom", -1.0 if angstrom is None else angstrom),
-        "asymmetry": _arrays.real("asymmetry", -1.0 if asymmetry is None else asymmetry),
-        "ozone": _arrays.real("ozone", -1.0 if ozone is None else ozone),
-        "aerosol_depth": _arrays.real("aerosol_depth", aerosol_depth),
-        "water": _arrays.real("water", water),
-    }
+    site = dict(latitude=latitude, longitude=longitude, time_zone=time_zone, pressure=pressure,
+                temperature=temperature, tilt=tilt, aspect=aspect,
+                # The library's own values where None: a negative Angstrom
+                # exponent asks for 1.14, an asymmetry of exactly -1 for 0.65,
+                # a negative ozone column for the estimate from the site and
+                # the day.
+                angstrom=-1.0 if angstrom is None else angstrom, asymmetry=-1.0 if asymmetry is None else asymmetry,
+                ozone=-1.0 if ozone is None else ozone, aerosol_depth=aerosol_depth, water=water)
     follow = _arrays.flag("tracking", tracking)
-    ground = _ground(reflectance, reflectance_wavelength)
-    instants = _arrays.read_time(time)
-    shapes = {name: a.shape for name, a in inputs.items()}
-    shapes["tracking"] = follow.shape
-    shapes["time"] = instants.shape
-    shapes["reflectance"] = ground.shape[:-1]
-    shape = _arrays.batch_shape(shapes)
-    _results.check_elements(shape, _LAYOUT, _CHUNKED)
+    ground = {"ground": _ground(reflectance, reflectance_wavelength)}
+    shape, inputs, instants = _inputs.read(site, time, {"units": _units(units), "tracking": follow}, ground,
+                                           _LAYOUT, _CHUNKED)
+    del inputs["tracking"]
     if follow.any():
         # A negative tilt is the library's sun-following surface.
         inputs["tilt"] = np.where(follow, np.float32(-1.0), inputs["tilt"]).astype(np.float32)
-    views = {name: np.broadcast_to(a, shape) for name, a in inputs.items()}
-    views["date_time"] = _arrays.loop_time(instants, inputs["time_zone"], shape)
-    views["ground"] = np.broadcast_to(ground, shape + (12,))
-    return shape, views, instants
+    return shape, _inputs.views(shape, inputs, instants, ground), instants
 
 
 _LAYOUT = {**{name: (np.float32, BANDS) for name in ("extraterrestrial", "direct", "diffuse", "global_")},
