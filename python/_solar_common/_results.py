@@ -9,15 +9,6 @@ import numpy as np
 DEFAULT_PRESSURE = 1012.0
 DEFAULT_TEMPERATURE = 25.0
 
-#: What the night flag means, for the docstrings of both modules.
-NIGHT_NOTE = """The position engine holds the sun at 9 degrees below the horizon whenever it
-    is lower: the zenith angle is then that of a sun 9 degrees below (about 99
-    degrees, refracted) and the azimuth follows from the held elevation, so
-    neither is the sun's true position. ``sun_far_below`` is True for those
-    elements (the commands' ``sun_far_below`` column). ``air_mass`` is -1 for
-    any sun below the horizon (refracted zenith angle above 93 degrees)."""
-
-
 def _size_text(size):
     for unit, scale in (("TB", 1e12), ("GB", 1e9), ("MB", 1e6), ("kB", 1e3)):
         if size >= scale:
@@ -78,11 +69,10 @@ POSITION_DOCS = {
 
 
 def document_fields(record, docs):
-    """Gives each field of a named tuple its own docstring (with its unit),
-    and the record's docstring the note on the night."""
+    """Gives each field of a named tuple its own docstring (with its unit):
+    a named tuple's fields take none where they are declared."""
     for name, text in docs.items():
         getattr(record, name).__doc__ = text
-    record.__doc__ = record.__doc__.replace("{night}", NIGHT_NOTE)
     return record
 
 

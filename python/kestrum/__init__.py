@@ -40,7 +40,12 @@ class SunPosition(NamedTuple):
 
     Notes
     -----
-    {night}
+    The position engine holds the sun at 9 degrees below the horizon whenever it
+    is lower: the zenith angle is then that of a sun 9 degrees below (about 99
+    degrees, refracted) and the azimuth follows from the held elevation, so
+    neither is the sun's true position. ``sun_far_below`` is True for those
+    elements (the commands' ``sun_far_below`` column). ``air_mass`` is -1 for
+    any sun below the horizon (refracted zenith angle above 93 degrees).
     """
 
     zenith: np.ndarray
@@ -141,7 +146,12 @@ def sun_position(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE
     computed. Each element is one call of the library's export with that
     element's values rounded to float32.
 
-    {night}
+    The position engine holds the sun at 9 degrees below the horizon whenever it
+    is lower: the zenith angle is then that of a sun 9 degrees below (about 99
+    degrees, refracted) and the azimuth follows from the held elevation, so
+    neither is the sun's true position. ``sun_far_below`` is True for those
+    elements (the commands' ``sun_far_below`` column). ``air_mass`` is -1 for
+    any sun below the horizon (refracted zenith angle above 93 degrees).
 
     Examples
     --------
@@ -157,9 +167,6 @@ def sun_position(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE
     shape, views, _ = _prepare(latitude, longitude, time_zone, time, pressure, temperature)
     result = _compute(shape, views, threads, out)
     return result if out is not None else SunPosition(*(_results.scalar_or_array(a) for a in result))
-
-
-sun_position.__doc__ = sun_position.__doc__.replace("{night}", _results.NIGHT_NOTE)
 
 
 def sun_position_chunks(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE,

@@ -74,7 +74,12 @@ class Spectrum(NamedTuple):
 
     Notes
     -----
-    {night}
+    The position engine holds the sun at 9 degrees below the horizon whenever it
+    is lower: the zenith angle is then that of a sun 9 degrees below (about 99
+    degrees, refracted) and the azimuth follows from the held elevation, so
+    neither is the sun's true position. ``sun_far_below`` is True for those
+    elements (the commands' ``sun_far_below`` column). ``air_mass`` is -1 for
+    any sun below the horizon (refracted zenith angle above 93 degrees).
     """
 
     extraterrestrial: np.ndarray
@@ -285,7 +290,12 @@ def _compute(shape, views, threads, into=None, horizontal=False, axis_per_elemen
     return Spectrum(units=views["units"], **out)
 
 
-_PARAMETERS = """
+def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, temperature=DEFAULT_TEMPERATURE, *,
+             tilt=0.0, aspect=180.0, tracking=False, aerosol_depth=DEFAULT_AEROSOL_DEPTH, angstrom=None,
+             asymmetry=None, ozone=None, water=DEFAULT_WATER, reflectance=None, reflectance_wavelength=None,
+             units="energy", horizontal_global=False, threads=None, out=None):
+    """Clear-sky spectra and the sun's position for every element of the broadcast inputs.
+
     Parameters
     ----------
     latitude : array_like of float
@@ -347,23 +357,7 @@ _PARAMETERS = """
         call's cost: a second call of the export per element).
     threads : int, optional
         Threads to compute on (1..MAX_THREADS, 4096); default all the CPUs this
-        process may use. The results are the same whatever the count."""
-
-
-def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, temperature=DEFAULT_TEMPERATURE, *,
-             tilt=0.0, aspect=180.0, tracking=False, aerosol_depth=DEFAULT_AEROSOL_DEPTH, angstrom=None,
-             asymmetry=None, ozone=None, water=DEFAULT_WATER, reflectance=None, reflectance_wavelength=None,
-             units="energy", horizontal_global=False, threads=None, out=None):
-    threads = _arrays.thread_count(threads)
-    shape, views, _ = _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
-                               tracking, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
-                               reflectance_wavelength, units)
-    result = _compute(shape, views, threads, out, bool(horizontal_global))
-    return result if out is not None else Spectrum(*(_results.scalar_or_array(a) for a in result))
-
-
-spectrum.__doc__ = """Clear-sky spectra and the sun's position for every element of the broadcast inputs.
-""" + _PARAMETERS + """
+        process may use. The results are the same whatever the count.
     out : Spectrum, optional
         Arrays to write the results into (C-contiguous, of the batch shape and
         the fields' dtypes), such as those of an earlier call of the same
@@ -401,7 +395,12 @@ spectrum.__doc__ = """Clear-sky spectra and the sun's position for every element
     export overwrites that argument). With the sun below the horizon direct,
     diffuse and global are 0 and the status is 0.
 
-    """ + _results.NIGHT_NOTE + """
+    The position engine holds the sun at 9 degrees below the horizon whenever it
+    is lower: the zenith angle is then that of a sun 9 degrees below (about 99
+    degrees, refracted) and the azimuth follows from the held elevation, so
+    neither is the sun's true position. ``sun_far_below`` is True for those
+    elements (the commands' ``sun_far_below`` column). ``air_mass`` is -1 for
+    any sun below the horizon (refracted zenith angle above 93 degrees).
 
     Examples
     --------
@@ -412,6 +411,12 @@ spectrum.__doc__ = """Clear-sky spectra and the sun's position for every element
     >>> tracked.global_.shape
     (2, 122)
 """
+    threads = _arrays.thread_count(threads)
+    shape, views, _ = _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
+                               tracking, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
+                               reflectance_wavelength, units)
+    result = _compute(shape, views, threads, out, bool(horizontal_global))
+    return result if out is not None else Spectrum(*(_results.scalar_or_array(a) for a in result))
 
 
 def spectrum_chunks(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE,
@@ -501,6 +506,40 @@ def spectrum_dataset(latitude, longitude, time_zone, time, pressure=DEFAULT_PRES
                      aerosol_depth=DEFAULT_AEROSOL_DEPTH, angstrom=None, asymmetry=None, ozone=None,
                      water=DEFAULT_WATER, reflectance=None, reflectance_wavelength=None, units="energy",
                      horizontal_global=False, dims=None, threads=None):
+    """``spectrum`` as an ``xarray.Dataset`` (needs xarray).
+
+    The spectra are variables over the batch axes and ``wavelength``, one
+    coordinate for the whole Dataset (in um; with ``photon_energy`` in eV
+    beside it for the photon-energy system): no axis is repeated per element.
+    The plane's global irradiance is ``global_``, as in ``Spectrum`` and
+    ``marlux.dask``; ``horizontal_global=True`` adds ``global_horizontal``.
+    Each variable has CF-style ``units`` and ``long_name`` attributes, and the
+    Dataset the unit system's name. Takes one unit system for the whole batch.
+
+    Any argument of the site, instant, weather, surface or atmosphere may be an
+    ``xarray.DataArray``: they are broadcast by the names of their dimensions
+    and their coordinates carried to the result, as ``kestrum.sun_position_dataset``
+    does; the instants are the ``time`` coordinate (its ``clock`` attribute
+    says local standard time or UTC), and ``latitude`` and ``longitude`` are
+    coordinates over the axes they span.
+
+    Parameters
+    ----------
+    latitude, longitude, time_zone, time, pressure, temperature, ... : optional
+        The arguments of ``spectrum`` but ``out``, any of them a DataArray.
+    dims : sequence of str, optional
+        Names of the batch axes (by default the labelled inputs' dimensions,
+        ``time`` for a one-axis batch of instants, else ``dim_0``, ...).
+
+    Examples
+    --------
+    >>> import xarray
+    >>> lat = xarray.DataArray([44.0, 48.0], dims="lat", coords={"lat": [44.0, 48.0]})
+    >>> hours = np.arange("2026-06-21T06", "2026-06-21T18", dtype="datetime64[h]")
+    >>> sky = spectrum_dataset(lat, 2.0, 1.0, hours, tilt=30.0, horizontal_global=True)
+    >>> sky.global_.dims, sky.global_horizontal.dims
+    (('lat', 'time', 'wavelength'), ('lat', 'time', 'wavelength'))
+"""
     import xarray
 
     threads = _arrays.thread_count(threads)
@@ -537,38 +576,6 @@ def spectrum_dataset(latitude, longitude, time_zone, time, pressure=DEFAULT_PRES
     names = {v: k for k, v in UNITS.items()}
     return xarray.Dataset(data, coords=coords, attrs={"units": names[code],
                                                       "time": "UTC" if instants.utc else "local standard time"})
-
-
-spectrum_dataset.__doc__ = """``spectrum`` as an ``xarray.Dataset`` (needs xarray).
-
-    The spectra are variables over the batch axes and ``wavelength``, one
-    coordinate for the whole Dataset (in um; with ``photon_energy`` in eV
-    beside it for the photon-energy system): no axis is repeated per element.
-    The plane's global irradiance is ``global_``, as in ``Spectrum`` and
-    ``marlux.dask``; ``horizontal_global=True`` adds ``global_horizontal``.
-    Each variable has CF-style ``units`` and ``long_name`` attributes, and the
-    Dataset the unit system's name. Takes one unit system for the whole batch.
-
-    Any argument of the site, instant, weather, surface or atmosphere may be an
-    ``xarray.DataArray``: they are broadcast by the names of their dimensions
-    and their coordinates carried to the result, as ``kestrum.sun_position_dataset``
-    does; the instants are the ``time`` coordinate (its ``clock`` attribute
-    says local standard time or UTC), and ``latitude`` and ``longitude`` are
-    coordinates over the axes they span.
-""" + _PARAMETERS + """
-    dims : sequence of str, optional
-        Names of the batch axes (by default the labelled inputs' dimensions,
-        ``time`` for a one-axis batch of instants, else ``dim_0``, ...).
-
-    Examples
-    --------
-    >>> import xarray
-    >>> lat = xarray.DataArray([44.0, 48.0], dims="lat", coords={"lat": [44.0, 48.0]})
-    >>> hours = np.arange("2026-06-21T06", "2026-06-21T18", dtype="datetime64[h]")
-    >>> sky = spectrum_dataset(lat, 2.0, 1.0, hours, tilt=30.0, horizontal_global=True)
-    >>> sky.global_.dims, sky.global_horizontal.dims
-    (('lat', 'time', 'wavelength'), ('lat', 'time', 'wavelength'))
-"""
 
 
 def status_message(status, *, units=None, latitude=None, longitude=None, time_zone=None, time=None,
