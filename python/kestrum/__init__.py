@@ -146,12 +146,10 @@ def sun_position(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE
     computed. Each element is one call of the library's export with that
     element's values rounded to float32.
 
-    The position engine holds the sun at 9 degrees below the horizon whenever it
-    is lower: the zenith angle is then that of a sun 9 degrees below (about 99
-    degrees, refracted) and the azimuth follows from the held elevation, so
-    neither is the sun's true position. ``sun_far_below`` is True for those
-    elements (the commands' ``sun_far_below`` column). ``air_mass`` is -1 for
-    any sun below the horizon (refracted zenith angle above 93 degrees).
+    At night, with the sun more than 9 degrees below the horizon, the zenith
+    angle and azimuth are those of a sun held 9 degrees below, and
+    ``sun_far_below`` is True; ``air_mass`` is -1 for any sun below the horizon
+    (see ``SunPosition``).
 
     Examples
     --------

@@ -74,12 +74,12 @@ class Spectrum(NamedTuple):
 
     Notes
     -----
-    The position engine holds the sun at 9 degrees below the horizon whenever it
-    is lower: the zenith angle is then that of a sun 9 degrees below (about 99
-    degrees, refracted) and the azimuth follows from the held elevation, so
-    neither is the sun's true position. ``sun_far_below`` is True for those
-    elements (the commands' ``sun_far_below`` column). ``air_mass`` is -1 for
-    any sun below the horizon (refracted zenith angle above 93 degrees).
+    The sun's position is that of ``kestrum.sun_position``: whenever the sun
+    is more than 9 degrees below the horizon the engine holds it there, so the
+    zenith angle (about 99 degrees) and the azimuth are the held sun's, not its
+    true position, and ``sun_far_below`` is True for those elements (the
+    commands' ``sun_far_below`` column). ``air_mass`` is -1 for any sun below
+    the horizon (refracted zenith angle above 93 degrees).
     """
 
     extraterrestrial: np.ndarray
@@ -395,12 +395,10 @@ def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, te
     export overwrites that argument). With the sun below the horizon direct,
     diffuse and global are 0 and the status is 0.
 
-    The position engine holds the sun at 9 degrees below the horizon whenever it
-    is lower: the zenith angle is then that of a sun 9 degrees below (about 99
-    degrees, refracted) and the azimuth follows from the held elevation, so
-    neither is the sun's true position. ``sun_far_below`` is True for those
-    elements (the commands' ``sun_far_below`` column). ``air_mass`` is -1 for
-    any sun below the horizon (refracted zenith angle above 93 degrees).
+    At night, with the sun more than 9 degrees below the horizon, the zenith
+    angle and azimuth are those of a sun held 9 degrees below, and
+    ``sun_far_below`` is True; ``air_mass`` is -1 for any sun below the horizon
+    (see ``Spectrum``).
 
     Examples
     --------
