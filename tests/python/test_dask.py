@@ -134,6 +134,43 @@ def test_a_failing_chunk_on_the_cluster_leaves_no_store(client, tmp_path):
     assert list(tmp_path.iterdir()) == []
 
 
+def test_a_killed_run_leaves_no_store_that_reads_as_complete(tmp_path):
+    """A run killed part-way cannot clean up: its partial store stays beside
+    the target, hidden, and says it is not complete; the target is untouched."""
+    zarr = pytest.importorskip("zarr")
+    import os
+    import signal
+    import subprocess
+    import sys
+    import textwrap
+
+    (tmp_path / "grid.zarr").mkdir()
+    (tmp_path / "grid.zarr" / "old").write_text("the old store")
+    script = textwrap.dedent(f"""
+        import time, numpy as np, marlux.dask as md
+        def slow(block):
+            time.sleep(0.2)
+            return block
+        lazy = md.sun_position(np.linspace(40, 50, 8)[:, None], 3.0, 1.0,
+                               np.arange("2026-01-01", "2026-01-03", dtype="datetime64[h]"), chunks=(1, 12))
+        lazy["zenith"] = lazy["zenith"].map_blocks(slow, dtype=np.float32)
+        md.to_zarr(lazy, {str(tmp_path / "grid.zarr")!r}, dims=("site", "time"), mode="w", workers=2)
+    """)
+    run = subprocess.Popen([sys.executable, "-c", script], env=dict(os.environ))
+    deadline = time.monotonic() + 60
+    partial = []
+    while time.monotonic() < deadline and run.poll() is None:
+        partial = [p for p in tmp_path.iterdir() if p.name.startswith(".grid.zarr.partial-")]
+        if partial and list(partial[0].glob("written/*/0*")):
+            break
+        time.sleep(0.02)
+    run.send_signal(signal.SIGKILL)
+    run.wait()
+    assert partial, "the run never started writing"
+    assert (tmp_path / "grid.zarr" / "old").read_text() == "the old store"
+    assert zarr.open_group(str(partial[0]), mode="r").attrs["complete"] is False
+
+
 def test_a_deferred_store_appears_only_when_computed(tmp_path):
     pytest.importorskip("zarr")
     lazy = marlux_dask.sun_position(LAT, LON, 1.0, HOURS, chunks=CHUNKS)
