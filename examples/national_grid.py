@@ -96,7 +96,7 @@ def main():
         cluster = None
     else:
         cluster = LocalCluster(n_workers=args.workers, threads_per_worker=1, processes=True, host="127.0.0.1",
-                               memory_limit=args.memory_limit, dashboard_address=None)
+                               memory_limit=args.memory_limit, dashboard_address=":0")
         client = Client(cluster)
     try:
         cores = sum(client.nthreads().values())
