@@ -259,9 +259,11 @@ def _compute(shape, views, threads, into=None, horizontal=False, axis_per_elemen
         kept_horizontal = out.pop("global_horizontal")
         if horizontal and kept_horizontal is None:
             raise ValueError("out has no global_horizontal array for horizontal_global=True")
-        if code is not None or not (isinstance(out["spectral_axis"], np.ndarray)
-                                    and out["spectral_axis"].flags.writeable):
+        if code is not None:
             out["spectral_axis"] = None
+        elif not (isinstance(out["spectral_axis"], np.ndarray) and out["spectral_axis"].flags.writeable):
+            # The one axis of an earlier call's single unit system: this batch mixes them.
+            out["spectral_axis"] = _results.allocate(shape, {"axis": (np.float32, BANDS)}, _CHUNKED)["axis"]
         if horizontal:
             out["global_horizontal"] = kept_horizontal
     else:
@@ -285,6 +287,8 @@ def _compute(shape, views, threads, into=None, horizontal=False, axis_per_elemen
         level = np.broadcast_to(np.float32(0.0), shape)
         _spectra(shape, *inputs, level, v["aspect"], *model, None, None, None, out["global_horizontal"], None,
                  None, None, None, None, None, None, None, threads)
+        # A rejected element (a tilt out of range, say) has no spectra at all.
+        out["global_horizontal"][out["status"] != 0] = np.nan
     if out["spectral_axis"] is None:
         out["spectral_axis"] = np.broadcast_to(_band_axis(code), shape + (BANDS,))
     return Spectrum(units=views["units"], **out)
@@ -354,7 +358,8 @@ def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, te
     horizontal_global : bool, optional
         Also return ``global_horizontal``, the global irradiance on the
         horizontal plane (what a second call with tilt 0 gives, and at that
-        call's cost: a second call of the export per element).
+        call's cost: a second call of the export per element; NaN, as every
+        spectrum, where the element was rejected).
     threads : int, optional
         Threads to compute on (1..MAX_THREADS, 4096); default all the CPUs this
         process may use. The results are the same whatever the count.

@@ -164,6 +164,9 @@ def test_horizontal_global_beside_the_planes_is_a_second_call_with_tilt_0():
     assert same_bits(tilted.global_horizontal, level.global_)
     assert not same_bits(tilted.global_, level.global_)
     assert marlux.spectrum(43.61, 3.88, 1.0, DAY).global_horizontal is None
+    rejected = marlux.spectrum(43.61, 3.88, 1.0, "2026-06-21T12:00", tilt=[30.0, 200.0], horizontal_global=True)
+    assert rejected.status[1] != 0 and np.isnan(rejected.global_horizontal[1]).all()
+    assert same_bits(rejected.global_horizontal[0], level.global_[36])          # 12:00 is the 37th step
     totals = marlux.broadband(tilted)
     assert np.array_equal(totals.global_horizontal, marlux.broadband(level).global_)
 

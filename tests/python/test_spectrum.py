@@ -184,6 +184,9 @@ def test_results_written_into_given_arrays():
     expected = marlux.spectrum(43.61, 3.88, 1.0, hours, tilt=60.0, units="photons")
     for field in marlux.Spectrum._fields:
         assert same_bits(getattr(reused, field), getattr(expected, field)), field
+    mixed = marlux.spectrum(43.61, 3.88, 1.0, hours, units=["energy", "photons"] * 9, out=first)
+    assert same_bits(mixed.spectral_axis, marlux.spectrum(43.61, 3.88, 1.0, hours,
+                                                          units=["energy", "photons"] * 9).spectral_axis)
     with pytest.raises(ValueError):
         marlux.spectrum(43.61, 3.88, 1.0, hours[:-1], out=first)            # another shape
     with pytest.raises(TypeError):
