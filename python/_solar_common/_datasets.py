@@ -57,7 +57,9 @@ def unlabel(arguments, time_name="time"):
     for value in aligned.values():
         dims += [d for d in value.dims if d not in dims]
     time = arguments.get(time_name)
-    plain_time = time_name not in labelled and time is not None and np.ndim(time) == 1
+    # Plain one-axis instants (not the six integer parts of one instant).
+    plain_time = time_name not in labelled and time is not None and np.ndim(time) == 1 \
+        and _arrays.read_time(time).instants is not None
     if plain_time and "time" not in dims:
         dims.append("time")
     coords = {}
@@ -78,9 +80,8 @@ def unlabel(arguments, time_name="time"):
         # The plain instants along their dimension, as a column of the others,
         # and that dimension's coordinate where it has none.
         out[time_name] = _along(time, dims.index("time"), len(dims))
-        read = _arrays.read_time(time)
-        if "time" not in coords and read.instants is not None:
-            coords["time"] = xarray.Variable("time", read.instants)
+        if "time" not in coords:
+            coords["time"] = xarray.Variable("time", _arrays.read_time(time).instants)
     return out, tuple(dims), coords
 
 

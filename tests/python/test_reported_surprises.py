@@ -197,6 +197,8 @@ def test_dataarrays_broadcast_by_dimension_name_with_their_coordinates():
     zones = xarray.DataArray(np.ones(5), dims="time")
     beside = kestrum.sun_position_dataset(lat, 3.88, zones, DAY[:5])
     assert beside.zenith.dims == ("lat", "time") and (beside.time.values == DAY[:5]).all()
+    one = kestrum.sun_position_dataset(lat, 3.88, 1.0, (2026, 6, 21, 12, 0, 0))      # the parts of one instant
+    assert one.zenith.dims == ("lat",)
     with pytest.raises(ValueError, match="coordinates"):
         kestrum.sun_position_dataset(lat, lat.assign_coords(lat=[1.0, 2.0, 3.0]), 1.0, DAY[:5])
 
