@@ -45,7 +45,7 @@ class CMakeBuild(build_ext):
             pass  # CMake looks for pybind11 itself
         if not (tree / "CMakeCache.txt").exists() and "CMAKE_GENERATOR" not in os.environ and shutil.which("ninja"):
             configure += ["-G", "Ninja"]
-        build = ["cmake", "--build", str(tree), "--target", "kestrum_python", "marlux_python", "limits_python"]
+        build = ["cmake", "--build", str(tree), "--target", "kestrum_python", "marlux_python", "common_python"]
         if self.parallel:
             build += ["--parallel", str(self.parallel)]
         elif "CMAKE_BUILD_PARALLEL_LEVEL" not in os.environ:
@@ -75,7 +75,7 @@ setup(
     package_dir={"": "python"},
     packages=["kestrum", "marlux", "_solar_common"],
     ext_modules=[Extension("kestrum._kestrum", []), Extension("marlux._marlux", []),
-                 Extension("_solar_common._limits", [])],
+                 Extension("_solar_common._native", [])],
     cmdclass={"build_ext": CMakeBuild},
     options={"build": {"build_base": BUILD_BASE}, "egg_info": {"egg_base": BUILD_BASE}},
 )

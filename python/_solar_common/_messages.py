@@ -9,10 +9,10 @@ import math
 
 import numpy as np
 
-from . import _limits
+from . import _native
 
 #: The checked inputs in the order the messages give them.
-_TABLE = _limits.limits()
+_TABLE = _native.limits()
 _PART = {"year": 0, "month": 1, "day": 2, "hour": 3, "minute": 4, "second": 5}
 
 
@@ -72,7 +72,7 @@ def position_lines(status, latitude=None, longitude=None, time_zone=None, time=N
                    temperature=None):
     values = dict(latitude=latitude, longitude=longitude, time_zone=time_zone, pressure=pressure,
                   temperature=temperature)
-    lines = _lines(0, status & ~_limits.surface_bits, values, time)
+    lines = _lines(0, status & ~_native.surface_bits, values, time)
     if not lines and status != 0:
         lines.append(f"the position library failed with status {status}")
     return lines
@@ -82,7 +82,7 @@ def spectral_verdict(units, latitude, longitude, time_zone, time, pressure, temp
                      asymmetry, aerosol_depth, water):
     """The derived products' verdict on a marlux call's inputs, without
     computing a spectrum: (the model's rejected checks, the engine's mask)."""
-    return _limits.spectral_verdict(int(units), float(np.float32(latitude)), float(np.float32(longitude)),
+    return _native.spectral_verdict(int(units), float(np.float32(latitude)), float(np.float32(longitude)),
                                     float(np.float32(time_zone)), time_parts(time), float(np.float32(pressure)),
                                     float(np.float32(temperature)), float(np.float32(tilt)),
                                     float(np.float32(aspect)), float(np.float32(asymmetry)),
@@ -95,7 +95,7 @@ def spectral_lines(status, model_bits, engine_mask, units=None, latitude=None, l
     """The lines of a spectrum's status: the model's rejected inputs (those
     judged on the values given, and the one the status names), then the
     engine's (``engine_mask``), tilt and aspect last."""
-    model_bits |= _limits.model_bit_of_status.get(status, 0)
+    model_bits |= _native.model_bit_of_status.get(status, 0)
     values = dict(units=units, latitude=latitude, longitude=longitude, time_zone=time_zone, pressure=pressure,
                   temperature=temperature, tilt=tilt, aspect=aspect, aerosol_depth=aerosol_depth, water=water,
                   asymmetry=asymmetry)

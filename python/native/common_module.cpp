@@ -1,8 +1,7 @@
-// _solar_common._limits: what both Python modules' messages take from the
-// derived products rather than work out again: the table of the inputs the
-// libraries check (with the words of their messages and the Python argument
-// of each), and the checks of a marlux call's inputs without computing a
-// spectrum.
+// _solar_common._native: what both Python modules take from the derived
+// products rather than work out again: the table of the inputs the libraries
+// check (with the words of their messages and the Python argument of each),
+// and the checks of a marlux call's inputs without computing a spectrum.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -93,7 +92,7 @@ py::tuple spectral_verdict(int32_t units, float latitude, float longitude, float
 
 }  // namespace
 
-PYBIND11_MODULE(_limits, m) {
+PYBIND11_MODULE(_native, m) {
     m.doc() = "The derived products' table of checked inputs and their checks of a call's inputs.";
     m.def("limits", &limits);
     m.def("spectral_verdict", &spectral_verdict, py::arg("units"), py::arg("latitude"), py::arg("longitude"),
