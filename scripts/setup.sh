@@ -7,7 +7,8 @@
 #
 # Parts: libraries, tools, tests, exactness (NumPy for the rounding tables'
 # reference), windows, docs, python, checks (fuzzing, threads and memory
-# checks), aarch64 (cross build run under qemu), all. Each part's packages are
+# checks), aarch64 (cross build run under qemu), web (WebAssembly build, node,
+# headless chromium), all. Each part's packages are
 # listed once below.
 set -euo pipefail
 
@@ -21,8 +22,9 @@ declare -A part_packages=(
   [python]="python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pytest python3-setuptools python3-wheel python3-pip python3-venv python3-build python3-pandas python3-xarray python3-dask python3-distributed python3-zarr python3-matplotlib"
   [checks]="clang libclang-rt-14-dev valgrind"
   [aarch64]="g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user"
+  [web]="emscripten node-acorn nodejs chromium libcli11-dev"
 )
-all_parts=(libraries tools tests exactness windows docs python checks aarch64)
+all_parts=(libraries tools tests exactness windows docs python checks aarch64 web)
 
 parts=("$@")
 [[ ${#parts[@]} -eq 0 ]] && parts=(libraries)

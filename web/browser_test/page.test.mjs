@@ -1,0 +1,239 @@
+// The page in headless chromium, served from this machine: the sun's
+// position and the broadband totals it shows against the marlux command's
+// summary for the same inputs, both plots drawn, a rejected input marked at
+// its field with the command's message, the CSV download against the
+// command's CSV, and the page computing with the network cut off.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const repository = fileURLToPath(new URL('../..', import.meta.url));
+const pageDir = process.env.KESTRUM_WEB_PAGE ?? join(repository, 'build-web/page');
+const nativeDir = process.env.KESTRUM_NATIVE_BUILD || join(repository, 'build');
+const marluxCommand = join(nativeDir, 'bin/marlux');
+const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
+
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.png': 'image/png' };
+
+let server;
+let origin;
+let browser;
+let page;
+let profile;
+const outsideRequests = [];
+const pageErrors = [];
+
+function serve(directory) {
+  return createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^(\.\.[/\\])+/, '');
+    const file = join(directory, path.endsWith('/') ? `${path}index.html` : path);
+    if (!file.startsWith(directory) || !existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'content-type': TYPES[extname(file)] ?? 'application/octet-stream' });
+    response.end(readFileSync(file));
+  });
+}
+
+before(async () => {
+  server = serve(pageDir);
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  origin = `http://127.0.0.1:${server.address().port}`;
+  profile = mkdtempSync(join(tmpdir(), 'kestrum-web-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  browser = await puppeteer.launch({ executablePath: chromiumPath, headless: true, args, userDataDir: profile });
+  page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 1500 });
+  page.on('pageerror', (error) => pageErrors.push(String(error)));
+  await page.setRequestInterception(true);
+  page.on('request', (request) => {
+    const url = request.url();
+    if (url.startsWith(origin) || url.startsWith('blob:') || url.startsWith('data:')) {
+      request.continue();
+    } else {
+      outsideRequests.push(url);
+      request.abort();
+    }
+  });
+  await page.goto(`${origin}/`, { waitUntil: 'load' });
+  await page.waitForSelector('#results[data-state="done"]', { timeout: 20000 });
+});
+
+after(async () => {
+  await browser?.close();
+  await new Promise((resolve) => (server ? server.close(resolve) : resolve()));
+  if (profile) rmSync(profile, { recursive: true, force: true });
+});
+
+// Sets the form's fields and waits for the page to compute them.
+async function setInputs(values, state = 'done') {
+  await page.evaluate((entries) => {
+    const form = document.getElementById('inputs');
+    for (const [name, value] of entries) {
+      const element = form.elements.namedItem(name);
+      if (element.type === 'checkbox') element.checked = Boolean(value);
+      else element.value = String(value);
+    }
+    document.getElementById('results').dataset.state = 'stale';
+    form.dispatchEvent(new Event('change'));
+  }, Object.entries(values));
+  try {
+    await page.waitForSelector(`#results[data-state="${state}"]`, { timeout: 20000 });
+  } catch (error) {
+    throw new Error(`${JSON.stringify(values)}: the page did not reach '${state}' (${pageErrors.join('; ')})`);
+  }
+}
+
+const text = (selector) => page.$eval(selector, (element) => element.textContent);
+
+function marlux(args) {
+  return spawnSync(marluxCommand, args, { encoding: 'utf8' });
+}
+
+// The command's options for the page's fields.
+const cases = [
+  { fields: { latitude: 47.5, longitude: 8.75, time: '2026-06-21T13:30', tilt: 30 },
+    args: ['--latitude', '47.5', '--longitude', '8.75', '--time', '2026-06-21T13:30', '--tilt', '30'] },
+  { fields: { latitude: -33.9, longitude: 18.4, time_zone: 2, time: '2026-03-20T08:15', tracking: true,
+    aerosol_depth: 0.3, water: 1.2, reflectance: '0.35' },
+    args: ['--latitude', '-33.9', '--longitude', '18.4', '--time-zone', '2', '--time', '2026-03-20T08:15', '--track',
+      '--aerosol-depth', '0.3', '--water', '1.2', '--reflectance', '0.35'] },
+  { fields: { latitude: 64.1, longitude: -21.9, time_zone: 0, time: '2026-12-21T23:00', elevation: 800 },
+    args: ['--latitude', '64.1', '--longitude', '-21.9', '--time-zone', '0', '--time', '2026-12-21T23:00',
+      '--elevation', '800'] },
+  // A zone's wall clock, summer time included.
+  { fields: { time_zone: 'Europe/Paris', time: '2026-07-14T16:20:00', tilt: 45, aspect: 225 },
+    args: ['--time-zone', 'Europe/Paris', '--time', '2026-07-14T16:20:00', '--tilt', '45', '--aspect', '225'] },
+  { fields: { latitude: 40.7, longitude: -74.0, time_zone: 'America/New_York', time: '2026-01-15T09:00' },
+    args: ['--latitude', '40.7', '--longitude', '-74.0', '--time-zone', 'America/New_York', '--time',
+      '2026-01-15T09:00'] },
+];
+
+const defaults = { latitude: 43.61, longitude: 3.88, time_zone: 1, time: '2026-06-21T13:00:00', tilt: 0, aspect: 180,
+  tracking: false, aerosol_depth: 0.08, angstrom: 1.14, asymmetry: 0.65, ozone: 'estimate', water: 2, reflectance: '',
+  elevation: '', units: 'energy', log_scale: false, pressure: 1012, temperature: 25 };
+
+test('the sun and the broadband totals on the page are the marlux command\'s summary', async (t) => {
+  if (!existsSync(marluxCommand)) return t.skip(`no native build at ${nativeDir}`);
+  for (const { fields, args } of cases) {
+    await setInputs({ ...defaults, ...fields });
+    const shown = (await text('#summary')).split('\n');
+    const summary = marlux(['--summary', ...args]).stdout.split('\n');
+    const from = summary.findIndex((line) => line.startsWith('Sun: '));
+    const to = summary.findIndex((line) => line.startsWith('  global'));
+    assert.ok(from >= 0 && to > from, `the command's summary: ${summary.join('\n')}`);
+    assert.deepEqual(shown, [summary[0], '', ...summary.slice(from, to + 1)], args.join(' '));
+    // The day's events, as kestrum --events gives them for the instant's day.
+    const kestrumArgs = args.filter((a, i) => !['--tilt', '--aspect', '--track', '--aerosol-depth', '--water',
+      '--reflectance'].includes(a) && !['--tilt', '--aspect', '--aerosol-depth', '--water', '--reflectance']
+      .includes(args[i - 1]));
+    const events = spawnSync(join(nativeDir, 'bin/kestrum'), ['--events', '--summary', ...kestrumArgs],
+      { encoding: 'utf8' }).stdout;
+    assert.equal(`${await text('#events')}\n`, events, kestrumArgs.join(' '));
+  }
+});
+
+test('both plots drew, in every unit system and on either axis', async () => {
+  for (const [units, log_scale] of [['energy', false], ['photons', true], ['photon-energy', false]]) {
+    await setInputs({ ...defaults, units, log_scale });
+    await assertPlotsDrawn(`${units}${log_scale ? ', log axis' : ''}`);
+  }
+  await setInputs(defaults);
+});
+
+async function assertPlotsDrawn(what) {
+  const drawn = await page.evaluate(() => Array.from(document.querySelectorAll('.plot'), (plot) => {
+    const canvas = plot.querySelector('canvas');
+    if (!canvas) return 0;
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let painted = 0;
+    for (let i = 3; i < pixels.length; i += 4) if (pixels[i] !== 0) painted += 1;
+    return painted;
+  }));
+  assert.equal(drawn.length, 2);
+  for (const painted of drawn) assert.ok(painted > 1000, `${what}: a plot has only ${painted} painted pixels`);
+}
+
+test('a rejected input is marked at its field with the command\'s message', async (t) => {
+  const rejected = [
+    [{ latitude: 95 }, 'latitude', ['--latitude', '95']],
+    [{ aerosol_depth: 12 }, 'aerosol_depth', ['--aerosol-depth', '12']],
+    [{ time: '2026-02-30T10:00' }, 'time', ['--time', '2026-02-30T10:00']],
+    [{ time_zone: 15 }, 'time_zone', ['--time-zone', '15']],
+    [{ latitude: 'north' }, 'latitude', ['--latitude', 'north']],
+    [{ time: 'foo' }, 'time', ['--time', 'foo']],
+    [{ time_zone: 'Foo/Bar' }, 'time_zone', ['--time-zone', 'Foo/Bar']],
+    [{ elevation: 20000 }, 'elevation', ['--elevation', '20000']],
+    [{ tilt: 200 }, 'tilt', ['--tilt', '200']],
+    [{ asymmetry: 1 }, 'asymmetry', ['--asymmetry', '1']],
+    [{ water: 200 }, 'water', ['--water', '200']],
+    [{ ozone: '-3' }, 'ozone', ['--ozone', '-3']],
+    [{ reflectance: '2' }, 'reflectance', ['--reflectance', '2']],
+    [{ reflectance: '0.3=0.1,0.2=0.1' }, 'reflectance', ['--reflectance', '0.3=0.1,0.2=0.1']],
+  ];
+  for (const [fields, name, args] of rejected) {
+    await setInputs({ ...defaults, ...fields }, 'rejected');
+    const shown = await text(`label[data-field="${name}"] output.message`);
+    const invalid = await page.$eval(`label[data-field="${name}"]`, (label) => label.classList.contains('invalid'));
+    assert.ok(invalid, name);
+    if (existsSync(marluxCommand)) {
+      const said = marlux(['--summary', ...args]).stderr.split('\n')[0].replace(/^marlux: /, '');
+      assert.equal(shown, said);
+    } else {
+      assert.match(shown, new RegExp(args[0]));
+    }
+  }
+  await setInputs(defaults);
+  assert.equal(await text('label[data-field="latitude"] output.message'), '');
+});
+
+test('the CSV download holds the command\'s 122 rows', async (t) => {
+  for (const units of ['energy', 'photon-energy']) {
+    await setInputs({ ...defaults, ...cases[0].fields, units });
+    const csv = await page.evaluate(async () => (await fetch(document.getElementById('csv').href)).text());
+    const lines = csv.trimEnd().split('\n');
+    assert.equal(lines.length, 123);
+    if (!existsSync(marluxCommand)) return t.skip(`no native build at ${nativeDir}`);
+    assert.equal(csv, marlux(['--csv', '--units', units, ...cases[0].args]).stdout);
+  }
+});
+
+test('the page computes with the network cut off, and asked for nothing outside this machine', async () => {
+  await page.setOfflineMode(true);
+  try {
+    await setInputs({ ...defaults, latitude: 10 });
+    assert.match(await text('#summary'), /^Clear-sky spectrum at 10.00 N, /m);
+    await setInputs(defaults);
+  } finally {
+    await page.setOfflineMode(false);
+  }
+  assert.deepEqual(outsideRequests, []);
+  if (process.env.KESTRUM_WEB_SCREENSHOT) {
+    await page.screenshot({ path: process.env.KESTRUM_WEB_SCREENSHOT, fullPage: true });
+  }
+});
+
+test('the permalink brings back the inputs', async () => {
+  await setInputs({ ...defaults, latitude: 51.5, tilt: 20 });
+  const link = await page.$eval('#permalink', (a) => a.href);
+  assert.match(link, /latitude=51.5/);
+  const fresh = await browser.newPage();
+  try {
+    await fresh.goto(link, { waitUntil: 'load' });
+    await fresh.waitForSelector('#results[data-state="done"]', { timeout: 20000 });
+    assert.equal(await fresh.$eval('input[name="latitude"]', (e) => e.value), '51.5');
+    assert.equal(await fresh.$eval('#summary', (e) => e.textContent), await text('#summary'));
+  } finally {
+    await fresh.close();
+  }
+  await setInputs(defaults);
+});

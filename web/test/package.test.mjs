@@ -1,0 +1,118 @@
+// The package's own behaviour: broadcasting, rejected inputs with the
+// commands' messages, the day's events, numbers as the commands write them,
+// and memory handed back. Expected texts are the kestrum and marlux
+// commands' output for the same inputs.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+
+const pkg = await import(process.env.KESTRUM_WEB_PACKAGE ?? '../../build-web/package/index.js');
+
+const site = { latitude: 43.61, longitude: 3.88, time_zone: 1, time: '2026-06-21T13:00' };
+
+test('inputs of one value are broadcast over the others, each element computed alone', () => {
+  const tilts = [0, 30, 60];
+  const batch = pkg.spectrum({ ...site, tilt: Float32Array.from(tilts), tracking: [false, false, true] });
+  assert.deepEqual(batch.shape, [3]);
+  assert.equal(batch.global.length, 3 * 122);
+  tilts.forEach((tilt, i) => {
+    const one = pkg.spectrum({ ...site, tilt, tracking: i === 2 });
+    assert.deepEqual(one.shape, []);
+    assert.deepEqual(batch.global.subarray(122 * i, 122 * i + 122), one.global);
+    assert.equal(batch.zenith[i], one.zenith[0]);
+  });
+  // A sun-following surface takes no tilt: the same as tilt -1.
+  assert.deepEqual(batch.global.subarray(244), pkg.spectrum({ ...site, tilt: -1 }).global);
+});
+
+test('inputs of different lengths are refused before anything is computed', () => {
+  assert.throws(() => pkg.sunPosition({ ...site, latitude: [40, 50, 60], time: ['2026-06-21T12:00', '2026-06-21T13:00'] }),
+    { name: 'RangeError', message: 'the inputs do not broadcast together: latitude (3,), time (2,)' });
+  assert.throws(() => pkg.sunPosition({ ...site, latitude: 'north' }), TypeError);
+  assert.throws(() => pkg.sunPosition({ ...site, time: '21 June 2026' }), RangeError);
+  assert.throws(() => pkg.spectrum({ ...site, units: 'lumens' }), RangeError);
+  assert.throws(() => pkg.spectrum({ ...site, reflectance: [0.1, 0.2], reflectance_wavelength: [0.3, 0.7] }), RangeError);
+});
+
+test('the ways of giving an instant give the same instant', () => {
+  const zenith = (time) => pkg.sunPosition({ ...site, time }).zenith[0];
+  const expected = zenith('2026-06-21T13:00:00');
+  assert.equal(zenith('2026-06-21T13:00'), expected);
+  assert.equal(zenith([2026, 6, 21, 13, 0, 0]), expected);
+  assert.equal(zenith(Int32Array.of(2026, 6, 21, 13, 0, 0)), expected);
+  // A Date is an absolute instant: 12:00 UTC is 13:00 at UTC+1.
+  assert.equal(zenith(new Date(Date.UTC(2026, 5, 21, 12, 0, 0))), expected);
+  const rows = pkg.sunPosition({ ...site, time: [[2026, 6, 21, 13, 0, 0], [2026, 6, 21, 14, 0, 0]] });
+  assert.equal(rows.zenith[0], expected);
+  assert.equal(rows.zenith[1], zenith('2026-06-21T14:00'));
+});
+
+// Each rejected input: its status and the marlux command's lines.
+const rejected = [
+  [{ latitude: 95 }, 0x200, ['latitude (--latitude) 95 is outside the accepted range -90..90 degrees']],
+  [{ time: '2051-01-01T00:00' }, 0x1, ['year (--time 2051-01-01T00:00) 2051 is outside the accepted range 1950..2050']],
+  [{ aerosol_depth: 12, latitude: 95, water: 200 }, -2, [
+    'aerosol optical depth (--aerosol-depth) 12 is outside the accepted range 0..10',
+    'precipitable water (--water) 200 is outside the accepted range 0..100 cm',
+    'latitude (--latitude) 95 is outside the accepted range -90..90 degrees']],
+  [{ asymmetry: 1, tilt: 200, pressure: 3000 }, -4, [
+    'aerosol asymmetry factor (--asymmetry) 1 is outside the accepted range: strictly between 0 and 1',
+    'pressure (--pressure) 3000 is outside the accepted range 0..2000 mbar',
+    'tilt (--tilt) 200 is outside the accepted range -180..180 degrees']],
+  [{ units: 7 }, -1, ['unit system 7 is not one of energy, photons or photon-energy']],
+  [{ temperature: NaN }, 0x800, ['temperature (--temperature) nan is outside the accepted range -100..100 degrees Celsius']],
+];
+
+test('a rejected input gives its status and the command\'s message, never an exception', () => {
+  for (const [change, status, lines] of rejected) {
+    const result = pkg.spectrum({ ...site, ...change });
+    assert.equal(result.status[0], status, JSON.stringify(change));
+    assert.equal(result.messages[0], lines.join('\n'), JSON.stringify(change));
+    assert.ok(Number.isNaN(result.global[0]) && Number.isNaN(result.zenith[0]));
+    assert.equal(result.day_of_year[0], -999);
+    assert.equal(pkg.spectrumStatusMessage(status, { ...site, ...change }), lines.join('\n'));
+  }
+  // In a batch only the rejected element is marked.
+  const batch = pkg.sunPosition({ ...site, latitude: [43.61, 95] });
+  assert.deepEqual(Array.from(batch.status), [0, 0x200]);
+  assert.deepEqual(batch.messages, ['', 'latitude (--latitude) 95 is outside the accepted range -90..90 degrees']);
+  assert.equal(pkg.statusMessage(0x200, { latitude: 95 }),
+    'latitude (--latitude) 95 is outside the accepted range -90..90 degrees');
+});
+
+// The kestrum command's --events rows for the same days.
+const days = [
+  [{ date: '2026-06-21' }, ['05:08:44', '20:23:51', '12:46:18', '15.2519', 'rises and sets']],
+  [{ date: '2026-12-21', latitude: 75 }, [null, null, '12:42:31', '0.0000', 'does not rise']],
+  [{ date: '2026-06-21', time_zone: 13.5 }, ['17:38:38', '08:53:44+1d', '01:16:11+1d', '15.2518', 'rises and sets']],
+];
+
+test('the day\'s events are the kestrum command\'s', () => {
+  for (const [change, expected] of days) {
+    const day = pkg.solarDay({ ...site, ...change });
+    assert.equal(day.status, 0);
+    assert.deepEqual([day.sunrise, day.sunset, day.solar_noon, pkg.fixed(day.day_length_h, 4), day.sun], expected,
+      JSON.stringify(change));
+  }
+  const bad = pkg.solarDay({ ...site, date: '2051-06-21' });
+  assert.equal(bad.message, 'year (day 2051-06-21) 2051 is outside the accepted range 1950..2050');
+});
+
+test('numbers are written as the commands write them', () => {
+  const cases = [[0.3, '0.3'], [4, '4'], [3.1365602e-07, '3.1365602e-07'], [4.470088e-10, '4.470088e-10'],
+    [1295.7, '1295.7'], [67109112, '67109112'], [1e10, '1e+10'], [-0.0, '-0'], [NaN, 'nan'], [0.0001, '1e-04'], [0.001, '0.001'],
+    [123456789, '123456792'], [1.5e-5, '1.5e-05'], [-2.5, '-2.5'], [3.4028235e38, '3.4028235e+38']];
+  for (const [value, text] of cases) assert.equal(pkg.floatText(value), text, String(value));
+  assert.equal(pkg.fixed(20.365, 2), '20.36'); // the double nearest 20.365 lies below it
+  assert.equal(pkg.fixed(0.125, 2), '0.12');   // an exact tie goes to the even digit
+});
+
+test('memory handed to the module is given back', () => {
+  const batch = { ...site, time: Array.from({ length: 200 }, (_, h) => `2026-06-21T${String(5 + (h % 15)).padStart(2, '0')}:00`) };
+  const first = pkg.spectrum(batch);
+  const before = first.global.length;
+  // 400 batches of 200 spectra would take some 400 MB if any call kept its blocks.
+  for (let k = 0; k < 400; ++k) pkg.spectrum(batch);
+  const probe = pkg.spectrum(batch);
+  assert.equal(probe.global.length, before);
+  assert.ok(pkg.memoryBytes() < 64 * 1024 * 1024, `the module's memory grew to ${pkg.memoryBytes()} bytes`);
+});
