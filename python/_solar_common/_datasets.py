@@ -22,7 +22,7 @@ POSITION_ATTRS = {
     "sun_far_below": {"long_name": "sun more than 9 degrees below the horizon (held there: angles not true)"},
 }
 
-_SITE_ATTRS = {
+SITE_ATTRS = {
     "latitude": {"units": "degrees_north", "standard_name": "latitude", "long_name": "site latitude"},
     "longitude": {"units": "degrees_east", "standard_name": "longitude", "long_name": "site longitude"},
 }
@@ -133,5 +133,5 @@ def coordinates(shape, dims, instants, labelled_coords, sites):
         offset = len(shape) - array.ndim
         spans = [k for k in range(array.ndim) if array.shape[k] != 1]
         coords[name] = (tuple(dims[offset + k] for k in spans), array.reshape([array.shape[k] for k in spans]),
-                        _SITE_ATTRS[name])
+                        dict(SITE_ATTRS[name]))
     return coords

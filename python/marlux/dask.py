@@ -399,10 +399,10 @@ def _dataset(arrays, dims, coords, units, attrs):
                                  "long_name": "band wavelength"})
     for name, value in list(coords.items()):
         if isinstance(value, tuple) and len(value) == 2:
-            coords[name] = value + (dict(_datasets._SITE_ATTRS.get(name, {})),)
+            coords[name] = value + (dict(_datasets.SITE_ATTRS.get(name, {})),)
         elif not isinstance(value, (tuple, xarray.Variable, xarray.DataArray)):
             values = np.asarray(value)
-            meta = _datasets._SITE_ATTRS.get(name, {})
+            meta = dict(_datasets.SITE_ATTRS.get(name, {}))
             if values.dtype.kind == "M":
                 meta = {"standard_name": "time", "clock": (attrs or {}).get("time", "local standard time")}
             coords[name] = (name, values, meta)
