@@ -171,10 +171,12 @@ def test_horizontal_global_beside_the_planes_is_a_second_call_with_tilt_0():
     assert np.array_equal(totals.global_horizontal, marlux.broadband(level).global_)
 
 
-xarray = pytest.importorskip("xarray")
+@pytest.fixture
+def xarray():
+    return pytest.importorskip("xarray")
 
 
-def test_dataarrays_broadcast_by_dimension_name_with_their_coordinates():
+def test_dataarrays_broadcast_by_dimension_name_with_their_coordinates(xarray):
     """Labelled inputs in an order NumPy would pair wrongly (time first, the
     latitude over 'lat' given last)."""
     lat = xarray.DataArray([40.0, 45.0, 50.0], dims="lat", coords={"lat": [40.0, 45.0, 50.0]})
@@ -203,7 +205,7 @@ def test_dataarrays_broadcast_by_dimension_name_with_their_coordinates():
         kestrum.sun_position_dataset(lat, lat.assign_coords(lat=[1.0, 2.0, 3.0]), 1.0, DAY[:5])
 
 
-def test_aware_and_naive_indexes_keep_the_time_coordinate_with_its_clock():
+def test_aware_and_naive_indexes_keep_the_time_coordinate_with_its_clock(xarray):
     pandas = pytest.importorskip("pandas")
     naive = pandas.date_range("2026-06-21", periods=24, freq="h")
     aware = naive.tz_localize("UTC")
@@ -214,7 +216,7 @@ def test_aware_and_naive_indexes_keep_the_time_coordinate_with_its_clock():
     assert same_bits(local.zenith.values, utc.zenith.values)
 
 
-def test_one_name_for_the_global_irradiance_everywhere():
+def test_one_name_for_the_global_irradiance_everywhere(xarray):
     sky = marlux.spectrum_dataset(43.61, 3.88, 1.0, DAY, tilt=30.0, horizontal_global=True)
     assert "global_" in sky and "global_horizontal" in sky and "global" not in sky
     assert sky.global_.attrs["units"] == "W m-2 um-1" and "long_name" in sky.global_.attrs
