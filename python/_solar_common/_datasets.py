@@ -99,13 +99,24 @@ def _along(time, axis, rank):
     return array.reshape([array.size if k == axis else 1 for k in range(rank)])
 
 
+def _time_index(instants):
+    """The instants as one axis of datetime64 values (naive ones as given,
+    aware ones in UTC), or None."""
+    if instants.index is not None:
+        return instants.index
+    if instants.instants is not None and instants.instants.ndim == 1:
+        return instants.instants
+    return None
+
+
 def batch_dims(shape, instants, dims, labelled_dims):
     """The names of the batch axes: the caller's, the labelled inputs', or by
     default ``time`` for a one-axis batch of instants and ``dim_0``, ... else."""
     if dims is None:
         if labelled_dims is not None and len(labelled_dims) == len(shape):
             return labelled_dims
-        if len(shape) == 1 and instants.index is not None and instants.index.shape == shape:
+        index = _time_index(instants)
+        if len(shape) == 1 and index is not None and index.shape == shape:
             return ("time",)
         return tuple(f"dim_{k}" for k in range(len(shape)))
     dims = tuple(dims)
@@ -114,14 +125,14 @@ def batch_dims(shape, instants, dims, labelled_dims):
     return dims
 
 
-def coordinates(shape, dims, instants, labelled_coords, sites):
+def coordinates(shape, dims, instants, clock, labelled_coords, sites):
     """The result's coordinates: the labelled inputs', the instants along the
-    last axis (with their clock), and the site's latitude and longitude over
-    the axes they span."""
+    last axis (with their ``clock``: naive ones as given, aware ones in UTC),
+    and the site's latitude and longitude over the axes they span."""
     coords = dict(labelled_coords)
-    clock = "UTC" if instants.utc else "local standard time"
-    if instants.index is not None and shape and instants.shape == shape[-1:] and dims[-1] not in coords:
-        coords[dims[-1]] = (dims[-1], instants.index, {"clock": clock})
+    index = _time_index(instants)
+    if index is not None and shape and instants.shape == shape[-1:] and dims[-1] not in coords:
+        coords[dims[-1]] = (dims[-1], index, {"clock": clock})
     for name, coordinate in list(coords.items()):
         if not isinstance(coordinate, tuple) and coordinate.dtype.kind == "M":
             coords[name] = coordinate.copy()

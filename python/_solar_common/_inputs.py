@@ -13,7 +13,8 @@ def read(site, time, more, trailing, layout, chunked_alternative):
     shape, the inputs by name and the instants. Raises before anything is
     computed: TypeError for a wrong type, ValueError for shapes that do not
     broadcast, MemoryError for a batch too large to index."""
-    inputs = {name: _arrays.real(name, value) for name, value in site.items()}
+    inputs = {name: _arrays.time_zone(value) if name == "time_zone" else _arrays.real(name, value)
+              for name, value in site.items()}
     inputs.update(more)
     instants = _arrays.read_time(time)
     shapes = {name: array.shape for name, array in inputs.items()}
@@ -26,8 +27,11 @@ def read(site, time, more, trailing, layout, chunked_alternative):
 
 def views(shape, inputs, instants, trailing):
     """The loops' inputs: every input as a view of the batch shape (those of
-    ``trailing`` with their trailing axis), and the instants as ``date_time``."""
-    out = {name: np.broadcast_to(array, shape) for name, array in inputs.items()}
-    out["date_time"] = _arrays.loop_time(instants, inputs["time_zone"], shape)
+    ``trailing`` with their trailing axis), and the instants and time zone as
+    the time layer hands them to the libraries (``date_time``, ``time_zone``),
+    with the problem code of each instant (``time_problem``)."""
+    out = {name: np.broadcast_to(array, shape) for name, array in inputs.items() if name != "time_zone"}
+    out["date_time"], out["time_zone"], out["time_problem"] = _arrays.loop_time(instants, inputs["time_zone"],
+                                                                                 shape)
     out.update({name: np.broadcast_to(array, shape + array.shape[-1:]) for name, array in trailing.items()})
     return out

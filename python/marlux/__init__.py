@@ -282,6 +282,7 @@ def _compute(shape, views, threads, into=None, horizontal=False, axis_per_elemen
              out["extraterrestrial"], out["global_"], out["spectral_axis"], out["zenith"], out["azimuth"],
              out["air_mass"], out["air_mass_pressure_corrected"], out["day_of_year"], out["status"],
              out["sun_far_below"], threads)
+    _arrays.mark_time_problems(out["status"], views["time_problem"])
     if horizontal:
         # The second call of each element: the same inputs on a level plane.
         level = np.broadcast_to(np.float32(0.0), shape)
@@ -306,12 +307,19 @@ def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, te
         Site latitude, degrees north (-90..90; south negative).
     longitude : array_like of float
         Site longitude, degrees east (-180..180; west negative).
-    time_zone : array_like of float
-        Time zone of the local standard time, hours east of Greenwich (-12..12).
-    time : array_like of datetime64, pandas.DatetimeIndex, or array_like of int
-        Instants in local standard time, as ``kestrum.sun_position`` takes them
-        (datetime64 or ISO-8601 strings, a DatetimeIndex, or integers with a
-        last axis of 6: year, month, day, hour, minute, second).
+    time_zone : array_like of float, or str
+        The clock of the instants written without an offset, as
+        ``kestrum.sun_position`` takes it: hours east of Greenwich of local
+        standard time (-14..14), or a zone name such as ``"Europe/Madrid"``
+        (its wall clock, daylight saving time included).
+    time : instants, or array_like of int
+        As ``kestrum.sun_position`` takes them: naive values (datetime64,
+        ISO-8601 strings, datetimes, Timestamps, a DatetimeIndex or
+        PeriodIndex, integers with a last axis of 6) on the clock of
+        ``time_zone``; aware values (strings ending in ``+02:00`` or ``Z``,
+        aware datetimes and Timestamps, an aware DatetimeIndex or Series) as
+        the instant they name. A missing instant is an element of status
+        0x40000000.
     pressure : array_like of float, optional
         Surface pressure, mbar (0..2000). Default 1012.
     temperature : array_like of float, optional
@@ -574,11 +582,11 @@ def spectrum_dataset(latitude, longitude, time_zone, time, pressure=DEFAULT_PRES
                              {"units": "um", "standard_name": "radiation_wavelength", "long_name": "band wavelength"})}
     if code == UNITS["photon-energy"]:
         coords["photon_energy"] = ("wavelength", _band_axis(code), {"units": "eV", "long_name": "photon energy"})
-    coords.update(_datasets.coordinates(shape, dims, instants, labelled_coords,
+    clock = _arrays.clock_of(instants, time_zone)
+    coords.update(_datasets.coordinates(shape, dims, instants, clock, labelled_coords,
                                         {"latitude": plain["latitude"], "longitude": plain["longitude"]}))
     names = {v: k for k, v in UNITS.items()}
-    return xarray.Dataset(data, coords=coords, attrs={"units": names[code],
-                                                      "time": "UTC" if instants.utc else "local standard time"})
+    return xarray.Dataset(data, coords=coords, attrs={"units": names[code], "time": clock})
 
 
 def status_message(status, *, units=None, latitude=None, longitude=None, time_zone=None, time=None,

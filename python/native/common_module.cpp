@@ -1,7 +1,8 @@
 // _solar_common._native: what both Python modules take from the derived
 // products rather than work out again: the table of the inputs the libraries
 // check (with the words of their messages and the Python argument of each),
-// and the checks of a marlux call's inputs without computing a spectrum.
+// the checks of a marlux call's inputs without computing a spectrum, and the
+// time layer that turns the instants into what the libraries take.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,8 @@
 #include "marlux.h"
 #include "products/input_checks.h"
 #include "products/input_limits.h"
+#include "products/time_reference.h"
+#include "time_binding.h"
 
 namespace py = pybind11;
 
@@ -106,4 +109,8 @@ PYBIND11_MODULE(_native, m) {
     model_bits[py::int_(MARLUX_BAD_ASYMMETRY)] = tools::rejects_asymmetry;
     m.attr("model_bit_of_status") = model_bits;
     m.attr("surface_bits") = KESTRUM_BAD_TILT | KESTRUM_BAD_ASPECT;
+    // The time layer takes offsets up to this many hours east or west (and
+    // hands the libraries one within their -12..12).
+    m.attr("max_time_zone_hours") = tools::max_time_zone_hours;
+    time_binding::add_time_functions(m);
 }
