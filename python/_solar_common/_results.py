@@ -74,8 +74,3 @@ def document_fields(record, docs):
     for name, text in docs.items():
         getattr(record, name).__doc__ = text
     return record
-
-
-def scalar_or_array(array):
-    """A 0-d result as a NumPy scalar, anything else unchanged."""
-    return array[()] if isinstance(array, np.ndarray) and array.ndim == 0 else array

@@ -178,7 +178,7 @@ def sun_position(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE
     threads = _arrays.thread_count(threads)
     shape, views, _ = _prepare(latitude, longitude, time_zone, time, pressure, temperature)
     result = _compute(shape, views, threads, out)
-    return result if out is not None else SunPosition(*(_results.scalar_or_array(a) for a in result))
+    return result if out is not None else SunPosition(*(_arrays.scalar_or_array(a) for a in result))
 
 
 def sun_position_chunks(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE,

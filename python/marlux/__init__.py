@@ -427,7 +427,7 @@ def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, te
                                tracking, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
                                reflectance_wavelength, units)
     result = _compute(shape, views, threads, out, bool(horizontal_global))
-    return result if out is not None else Spectrum(*(_results.scalar_or_array(a) for a in result))
+    return result if out is not None else Spectrum(*(_arrays.scalar_or_array(a) for a in result))
 
 
 def spectrum_chunks(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE,
@@ -482,7 +482,7 @@ def broadband(result):
         spectra.append(result.global_horizontal)
     for spectrum_values in spectra:
         total = _broadband_totals(np.ascontiguousarray(axis), np.asarray(spectrum_values, np.float32))
-        totals.append(_results.scalar_or_array(np.where(energy, total, np.nan)))
+        totals.append(_arrays.scalar_or_array(np.where(energy, total, np.nan)))
     return BroadbandTotals(*totals)
 
 
