@@ -21,6 +21,7 @@
 #include "products/model_tables.h"
 #include "marlux.h"
 #include "strided_batch.h"
+#include "pv_binding.h"
 
 namespace py = pybind11;
 
@@ -177,4 +178,5 @@ PYBIND11_MODULE(_marlux, m) {
     m.def("broadband_totals", &broadband_totals, py::arg("axis"), py::arg("spectrum"));
     m.def("band_axis", &band_axis, py::arg("units"));
     m.def("reflectance_wavelengths", &reflectance_wavelengths);
+    pv_binding::define(m);
 }
