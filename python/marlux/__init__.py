@@ -236,6 +236,20 @@ def _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, 
     return shape, _inputs.views(shape, inputs, instants, ground), instants
 
 
+def _tracked(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect, tracking, tracker,
+             aerosol_depth, angstrom, asymmetry, ozone, water, reflectance, reflectance_wavelength, units, threads):
+    """``_prepare`` for a surface that may be single-axis rows: their surface
+    at each instant is worked out first, then computed as a fixed plane."""
+    if _pv.is_single_axis(tracking, tracker):
+        tilt, aspect, _ = _pv.tracker_surface(latitude, longitude, time_zone, time, pressure, temperature, tilt,
+                                              aspect, tracker, threads)
+        tracking = False
+    shape, views, _ = _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
+                               tracking, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
+                               reflectance_wavelength, units)
+    return shape, views
+
+
 _LAYOUT = {**{name: (np.float32, BANDS) for name in ("extraterrestrial", "direct", "diffuse", "global_")},
            **{name: (np.float32, 0) for name in ("zenith", "azimuth", "air_mass", "air_mass_pressure_corrected")},
            "day_of_year": (np.int32, 0), "status": (np.int32, 0), "sun_far_below": (np.bool_, 0)}
@@ -431,13 +445,9 @@ def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, te
     (2, 122)
 """
     threads = _arrays.thread_count(threads)
-    if _pv.is_single_axis(tracking, tracker):  # the rows' surface at each instant, then a fixed plane
-        tilt, aspect, _ = _pv.tracker_surface(latitude, longitude, time_zone, time, pressure, temperature, tilt,
-                                              aspect, tracker, threads)
-        tracking = False
-    shape, views, _ = _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
-                               tracking, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
-                               reflectance_wavelength, units)
+    shape, views = _tracked(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect, tracking,
+                            tracker, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
+                            reflectance_wavelength, units, threads)
     result = _compute(shape, views, threads, out, bool(horizontal_global))
     return result if out is not None else Spectrum(*(_arrays.scalar_or_array(a) for a in result))
 
@@ -470,13 +480,9 @@ def spectrum_chunks(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESS
     """
     threads = _arrays.thread_count(threads)
     limit = _arrays.chunk_size(chunk_elements)
-    if _pv.is_single_axis(tracking, tracker):  # the rows' surface at each instant, then a fixed plane
-        tilt, aspect, _ = _pv.tracker_surface(latitude, longitude, time_zone, time, pressure, temperature, tilt,
-                                              aspect, tracker, threads)
-        tracking = False
-    shape, views, _ = _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
-                               tracking, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
-                               reflectance_wavelength, units)
+    shape, views = _tracked(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect, tracking,
+                            tracker, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
+                            reflectance_wavelength, units, threads)
     horizontal = bool(horizontal_global)
     return _arrays.computed_chunks(shape, views, limit,
                                    lambda part_shape, part: _compute(part_shape, part, threads, None, horizontal))
