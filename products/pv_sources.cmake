@@ -1,7 +1,11 @@
 # Rows that turn about one axis, hourly weather files and the spectral
 # mismatch factor: geometry and sums in double precision around the marlux
 # export, none of it in the export itself.
-target_sources(products PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/single_axis_tracker.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/spectral_mismatch.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/weather_file.cpp)
+target_sources(products PRIVATE ${CMAKE_CURRENT_LIST_DIR}/single_axis_tracker.cpp)
+# The weather files and the mismatch factor's curves are read from files, as
+# the spectral responses are: not in the browser's module.
+if(NOT EMSCRIPTEN)
+  target_sources(products PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/spectral_mismatch.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/weather_file.cpp)
+endif()

@@ -18,13 +18,14 @@
 
 #include <emscripten/emscripten.h>
 
-#include "broadband.h"
-#include "capped_sun.h"
-#include "civil_time.h"
 #include "kestrum.h"
 #include "marlux.h"
-#include "position.h"
-#include "status_message.h"
+#include "products/broadband.h"
+#include "products/capped_sun.h"
+#include "products/civil_time.h"
+#include "products/input_checks.h"
+#include "products/input_messages.h"
+#include "products/solar_events.h"
 
 namespace {
 
@@ -66,8 +67,8 @@ std::string joined(const std::vector<std::string>& lines) {
 
 // The site and instant as the messages quote them: `site` holds latitude,
 // longitude, time zone, pressure, temperature; `time` the six parts shown.
-tools::site_inputs quoted_site(const float site[5], const int32_t time[6]) {
-    tools::site_inputs s;
+tools::quoted_inputs quoted_site(const float site[5], const int32_t time[6]) {
+    tools::quoted_inputs s;
     s.latitude = site[0];
     s.longitude = site[1];
     s.time_zone = site[2];
@@ -75,6 +76,19 @@ tools::site_inputs quoted_site(const float site[5], const int32_t time[6]) {
     s.temperature = site[4];
     s.time = tools::civil_time{time[0], time[1], time[2], time[3], time[4], time[5]};
     return s;
+}
+
+// The libraries' inputs for `site` (as quoted_site takes it) at `time`, the
+// instant as they receive it.
+tools::position_inputs library_inputs(const float site[5], const int32_t time[6]) {
+    tools::position_inputs in;
+    in.location[0] = site[0];
+    in.location[1] = site[1];
+    in.location[2] = site[2];
+    for (int k = 0; k < 6; ++k) in.date_time[k] = time[k];
+    in.weather[0] = site[3];
+    in.weather[1] = site[4];
+    return in;
 }
 
 }  // namespace
@@ -167,40 +181,18 @@ EMSCRIPTEN_KEEPALIVE void web_broadband_totals(int32_t rows, const float* axis, 
 // Returns the engine's status for the day's noon.
 EMSCRIPTEN_KEEPALIVE int32_t web_solar_day(const float* site, const int32_t* noon, double clock_shift_minutes,
                                            double* out) {
-    position_record r{};
-    S_reset(&r);
-    r.year = noon[0];
-    r.month = noon[1];
-    r.day_of_month = noon[2];
-    r.hour = noon[3];
-    r.minute = noon[4];
-    r.second = noon[5];
-    r.latitude = site[0];
-    r.longitude = site[1];
-    r.time_zone = site[2];
-    r.pressure = site[3];
-    r.temperature = site[4];
-    // Ephemeris, zenith, sunset hour angle, true solar time, sunrise and sunset.
-    r.step_mask = FN_GEOMETRY | FN_ZENITH | FN_SUNSET_ANGLE | FN_SOLAR_TIME | FN_SUNRISE_SUNSET;
-    const int32_t status = S_compute(&r);
-    for (int k = 0; k < 7; ++k) out[k] = 0.0;
-    if (status != 0) return status;
-    constexpr float never = 2999.0f;  // the engine's sunrise or sunset of a sun that stays down or up
-    const double shift = clock_shift_minutes;
-    out[2] = 720.0 - static_cast<double>(r.clock_correction) + shift;
-    out[4] = static_cast<double>(r.equation_of_time);
-    out[5] = static_cast<double>(r.declination);
-    if (r.sunrise_minutes == never) {
-        out[6] = 1.0;
-    } else if (r.sunset_minutes == never) {
-        out[6] = 2.0;
-        out[3] = 24.0;
-    } else {
-        out[0] = static_cast<double>(r.sunrise_minutes) + shift;
-        out[1] = static_cast<double>(r.sunset_minutes) + shift;
-        out[3] = (static_cast<double>(r.sunset_minutes) - static_cast<double>(r.sunrise_minutes)) / 60.0;
-    }
-    return 0;
+    const tools::civil_time date{noon[0], noon[1], noon[2], 0, 0, 0};
+    const tools::solar_day day = tools::compute_solar_day(library_inputs(site, noon), clock_shift_minutes, date);
+    out[0] = day.sunrise_minutes;
+    out[1] = day.sunset_minutes;
+    out[2] = day.noon_minutes;
+    out[3] = day.day_length_hours;
+    out[4] = static_cast<double>(day.equation_of_time);
+    out[5] = static_cast<double>(day.declination);
+    out[6] = day.sun == tools::solar_day::kind::never_rises  ? 1.0
+             : day.sun == tools::solar_day::kind::never_sets ? 2.0
+                                                             : 0.0;
+    return day.status;
 }
 
 // The zenith angle the libraries return for a sun held 9 degrees below the
@@ -215,39 +207,34 @@ EMSCRIPTEN_KEEPALIVE const char* web_capped_sentence() { return tools::capped_su
 // as quoted_site takes them, `time_option` the text naming the instant.
 EMSCRIPTEN_KEEPALIVE const char* web_position_messages(int32_t status, const float* site, const int32_t* time,
                                                        const char* time_option) {
-    return hand_out(joined(tools::position_status_messages(status, quoted_site(site, time), time_option)));
+    return hand_out(joined(
+        tools::position_status_lines(status, quoted_site(site, time), tools::front_end::command, time_option)));
 }
 
 // The marlux command's lines: every rejected input at once. `model`: units
 // (as a float), aerosol depth, water, asymmetry, tilt, aspect. With a status
-// of the model's own checks, the engine's view of the site, instant and
-// surface comes from one more call with model inputs that pass.
+// of the model's own checks, the engine's view of the site, instant
+// (`library_time`, as the libraries receive it) and surface comes from the
+// engine's check of them.
 EMSCRIPTEN_KEEPALIVE const char* web_spectral_messages(int32_t status, const float* site, const int32_t* time,
                                                        const int32_t* library_time, const float* model,
                                                        const char* time_option) {
-    tools::model_inputs m;
-    m.units = static_cast<int32_t>(model[0]);
-    m.aerosol_depth = model[1];
-    m.water_vapour = model[2];
-    m.asymmetry = model[3];
-    m.tilt = model[4];
-    m.aspect = model[5];
-    int32_t engine_status = status > 0 ? status : 0;
-    if (status < 0) {
-        const float location[3] = {site[0], site[1], site[2]};
-        const float weather[2] = {site[3], site[4]};
-        float surface[2] = {m.tilt, m.aspect};
-        const float atmosphere[5] = {-1.0f, -1.0f, -1.0f, 0.08f, 2.0f};
-        const float ground[12] = {-1.0f};
-        float spectra[5][MARLUX_BANDS], sun_angles[2], air_masses[2], shadowband[3];
-        int32_t day_numbers[2];
-        const int32_t engine = marlux(MARLUX_UNITS_ENERGY, location, library_time, weather, surface, atmosphere,
-                                      ground, spectra[0], spectra[1], spectra[2], spectra[3], spectra[4],
-                                      sun_angles, air_masses, day_numbers, shadowband);
-        engine_status = engine > 0 ? engine : 0;
-    }
-    const tools::site_inputs s = quoted_site(site, time);
-    std::vector<std::string> lines = tools::model_input_messages(m, engine_status, s, time_option);
+    tools::quoted_inputs values = quoted_site(site, time);
+    values.model = {static_cast<int32_t>(model[0]), model[1], model[2], model[3], model[4], model[5]};
+    tools::spectral_inputs judged;
+    judged.units = values.model.units;
+    judged.atmosphere[1] = values.model.asymmetry;
+    judged.atmosphere[3] = values.model.aerosol_depth;
+    judged.atmosphere[4] = values.model.water_vapour;
+    tools::spectral_verdict verdict;
+    verdict.model = tools::model_rejections(judged);
+    verdict.engine = status > 0 ? status
+                     : status < 0
+                         ? tools::spectral_engine_check(library_inputs(site, library_time), values.model.tilt,
+                                                        values.model.aspect)
+                         : 0;
+    std::vector<std::string> lines = tools::spectral_verdict_lines(verdict, values, tools::front_end::command,
+                                                                   time_option);
     if (lines.empty() && status != 0) {
         lines.push_back("the spectral library failed with status " + std::to_string(status));
     }
