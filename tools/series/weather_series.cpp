@@ -237,10 +237,8 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
                                                           map_plot ? surface_global : nullptr,
                                                           to_netcdf ? &chosen : nullptr);
         if (row.status != 0) {
-            const model_inputs checked{request.units, request.aerosol_depth, request.water_vapour,
-                                       request.asymmetry, request.tilt, request.aspect};
-            for (const std::string& line : model_input_messages(checked, spectral_engine_check(request),
-                                                                request.site, where + " (" + format_civil_time(at) + ")")) {
+            for (const std::string& line :
+                 request_input_messages(request, request.units, where + " (" + format_civil_time(at) + ")")) {
                 messages.push_back(where + ": " + line);
             }
             continue;
