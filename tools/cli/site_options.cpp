@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "products/input_limits.h"
+#include "products/option_messages.h"
 #include "time_zone_option.h"
 
 namespace tools {
@@ -103,14 +104,10 @@ std::vector<std::string> site_rejections(const site_inputs& inputs) {
     std::vector<std::string> lines;
     const float hours = inputs.reference.hours;
     if (inputs.reference.type == time_reference::kind::hours && !(std::fabs(hours) <= max_time_zone_hours)) {
-        lines.push_back("time zone (--time-zone) " + inputs.time_zone_text +
-                        " is outside the accepted range -14..14 hours");
+        lines.push_back(time_zone_range_message(inputs.time_zone_text));
     }
-    if (inputs.elevation_given && !(inputs.elevation >= -500.0f && inputs.elevation <= 11000.0f)) {
-        char text[120];
-        std::snprintf(text, sizeof text, "elevation (--elevation) %g is outside the accepted range -500..11000 m",
-                      static_cast<double>(inputs.elevation));
-        lines.push_back(text);
+    if (inputs.elevation_given && !(inputs.elevation >= lowest_elevation && inputs.elevation <= highest_elevation)) {
+        lines.push_back(elevation_range_message(inputs.elevation));
     }
     return lines;
 }
@@ -122,10 +119,6 @@ const char* time_column(const site_inputs& inputs) {
         case time_reference::kind::hours: break;
     }
     return "local_standard_time";
-}
-
-float standard_pressure(float elevation) {
-    return static_cast<float>(1013.25 * std::pow(1.0 - 2.25577e-5 * static_cast<double>(elevation), 5.25588));
 }
 
 std::string describe_site(const site_inputs& inputs) {
