@@ -32,6 +32,7 @@
 #include "products/option_messages.h"
 #include "products/solar_events.h"
 #include "products/standard_atmosphere.h"
+#include "products/time_reference.h"
 
 namespace {
 
@@ -313,7 +314,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_spectral_messages(int32_t status, const flo
 
 // The tables a front end shows: the limits of the inputs the libraries check
 // (in message order, with each end of a message and the argument of each
-// front end), the elevations and time zones the front ends accept, and the
+// front end), the elevations and time-zone offsets (hours) the front ends
+// accept, and the
 // wavelengths of the model's built-in ground reflectance. JSON.
 EMSCRIPTEN_KEEPALIVE const char* web_tables() {
     std::string out = "{\"limits\":[";
@@ -333,7 +335,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_tables() {
                ",\"keyword\":" + (keyword == nullptr ? std::string("null") : json_text(keyword)) + "}";
     }
     out += "],\"elevation\":[" + json_number(tools::lowest_elevation) + "," + json_number(tools::highest_elevation) +
-           "],\"reflectance_wavelengths\":[";
+           "],\"time_zone\":[" + json_number(-tools::max_time_zone_hours) + "," +
+           json_number(tools::max_time_zone_hours) + "],\"reflectance_wavelengths\":[";
     const float* wavelengths = tools::reflectance_table_wavelengths();
     for (int i = 0; i < 6; ++i) out += (i == 0 ? "" : ",") + json_number(static_cast<double>(wavelengths[i]));
     return hand_out(out + "]}");
