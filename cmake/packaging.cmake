@@ -73,8 +73,9 @@ string(CONCAT CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
     "and marlux.pc.")
 
 set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME kestrum-tools)
+# Zone names are read from the system's time-zone files.
 set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_DEPENDS
-    "libkestrum${PROJECT_VERSION_MAJOR} ${_exact}, libmarlux${PROJECT_VERSION_MAJOR} ${_exact}")
+    "libkestrum${PROJECT_VERSION_MAJOR} ${_exact}, libmarlux${PROJECT_VERSION_MAJOR} ${_exact}, tzdata")
 string(CONCAT CPACK_COMPONENT_UNSPECIFIED_DESCRIPTION
     "The marlux and kestrum commands\n"
     "marlux prints or writes clear-sky spectra (summary, CSV, JSON, plots); kestrum\n"
@@ -83,7 +84,7 @@ string(CONCAT CPACK_COMPONENT_UNSPECIFIED_DESCRIPTION
 set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-kestrum)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
-    "libkestrum${PROJECT_VERSION_MAJOR} ${_exact}, libmarlux${PROJECT_VERSION_MAJOR} ${_exact}, python3-numpy")
+    "libkestrum${PROJECT_VERSION_MAJOR} ${_exact}, libmarlux${PROJECT_VERSION_MAJOR} ${_exact}, python3-numpy, tzdata")
 if(TARGET kestrum_python)
   # The extensions are built for one interpreter version.
   string(REGEX MATCH "[0-9]+$" _py_minor ${KESTRUM_PYTHON_VERSION})

@@ -65,6 +65,48 @@ std::optional<civil_time> parse_civil_time(const std::string& text, std::string&
     return t;
 }
 
+std::optional<written_instant> parse_written_instant(const std::string& text, std::string& why) {
+    // The offset's start: Z, or the last sign after the time of day.
+    std::size_t end = text.size();
+    std::optional<std::int32_t> offset;
+    if (end > 16 && (text[end - 1] == 'Z' || text[end - 1] == 'z')) {
+        offset = 0;
+        --end;
+    } else if (end > 16) {
+        const std::size_t sign = text.find_last_of("+-");
+        if (sign != std::string::npos && sign >= 16) {
+            std::string digits;
+            for (std::size_t i = sign + 1; i < text.size(); ++i) {
+                if (text[i] != ':' || i != sign + 3) digits += text[i];
+            }
+            int32_t hours = 0, minutes = 0;
+            std::size_t pos = 0;
+            const bool shaped = (digits.size() == 2 || digits.size() == 4) && read_digits(digits, pos, 2, hours) &&
+                                (digits.size() == 2 || read_digits(digits, pos, 2, minutes));
+            if (!shaped || hours > 18 || minutes > 59) {
+                why = "'" + text + "' ends in an offset that is not +hh:mm, +hhmm, +hh or Z (within +-18 hours)";
+                return std::nullopt;
+            }
+            offset = (text[sign] == '-' ? -1 : 1) * (3600 * hours + 60 * minutes);
+            end = sign;
+        }
+    }
+    const auto time = parse_civil_time(text.substr(0, end), why);
+    if (!time) {
+        if (offset) why = "'" + text + "' is not a date and time of the form " + civil_time_form + " and an offset";
+        return std::nullopt;
+    }
+    return written_instant{*time, offset};
+}
+
+bool is_civil_time(const civil_time& t) {
+    using namespace std::chrono;
+    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31) return false;
+    const year_month_day date{year{t.year}, month{static_cast<unsigned>(t.month)}, day{static_cast<unsigned>(t.day)}};
+    return date.ok() && t.hour >= 0 && t.hour <= 24 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 &&
+           t.second <= 59;
+}
+
 char* write_civil_time(char* out, const civil_time& t) {
     if (t.year < 0 || t.year > 9999) {
         char text[40];

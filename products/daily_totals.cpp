@@ -4,15 +4,22 @@
 
 namespace tools {
 
-namespace {
-
-std::chrono::sys_days day_of(std::chrono::sys_seconds instant) {
-    return std::chrono::floor<std::chrono::days>(instant);
-}
-
-}  // namespace
-
 daily_totals::daily_totals(std::size_t components) : components_(components), last_values_(components, 0.0) {}
+
+daily_totals::daily_totals(std::size_t components, const date::time_zone& zone)
+    : components_(components), zone_(&zone), last_values_(components, 0.0) {}
+
+const zone_day& daily_totals::day_at(std::chrono::sys_seconds instant) {
+    if (day_known_ && instant >= day_.start && instant < day_.end) return day_;
+    if (zone_ != nullptr) {
+        day_ = zone_day_of(*zone_, instant);
+    } else {
+        const std::chrono::sys_days day = std::chrono::floor<std::chrono::days>(instant);
+        day_ = zone_day{from_time_point(day), day, day + std::chrono::days(1)};
+    }
+    day_known_ = true;
+    return day_;
+}
 
 void daily_totals::add(std::chrono::sys_seconds instant, const double* values) {
     if (started_ && instant > last_instant_) {
@@ -22,8 +29,8 @@ void daily_totals::add(std::chrono::sys_seconds instant, const double* values) {
         std::vector<double> to_values(components_);
         std::chrono::sys_seconds from = last_instant_;
         while (from < instant) {
-            const std::chrono::sys_seconds midnight = day_of(from) + std::chrono::days(1);
-            const std::chrono::sys_seconds to = std::min(midnight, instant);
+            const zone_day day = day_at(from);
+            const std::chrono::sys_seconds to = std::min(day.end, instant);
             if (to == instant) {
                 std::copy(values, values + components_, to_values.begin());
             } else {
@@ -32,7 +39,7 @@ void daily_totals::add(std::chrono::sys_seconds instant, const double* values) {
                     to_values[c] = last_values_[c] + (values[c] - last_values_[c]) * share;
                 }
             }
-            add_piece(from, to, from_values.data(), to_values.data());
+            add_piece(day, from, to, from_values.data(), to_values.data());
             from = to;
             from_values = to_values;
         }
@@ -42,12 +49,12 @@ void daily_totals::add(std::chrono::sys_seconds instant, const double* values) {
     std::copy(values, values + components_, last_values_.begin());
 }
 
-void daily_totals::add_piece(std::chrono::sys_seconds from, std::chrono::sys_seconds to, const double* at_from,
-                             const double* at_to) {
-    const std::chrono::sys_seconds day = day_of(from);
-    if (days_.empty() || to_time_point(days_.back().date) != day) {
+void daily_totals::add_piece(const zone_day& day, std::chrono::sys_seconds from, std::chrono::sys_seconds to,
+                             const double* at_from, const double* at_to) {
+    if (days_.empty() || to_time_point(days_.back().date) != to_time_point(day.date)) {
         day_total fresh;
-        fresh.date = from_time_point(day);
+        fresh.date = day.date;
+        fresh.length_seconds = static_cast<double>((day.end - day.start).count());
         fresh.totals.assign(components_, 0.0);
         days_.push_back(fresh);
     }

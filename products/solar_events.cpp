@@ -1,5 +1,7 @@
 #include "products/solar_events.h"
 
+#include <cmath>
+
 #include "engine_record.h"
 
 namespace tools {
@@ -23,7 +25,14 @@ solar_day compute_solar_day(const position_inputs& noon, double clock_shift_minu
     if (day.status != 0) return day;
 
     const double shift = clock_shift_minutes;
-    day.equation_of_time = r.equation_of_time;
+    // The engine folds its clock correction into one day either side of the
+    // clock, so beyond the date line (a clock of +12 h at a longitude of
+    // -170, a zone of +14 h) its equation of time comes out a whole day off.
+    // The day's own value lies within about +-17 minutes: the same sum with
+    // the whole days taken out, rounded once.
+    const double equation = 60.0 * static_cast<double>(r.time_zone) + static_cast<double>(r.clock_correction) -
+                            4.0 * static_cast<double>(r.longitude);
+    day.equation_of_time = static_cast<float>(equation - 1440.0 * std::round(equation / 1440.0));
     day.declination = r.declination;
     day.noon_minutes = 720.0 - static_cast<double>(r.clock_correction) + shift;
     if (r.sunrise_minutes == never) {

@@ -30,6 +30,21 @@ extern const char* const civil_time_form;  // "YYYY-MM-DDTHH:MM[:SS]"
 // (30 February, 25:00, 12:60). On failure `why` says what is wrong.
 std::optional<civil_time> parse_civil_time(const std::string& text, std::string& why);
 
+// Whether the date exists and the time of day lies within 00:00:00..24:59:59
+// (the caller decides about hour 24).
+bool is_civil_time(const civil_time& t);
+
+// An instant as text gives it: a civil date and time, and the offset from
+// UTC it carries, if any ("Z", "+hh", "+hhmm" or "+hh:mm" after the time).
+struct written_instant {
+    civil_time time{};
+    std::optional<std::int32_t> offset_seconds;
+};
+
+// Reads "YYYY-MM-DDTHH:MM[:SS]" with an optional offset; as parse_civil_time
+// otherwise (an offset beyond +-18 hours is refused).
+std::optional<written_instant> parse_written_instant(const std::string& text, std::string& why);
+
 // "YYYY-MM-DDTHH:MM:SS".
 std::string format_civil_time(const civil_time& t);
 

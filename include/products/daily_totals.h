@@ -10,6 +10,10 @@
 // last, so a series that starts or ends within a day gives that day a partial
 // total, and the hours covered say how much of the day it is. Totals are in
 // component-seconds; to_day_units converts them to Wh/m2 (or mol/m2).
+//
+// On a zone's wall clock the instants are UTC and the days are the zone's
+// calendar days, from one wall-clock midnight to the next: 23 or 25 hours
+// long on the days the clocks change, so a series over N days has N days.
 #pragma once
 
 #include <chrono>
@@ -17,18 +21,23 @@
 #include <vector>
 
 #include "products/civil_time.h"
+#include "products/time_reference.h"
 
 namespace tools {
 
 struct day_total {
     civil_time date{};             // the day; time of day 00:00:00
     double covered_seconds = 0.0;  // how much of the day lies between the first and last sample
+    double length_seconds = 86400.0;  // the day's length (23 or 25 hours where a zone's clocks change)
     std::vector<double> totals;    // per component, component x seconds
 };
 
 class daily_totals {
 public:
+    // Days from midnight to midnight of the instants' own time line.
     explicit daily_totals(std::size_t components);
+    // Instants in UTC; days of `zone`'s wall clock.
+    daily_totals(std::size_t components, const date::time_zone& zone);
 
     // Adds one sample; instants must rise from one call to the next.
     void add(std::chrono::sys_seconds instant, const double* values);
@@ -40,9 +49,14 @@ public:
     day_total whole() const;
 
 private:
-    void add_piece(std::chrono::sys_seconds from, std::chrono::sys_seconds to, const double* at_from,
-                   const double* at_to);
+    void add_piece(const zone_day& day, std::chrono::sys_seconds from, std::chrono::sys_seconds to,
+                   const double* at_from, const double* at_to);
+    // The day `instant` falls on, and the instant its next day starts.
+    const zone_day& day_at(std::chrono::sys_seconds instant);
     std::size_t components_;
+    const date::time_zone* zone_ = nullptr;
+    zone_day day_{};
+    bool day_known_ = false;
     bool started_ = false;
     std::chrono::sys_seconds last_instant_{};
     std::vector<double> last_values_;

@@ -1,6 +1,8 @@
-// How the tools read the instants of a command line and what they hand the
-// libraries, which take a local standard time and its offset from UTC in
-// -12..12 hours:
+// The time layer: how the commands and the Python package read instants and
+// what they hand the libraries, which take a local standard time and its
+// offset from UTC in -12..12 hours. An instant written with its own offset
+// ("+02:00", "Z"; an aware datetime in Python) is that instant on any clock;
+// one without is read on the clock of the time zone:
 //
 // - hours east of Greenwich (--time-zone 1, the default): the instants are
 //   local standard time at that offset and go to the libraries as they are;
@@ -44,6 +46,10 @@ struct library_instant {
     float time_zone = 0.0f;
 };
 
+// Reads a zone name of the system's time-zone database into `reference`;
+// false for a name it does not hold.
+bool read_zone_name(const std::string& name, time_reference& reference);
+
 // Offsets beyond these are refused (no zone on Earth is farther from UTC).
 constexpr float max_time_zone_hours = 14.0f;
 
@@ -55,6 +61,12 @@ library_instant standard_to_library(const civil_time& standard, float hours);
 // time that does not exist or exists twice there.
 std::optional<std::chrono::sys_seconds> zone_to_utc(const time_reference& reference, const civil_time& wall,
                                                     std::string& why);
+
+// An instant as text on the command line: a date and time on the
+// reference's clock, or one that carries its own offset ("+02:00", "Z"),
+// which is that instant whatever the reference and comes out on the
+// reference's clock. Nothing, with `why`, for text of another shape.
+std::optional<civil_time> read_instant(const time_reference& reference, const std::string& text, std::string& why);
 
 // The libraries' view of an instant written in `reference` (for a zone: a
 // wall-clock time); nothing, with `why`, where zone_to_utc gives nothing.
@@ -72,6 +84,113 @@ struct zone_instant {
     library_instant library;
 };
 zone_instant zone_instant_at(const time_reference& reference, std::chrono::sys_seconds utc);
+
+// A zone's offsets at `utc`: the offset in effect (daylight saving time
+// included) and the standard offset. The zone files mark a period of saving
+// time only with a flag, so the saving of such a period is read as the step
+// from the period without saving before it (else down to the one after it,
+// else one hour): Lord Howe's 30-minute saving and standard offsets that
+// changed in history come out as they are.
+struct zone_offsets {
+    std::chrono::seconds offset{0};
+    std::chrono::seconds standard{0};
+};
+zone_offsets zone_offsets_at(const date::time_zone& zone, std::chrono::sys_seconds utc);
+
+// A zone's clock read at instants that mostly rise in small steps: the rules
+// are looked up again only when an instant leaves the period of the last one.
+class zone_clock {
+public:
+    explicit zone_clock(const date::time_zone& zone) : zone_(&zone) {}
+    zone_instant at(std::chrono::sys_seconds utc);
+    const zone_offsets& offsets_at(std::chrono::sys_seconds utc);
+    // The UTC instant of a wall-clock time; nothing where the zone skips or
+    // repeats it (`skipped` says which).
+    std::optional<std::chrono::sys_seconds> wall_to_utc(std::chrono::sys_seconds wall, bool& skipped);
+
+private:
+    const date::time_zone* zone_;
+    std::chrono::sys_seconds begin_{std::chrono::sys_seconds::max()};
+    std::chrono::sys_seconds end_{std::chrono::sys_seconds::min()};
+    zone_offsets offsets_{};
+};
+
+// The instants of a series on any clock, and what each row shows and hands
+// the libraries: on a clock of hours or UTC, `from` and every `step` seconds
+// of that clock after it (handed on as they are within +-12 h, shifted
+// beyond); on a zone's wall clock, every `step` seconds of real time from
+// `from_utc`, shown with the offset in effect.
+struct series_step {
+    civil_time shown{};
+    int offset_minutes = 0;  // a zone's offset in effect; meaningless on other clocks
+    library_instant library{};
+};
+class series_clock {
+public:
+    series_clock(const time_reference& reference, const civil_time& from, std::chrono::sys_seconds from_utc,
+                 std::int64_t step, std::int64_t first);
+    const series_step& current() const { return current_; }
+    void next();
+
+private:
+    void set();
+    const time_reference* reference_;
+    instant_walker walker_;
+    std::optional<zone_clock> zone_;
+    std::chrono::sys_seconds utc_;
+    std::int64_t step_;
+    bool shifted_ = false;
+    series_step current_;
+};
+
+// The day a UTC instant falls on, on a zone's wall clock, and the UTC
+// instants of that day's start and of the next day's start (a day of 23, 24
+// or 25 hours where the clocks change; a wall-clock midnight that the clocks
+// skip starts its day when they have jumped).
+struct zone_day {
+    civil_time date{};
+    std::chrono::sys_seconds start{};
+    std::chrono::sys_seconds end{};
+};
+zone_day zone_day_of(const date::time_zone& zone, std::chrono::sys_seconds utc);
+
+// The whole hours by which an offset beyond +-12 h is moved into -12..12 for
+// the libraries (0 within it; 0 for NaN).
+int library_shift_hours(double hours);
+
+// An instant of an array, as seconds since 1970-01-01T00:00:00 either on the
+// reference's clock (a value without an offset: local standard time at its
+// hours, a zone's wall clock) or in UTC (a value with an offset or a zone of
+// its own), and what the libraries receive for it: the seconds on their clock
+// and its offset. Hours outside -14..14 (or NaN) are handed on as they are for
+// the libraries to reject. The minimum of int64 is a missing instant.
+enum class instant_problem : std::int32_t { none = 0, missing, skipped, repeated };
+struct library_seconds {
+    std::int64_t seconds = 0;  // on the libraries' clock; the minimum of int64 where there is a problem
+    float time_zone = 0.0f;
+    instant_problem problem = instant_problem::none;
+};
+constexpr std::int64_t missing_seconds = INT64_MIN;
+// `hours` is the offset of a reference of hours (one per element); `zone`, a
+// clock of the reference's zone kept from element to element.
+library_seconds library_seconds_of(const time_reference& reference, float hours, zone_clock* zone,
+                                   std::int64_t seconds, bool utc);
+
+// The offset in effect on the reference's clock at `utc`, in minutes: the
+// hours given (not moved), 0 for UTC, a zone's offset with its saving.
+int offset_minutes_at(const time_reference& reference, std::chrono::sys_seconds utc);
+
+// What the outputs call the reference's clock: the time column
+// ("local_standard_time", "utc_time", "local_time"), its name in headings
+// ("local standard time", "UTC", "local time (Europe/Zurich)"), and whether
+// the rows show the offset in effect (a zone's wall clock, whose offset
+// changes).
+struct clock_names {
+    const char* column = "local_standard_time";
+    std::string heading = "local standard time";
+    bool shows_offset = false;
+};
+clock_names clock_names_of(const time_reference& reference);
 
 // "UTC+1", "UTC", "Europe/Zurich"
 std::string describe_reference(const time_reference& reference);

@@ -58,7 +58,7 @@ def _prepare(latitude, longitude, time_zone, time, pressure, temperature):
     inputs = {
         "latitude": _arrays.real("latitude", latitude),
         "longitude": _arrays.real("longitude", longitude),
-        "time_zone": _arrays.real("time_zone", time_zone),
+        "time_zone": _arrays.time_zone(time_zone),
         "pressure": _arrays.real("pressure", pressure),
         "temperature": _arrays.real("temperature", temperature),
     }
@@ -67,7 +67,8 @@ def _prepare(latitude, longitude, time_zone, time, pressure, temperature):
     shapes["time"] = instants.shape
     shape = _arrays.batch_shape(shapes)
     views = {name: np.broadcast_to(a, shape) for name, a in inputs.items()}
-    views["date_time"] = _arrays.loop_time(instants, inputs["time_zone"], shape)
+    views["date_time"], views["time_zone"], views["time_problem"] = _arrays.loop_time(
+        instants, inputs["time_zone"], shape)
     return shape, views, instants
 
 
@@ -87,6 +88,7 @@ def _compute(shape, views, threads, out=None):
         )
     _sun_positions(shape, views["latitude"], views["longitude"], views["time_zone"], views["date_time"],
                    views["pressure"], views["temperature"], *result, threads)
+    _arrays.mark_time_problems(result.status, views["time_problem"])
     return result
 
 
@@ -100,16 +102,27 @@ def sun_position(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE
         Site latitude, degrees north (-90..90; south negative).
     longitude : array_like of float
         Site longitude, degrees east (-180..180; west negative).
-    time_zone : array_like of float
-        Time zone of the local standard time, hours east of Greenwich (-12..12;
-        west negative).
-    time : array_like of datetime64, pandas.DatetimeIndex, or array_like of int
-        Instants in local standard time (no daylight saving): datetime64 values
-        or ISO-8601 strings (fractions of a second are dropped), a pandas
-        DatetimeIndex (one with a time zone is converted to the local standard
-        time of ``time_zone``), or integers with a last axis of 6: year
-        (1950..2050), month, day, hour (0..24, 24 only as 24:00:00), minute,
-        second. NaT is rejected as an element.
+    time_zone : array_like of float, or str
+        The clock of the instants written without an offset: hours east of
+        Greenwich of local standard time (-14..14, west negative; 5.75, 12.75,
+        -9.5 and the like as zones use them; beyond +-12 the instant goes to
+        the library at an offset moved by whole hours into -12..12), or a zone
+        name such as ``"Europe/Madrid"`` (the zone's wall clock, daylight
+        saving time included; the library receives the zone's standard time).
+        Instants that carry their own offset or zone ignore it.
+    time : instants (see below), or array_like of int
+        Naive values, on the clock of ``time_zone``: datetime64 values,
+        ISO-8601 strings without an offset, naive ``datetime`` objects,
+        Timestamps, DatetimeIndex or Series, integers with a last axis of 6
+        (year 1950..2050, month, day, hour 0..24 with 24 only as 24:00:00,
+        minute, second), or a PeriodIndex (each period's start). Aware values,
+        each the instant it names whatever ``time_zone`` is: strings ending in
+        an offset (``+02:00``) or ``Z``, aware ``datetime`` objects and
+        Timestamps (alone, in lists or arrays), an aware DatetimeIndex or
+        Series. Mixing naive and aware values raises ValueError. Fractions of
+        a second are dropped. A missing instant (NaT, None) is an element of
+        status 0x40000000; a wall-clock time that the zone name skips or
+        repeats, one of status 0x20000000.
     pressure : array_like of float, optional
         Surface pressure, mbar (0..2000). Default 1012.
     temperature : array_like of float, optional
@@ -135,7 +148,9 @@ def sun_position(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE
         An argument of the wrong type (not real numbers; not instants).
     ValueError
         Arguments that do not broadcast together, integer instants without a
-        last axis of 6, or a thread count below 1.
+        last axis of 6, instants that mix naive and aware values, a zone name
+        the system's time-zone database does not hold, or a thread count
+        below 1.
 
     Notes
     -----
@@ -204,7 +219,7 @@ def sun_position_dataset(latitude, longitude, time_zone, time, pressure=DEFAULT_
              "day_of_year": "1", "status": "1"}
     data = {name: (dims, value, {"units": units[name]}) for name, value in result._asdict().items()}
     return xarray.Dataset(data, coords=_time_coords(shape, instants, dims),
-                          attrs={"time": "local standard time"})
+                          attrs={"time": _arrays.clock_of(instants, time_zone)})
 
 
 def _dataset_dims(shape, instants, dims):

@@ -7,7 +7,9 @@ uncopied), instants become the six int32 parts of a civil date and time, and
 everything is broadcast to one batch shape as views, without copies.
 """
 
+import datetime as dt
 import os
+import re
 import sys
 
 import numpy as np
@@ -50,59 +52,189 @@ def clip_int32(array):
 
 class Instants:
     """The ``time`` argument, read: either the six parts of each instant
-    (``parts``, int32, shape (..., 6)) or datetime64 instants (``instants``),
-    which are UTC when ``utc`` is set (a time-zone-aware pandas index) and local
-    standard time otherwise."""
+    (``parts``, int32, shape (..., 6)) on the clock of ``time_zone``, or int64
+    seconds since 1970-01-01T00:00:00 (``seconds``; NaT as the minimum of
+    int64), which are UTC when ``utc`` is set (the values carried an offset or
+    a zone of their own) and on the clock of ``time_zone`` otherwise."""
 
-    def __init__(self, parts=None, instants=None, utc=False):
+    def __init__(self, parts=None, seconds=None, utc=False, index=None):
         self.parts = parts
-        self.instants = instants
+        self.seconds = seconds
         self.utc = utc
-        self.index = None  # the 1-D datetime64 values, for coordinates
+        self.index = index  # the 1-D datetime64 values of a naive argument, for coordinates
 
     @property
     def shape(self):
-        return self.parts.shape[:-1] if self.parts is not None else self.instants.shape
+        return self.parts.shape[:-1] if self.parts is not None else self.seconds.shape
+
+    @property
+    def instants(self):
+        """The seconds as datetime64[s] (None for parts)."""
+        return None if self.seconds is None else self.seconds.view("datetime64[s]")
+
+
+class UtcInstants:
+    """datetime64 values that are UTC (the marlux.dask blocks of an argument
+    that carried its own offsets)."""
+
+    def __init__(self, values):
+        self.values = np.asarray(values)
+        self.shape = self.values.shape
+
+
+class ZoneName:
+    """A ``time_zone`` given as a zone name of the system's time-zone database."""
+
+    shape = ()
+
+    def __init__(self, name):
+        self.name = name
+
+
+def time_zone(value):
+    """The ``time_zone`` argument: hours east of Greenwich as float32, or a zone name."""
+    if isinstance(value, ZoneName):
+        return value
+    if isinstance(value, (str, np.str_)):
+        return ZoneName(str(value))
+    array = np.asarray(value)
+    if array.dtype.kind in "US" and array.ndim == 0:
+        return ZoneName(str(array[()]))
+    return real("time_zone", value)
+
+
+_EPOCH = dt.datetime(1970, 1, 1)
+_SECOND = dt.timedelta(seconds=1)
+_MISSING = np.iinfo(np.int64).min
+# A date and time of day followed by an offset: Z, +hh, +hhmm or +hh:mm.
+_WITH_OFFSET = re.compile(r"^(\d{4}-\d\d-\d\d[T ]\d\d(?::\d\d(?::\d\d(?:[.,]\d+)?)?)?)"
+                          r"\s*(?:(Z)|([+-])(\d\d)(?::?(\d\d))?)$", re.IGNORECASE)
+
+
+def _seconds(values):
+    """datetime64 values as int64 seconds (floored; NaT as the minimum of int64)."""
+    return np.asarray(values).astype("datetime64[s]").view(np.int64)
+
+
+def _mixed():
+    return ValueError("time: mixes instants that carry an offset or a zone of their own with instants that do "
+                      "not (read on the clock of time_zone); give them all one way")
+
+
+def _text_seconds(texts):
+    """Strings as seconds, and whether they carried offsets (then UTC)."""
+    flat = [t.decode("ascii", "replace") if isinstance(t, bytes) else str(t) for t in np.asarray(texts).ravel()]
+    bodies, offsets, aware, naive = [], [], False, False
+    for text in flat:
+        match = _WITH_OFFSET.match(text.strip())
+        if match is None:
+            bodies.append(text)
+            offsets.append(0)
+            naive = naive or text.strip().lower() not in ("", "nat")
+            continue
+        aware = True
+        bodies.append(match.group(1).replace(",", "."))
+        if match.group(2):
+            offsets.append(0)
+        else:
+            sign = -1 if match.group(3) == "-" else 1
+            offsets.append(sign * (3600 * int(match.group(4)) + 60 * int(match.group(5) or 0)))
+    if aware and naive:
+        raise _mixed()
+    try:
+        seconds = _seconds(np.asarray(bodies, dtype="datetime64[s]"))
+    except (ValueError, TypeError) as error:
+        raise ValueError(f"time: cannot read {texts!r} as instants ({error})") from None
+    seconds = seconds.copy()
+    if aware:
+        present = seconds != _MISSING
+        seconds[present] -= np.asarray(offsets, np.int64)[present]
+    return seconds.reshape(np.shape(texts)), aware
+
+
+def _object_seconds(values):
+    """An array of objects (datetimes, Timestamps, strings, datetime64, None)
+    as seconds, and whether they carried offsets or zones (then UTC)."""
+    pandas = sys.modules.get("pandas")
+    array = np.asarray(values, dtype=object)
+    seconds = np.empty(array.shape, np.int64)
+    aware = naive = False
+    for index, item in np.ndenumerate(array):
+        if item is None or (pandas is not None and item is pandas.NaT):
+            seconds[index] = _MISSING
+        elif isinstance(item, dt.datetime):
+            if item.tzinfo is not None and item.utcoffset() is not None:
+                aware = True
+                item = item.astimezone(dt.timezone.utc).replace(tzinfo=None)
+            else:
+                naive = True
+            seconds[index] = (item - _EPOCH) // _SECOND
+        elif isinstance(item, dt.date):
+            naive = True
+            seconds[index] = (dt.datetime(item.year, item.month, item.day) - _EPOCH) // _SECOND
+        elif isinstance(item, np.datetime64):
+            naive = naive or not np.isnat(item)
+            seconds[index] = _seconds(item)
+        elif isinstance(item, str):
+            value, carried = _text_seconds(item)
+            aware, naive = aware or carried, naive or (not carried and value != _MISSING)
+            seconds[index] = value
+        else:
+            raise TypeError(f"time: cannot read {item!r} (of type {type(item).__name__}) as an instant")
+        if aware and naive:
+            raise _mixed()
+    return seconds, aware
 
 
 def read_time(value):
-    """Reads the ``time`` argument: datetime64 values (or what NumPy reads as
-    such: ISO-8601 strings, datetime objects), a pandas DatetimeIndex, Series or
-    Timestamp, or integers with a last axis of six (year, month, day, hour,
-    minute, second)."""
+    """Reads the ``time`` argument: datetime64 values, ISO-8601 strings (with
+    or without an offset such as +02:00 or Z), datetime objects (naive or
+    aware), pandas Timestamps, DatetimeIndex, Series or PeriodIndex (each
+    period's start), lists and arrays of these, or integers with a last axis
+    of six (year, month, day, hour, minute, second)."""
     # pandas is optional; a caller who passes a pandas object has imported it.
     pandas = sys.modules.get("pandas")
-    utc = False
-    if pandas is not None and isinstance(value, (pandas.DatetimeIndex, pandas.Series, pandas.Timestamp)):
+    if isinstance(value, UtcInstants):
+        return Instants(seconds=_seconds(value.values), utc=True)
+    if pandas is not None:
         if isinstance(value, pandas.Series):
-            if value.dtype.kind != "M" and not isinstance(value.dtype, pandas.DatetimeTZDtype):
+            if isinstance(value.dtype, pandas.PeriodDtype):
+                value = pandas.PeriodIndex(value)
+            elif value.dtype.kind == "M" or isinstance(value.dtype, pandas.DatetimeTZDtype):
+                value = pandas.DatetimeIndex(value)
+            elif value.dtype == object:
+                value = value.to_numpy()
+            else:
                 raise TypeError(f"time: a pandas Series of dtype {value.dtype} holds no instants")
-            value = pandas.DatetimeIndex(value)
-        if value.tz is not None:
-            value = value.tz_convert("UTC").tz_localize(None)
-            utc = True
-        value = value.to_numpy() if isinstance(value, pandas.DatetimeIndex) else value.to_datetime64()
+        if isinstance(value, (pandas.PeriodIndex, pandas.Period)):
+            value = value.start_time
+        if isinstance(value, pandas.DatetimeIndex):
+            if value.tz is not None:
+                return Instants(seconds=_seconds(value.tz_convert("UTC").tz_localize(None).to_numpy()), utc=True)
+            values = value.to_numpy()
+            return Instants(seconds=_seconds(values), index=values)
+    if isinstance(value, dt.datetime) or (pandas is not None and value is pandas.NaT):
+        seconds, aware = _object_seconds(np.array([value], dtype=object))
+        return Instants(seconds=seconds.reshape(()), utc=aware)
     array = np.asarray(value)
     kind = array.dtype.kind
-    if kind in "USO":
-        try:
-            array = np.asarray(value, dtype="datetime64[s]")
-        except (ValueError, TypeError) as error:
-            raise (TypeError if kind == "O" else ValueError)(
-                f"time: cannot read {value!r} as instants ({error})") from None
-        kind = "M"
     if kind == "M":
-        read = Instants(instants=array, utc=utc)
-        if array.ndim == 1:
-            read.index = array
-        return read
+        return Instants(seconds=_seconds(array), index=array if array.ndim == 1 else None)
+    if kind in "US":
+        seconds, aware = _text_seconds(array)
+        return Instants(seconds=seconds, utc=aware,
+                        index=seconds.view("datetime64[s]") if array.ndim == 1 and not aware else None)
+    if kind == "O":
+        seconds, aware = _object_seconds(array)
+        return Instants(seconds=seconds, utc=aware,
+                        index=seconds.view("datetime64[s]") if array.ndim == 1 and not aware else None)
     if kind in "iu":
         if array.ndim == 0 or array.shape[-1] != 6:
             raise ValueError("time given as integers must have a last axis of length 6 (year, month, day, "
                              f"hour, minute, second); this one has shape {array.shape}")
         return Instants(parts=clip_int32(array))
-    raise TypeError("time must be datetime64 instants, ISO-8601 strings, a pandas DatetimeIndex or integers "
-                    f"with a last axis of 6, not {_describe(array)}")
+    raise TypeError("time must be datetime64 instants, ISO-8601 strings, datetime objects, pandas Timestamps, "
+                    f"a DatetimeIndex or PeriodIndex, or integers with a last axis of 6, not {_describe(array)}")
 
 
 def instant_parts(instants):
@@ -122,25 +254,63 @@ def instant_parts(instants):
     return clip_int32(parts)
 
 
-def local_instants(read, time_zone, shape):
-    """Instants as datetime64[s] local standard time, broadcast to ``shape``:
-    UTC instants are moved to the local standard time of their element's time
-    zone (the offset rounded to the second)."""
-    seconds = np.broadcast_to(read.instants.astype("datetime64[s]", copy=False), shape)
-    if not read.utc:
-        return seconds
-    hours = np.broadcast_to(time_zone, shape).astype(np.float64)
-    offset = np.rint(np.where(np.isfinite(hours), hours, 0.0) * 3600.0).astype(np.int64)
-    return seconds + offset.astype("timedelta64[s]")
+#: What loop_time's problem codes become in an element's status: bits that
+#: neither library uses.
+TIME_PROBLEM_STATUS = {1: 0x40000000, 2: 0x20000000, 3: 0x20000000}
 
 
 def loop_time(read, time_zone, shape):
-    """The ``time`` input of the batch loops, broadcast to ``shape``: the six
-    int32 parts of each instant (shape + (6,)), or its int64 seconds on the
-    local standard time line since 1970, which the loop turns into parts."""
+    """The ``time`` and ``time_zone`` inputs of the batch loops, broadcast to
+    ``shape``, as the time layer hands them to the libraries: the instants on
+    the libraries' clock (six int32 parts per element, or int64 seconds that
+    the loop turns into parts) with the offset of that clock (float32, within
+    -12..12 hours; whole hours moved from an offset beyond), and an int32
+    problem code per element (0; 1 missing; 2, 3 a wall-clock time that the
+    zone skips or repeats)."""
+    from ._kestrum import library_instants, library_parts
+
+    zone = time_zone.name if isinstance(time_zone, ZoneName) else None
+    hours = np.zeros((), np.float32) if zone is not None else time_zone
+    if read.parts is not None and zone is None and not np.any(np.abs(hours) > 12.0):
+        return (np.broadcast_to(read.parts, shape + (6,)), np.broadcast_to(hours, shape),
+                np.broadcast_to(np.zeros((), np.int32), shape))
+    if read.seconds is not None and zone is None and not read.utc and not np.any(np.abs(hours) > 12.0):
+        # Local standard time within -12..12 hours: the instants as they are.
+        return (np.broadcast_to(read.seconds, shape), np.broadcast_to(hours, shape),
+                np.broadcast_to(np.isnat(read.instants).view(np.int8).astype(np.int32), shape))
+    own = np.broadcast_shapes(read.shape, hours.shape)
+    flat_hours = np.ascontiguousarray(np.broadcast_to(hours, own)).ravel()
     if read.parts is not None:
-        return np.broadcast_to(read.parts, shape + (6,))
-    return local_instants(read, time_zone, shape).view(np.int64)
+        parts = np.ascontiguousarray(np.broadcast_to(read.parts, own + (6,))).reshape(-1, 6)
+        times, zones, problems = library_parts(parts, flat_hours, zone)
+        times = times.reshape(own + (6,))
+        times = np.broadcast_to(times, shape + (6,))
+    else:
+        seconds = np.ascontiguousarray(np.broadcast_to(read.seconds, own)).ravel()
+        times, zones, problems = library_instants(seconds, read.utc, flat_hours, zone)
+        times = np.broadcast_to(times.reshape(own), shape)
+    return times, np.broadcast_to(zones.reshape(own), shape), np.broadcast_to(problems.reshape(own), shape)
+
+
+def clock_of(read, time_zone):
+    """The clock of the instants as given, for a dataset's attributes."""
+    if read.utc:
+        return "UTC"
+    if isinstance(time_zone, ZoneName):
+        return f"wall clock of {time_zone.name}"
+    if isinstance(time_zone, (str, np.str_)):
+        return f"wall clock of {time_zone}"
+    return "local standard time"
+
+
+def mark_time_problems(status, problems):
+    """Gives the elements whose instant is missing, or not one instant on the
+    zone's wall clock, their own status (their results are already those of a
+    rejected element)."""
+    problems = np.broadcast_to(problems, status.shape)
+    if problems.any():
+        for code, bits in TIME_PROBLEM_STATUS.items():
+            status[problems == code] = bits
 
 
 def batch_shape(shapes):

@@ -27,6 +27,12 @@ BAD_SHADOWBAND_WIDTH = 0x08000
 BAD_SHADOWBAND_RADIUS = 0x10000
 BAD_SHADOWBAND_SKY_FACTOR = 0x20000
 
+# Set by the Python layer itself, in bits neither library uses: the instant
+# is missing (NaT, None), or a wall-clock time of a zone name that its clocks
+# skip or repeat.
+MISSING_TIME = 0x40000000
+UNCLEAR_TIME = 0x20000000
+
 BAD_UNITS = -1
 BAD_AEROSOL_DEPTH = -2
 BAD_WATER_VAPOUR = -3
@@ -85,7 +91,7 @@ _MASK = [
     (BAD_HOUR, "hour", None, 3, "0..24, with 24 only as 24:00:00"),
     (BAD_MINUTE, "minute", None, 4, "0..59, and 0 at hour 24"),
     (BAD_SECOND, "second", None, 5, "0..59, and 0 at hour 24"),
-    (BAD_TIME_ZONE, "time zone", "--time-zone", "time_zone", "-12..12 hours"),
+    (BAD_TIME_ZONE, "time zone", "--time-zone", "time_zone", "-14..14 hours"),
     (BAD_INTERVAL, "measuring interval", "", None, "0..28800 s"),
     (BAD_LATITUDE, "latitude", "--latitude", "latitude", "-90..90 degrees"),
     (BAD_LONGITUDE, "longitude", "--longitude", "longitude", "-180..180 degrees"),
@@ -105,6 +111,13 @@ def position_lines(status, latitude=None, longitude=None, time_zone=None, time=N
     text = time_text(time)
     time_option = "--time" if text is None else f"--time {text}"
     lines = []
+    if status & MISSING_TIME:
+        lines.append("time (--time) is missing (NaT): there is no instant to compute for")
+    if status & UNCLEAR_TIME:
+        zone = f"time zone {time_zone}" if isinstance(time_zone, str) else "its time zone"
+        lines.append(f"time ({time_option}) is a wall-clock time that {zone} skips or repeats when its clocks "
+                     "change: give the instant with its offset (such as +02:00) or in UTC")
+    status &= ~(MISSING_TIME | UNCLEAR_TIME)
     for bit, what, option, source, accepted in _MASK:
         if not status & bit:
             continue

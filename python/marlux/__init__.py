@@ -149,7 +149,7 @@ def _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, 
         "units": _units(units),
         "latitude": _arrays.real("latitude", latitude),
         "longitude": _arrays.real("longitude", longitude),
-        "time_zone": _arrays.real("time_zone", time_zone),
+        "time_zone": _arrays.time_zone(time_zone),
         "pressure": _arrays.real("pressure", pressure),
         "temperature": _arrays.real("temperature", temperature),
         "tilt": _arrays.real("tilt", tilt),
@@ -175,7 +175,8 @@ def _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, 
         # A negative tilt is the library's sun-following surface.
         inputs["tilt"] = np.where(follow, np.float32(-1.0), inputs["tilt"]).astype(np.float32)
     views = {name: np.broadcast_to(a, shape) for name, a in inputs.items()}
-    views["date_time"] = _arrays.loop_time(instants, inputs["time_zone"], shape)
+    views["date_time"], views["time_zone"], views["time_problem"] = _arrays.loop_time(
+        instants, inputs["time_zone"], shape)
     views["ground"] = np.broadcast_to(ground, shape + (12,))
     return shape, views, instants
 
@@ -202,6 +203,7 @@ def _compute(shape, views, threads, into=None):
              v["aerosol_depth"], v["water"], v["ground"], out["diffuse"], out["direct"], out["extraterrestrial"],
              out["global_"], out["spectral_axis"], out["zenith"], out["azimuth"], out["air_mass"],
              out["air_mass_pressure_corrected"], out["day_of_year"], out["status"], threads)
+    _arrays.mark_time_problems(out["status"], views["time_problem"])
     return Spectrum(units=views["units"], **out)
 
 
@@ -212,12 +214,19 @@ _PARAMETERS = """
         Site latitude, degrees north (-90..90; south negative).
     longitude : array_like of float
         Site longitude, degrees east (-180..180; west negative).
-    time_zone : array_like of float
-        Time zone of the local standard time, hours east of Greenwich (-12..12).
-    time : array_like of datetime64, pandas.DatetimeIndex, or array_like of int
-        Instants in local standard time, as ``kestrum.sun_position`` takes them
-        (datetime64 or ISO-8601 strings, a DatetimeIndex, or integers with a
-        last axis of 6: year, month, day, hour, minute, second).
+    time_zone : array_like of float, or str
+        The clock of the instants written without an offset, as
+        ``kestrum.sun_position`` takes it: hours east of Greenwich of local
+        standard time (-14..14), or a zone name such as ``"Europe/Madrid"``
+        (its wall clock, daylight saving time included).
+    time : instants, or array_like of int
+        As ``kestrum.sun_position`` takes them: naive values (datetime64,
+        ISO-8601 strings, datetimes, Timestamps, a DatetimeIndex or
+        PeriodIndex, integers with a last axis of 6) on the clock of
+        ``time_zone``; aware values (strings ending in ``+02:00`` or ``Z``,
+        aware datetimes and Timestamps, an aware DatetimeIndex or Series) as
+        the instant they name. A missing instant is an element of status
+        0x40000000.
     pressure : array_like of float, optional
         Surface pressure, mbar (0..2000). Default 1012.
     temperature : array_like of float, optional
@@ -425,7 +434,7 @@ def spectrum_dataset(latitude, longitude, time_zone, time, pressure=kestrum.DEFA
         coords["photon_energy"] = ("wavelength", _band_axis(code), {"units": "eV"})
     coords.update(kestrum._time_coords(shape, instants, dims))
     names = {v: k for k, v in UNITS.items()}
-    return xarray.Dataset(data, coords=coords, attrs={"units": names[code], "time": "local standard time"})
+    return xarray.Dataset(data, coords=coords, attrs={"units": names[code], "time": _arrays.clock_of(instants, time_zone)})
 
 
 spectrum_dataset.__doc__ = """``spectrum`` as an ``xarray.Dataset`` (needs xarray).

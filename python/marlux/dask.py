@@ -97,10 +97,14 @@ def _layout(arrays, chunks, chunk_elements):
 def _block_inputs(names, blocks, scalars, utc):
     inputs = dict(zip(names, blocks))
     inputs.update(scalars)
-    shape = np.broadcast_shapes(*(np.shape(value) for value in inputs.values()))
-    tz = _arrays.real("time_zone", inputs["time_zone"])
-    instants = _arrays.Instants(instants=np.asarray(inputs["time"]), utc=utc)
-    inputs["time"] = _arrays.local_instants(instants, tz, shape)
+    if isinstance(inputs["time_zone"], np.ndarray) and inputs["time_zone"].dtype == object:
+        inputs["time_zone"] = inputs["time_zone"][()]  # a zone name
+    shape = np.broadcast_shapes(*(np.shape(value) for name, value in inputs.items() if name != "time_zone"),
+                                np.shape(inputs["time_zone"]) if not isinstance(inputs["time_zone"],
+                                                                                _arrays.ZoneName) else ())
+    # The instants as given; the serial functions hand them to the libraries.
+    time = np.broadcast_to(np.asarray(inputs["time"]), shape)
+    inputs["time"] = _arrays.UtcInstants(time) if utc else time
     return inputs
 
 
@@ -153,7 +157,9 @@ def _array_arguments(latitude, longitude, time_zone, time, pressure, temperature
     time, utc = _instants(time)
     arrays = {"latitude": latitude, "longitude": longitude, "time_zone": time_zone, "pressure": pressure,
               "temperature": temperature, **more}
-    arrays = {name: _checked(name, value) for name, value in arrays.items()}
+    arrays = {name: _checked(name, value) for name, value in arrays.items() if name != "time_zone"}
+    zone = time_zone if isinstance(time_zone, da.Array) else _arrays.time_zone(time_zone)
+    arrays["time_zone"] = _checked("time_zone", zone) if not isinstance(zone, _arrays.ZoneName) else zone
     arrays["time"] = time
     return arrays, utc
 

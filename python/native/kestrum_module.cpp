@@ -14,6 +14,7 @@
 
 #include "kestrum.h"
 #include "strided_batch.h"
+#include "time_binding.h"
 
 namespace py = pybind11;
 
@@ -74,4 +75,5 @@ PYBIND11_MODULE(_kestrum, m) {
           py::arg("time_zone"), py::arg("date_time"), py::arg("pressure"), py::arg("temperature"),
           py::arg("zenith"), py::arg("azimuth"), py::arg("air_mass"), py::arg("air_mass_pressure_corrected"),
           py::arg("day_of_year"), py::arg("status"), py::arg("threads"));
+    time_binding::add_time_functions(m);
 }

@@ -34,7 +34,8 @@ BAD_CASES = [
     ("hour 24 with a minute", 43.61, 3.88, 1.0, (2026, 6, 21, 24, 1, 0), 1012.0, 25.0, 0x30),
     ("latitude 95", 95.0, 3.88, 1.0, (2026, 6, 21, 13, 0, 0), 1012.0, 25.0, 0x200),
     ("longitude NaN", 43.61, np.nan, 1.0, (2026, 6, 21, 13, 0, 0), 1012.0, 25.0, 0x400),
-    ("time zone 12.5", 43.61, 3.88, 12.5, (2026, 6, 21, 13, 0, 0), 1012.0, 25.0, 0x80),
+    # Within -14..14 an offset is moved by whole hours for the library; beyond, it goes as it is.
+    ("time zone 14.5", 43.61, 3.88, 14.5, (2026, 6, 21, 13, 0, 0), 1012.0, 25.0, 0x80),
     ("pressure 2500, temperature -101", 43.61, 3.88, 1.0, (2026, 6, 21, 13, 0, 0), 2500.0, -101.0, 0x1800),
 ]
 
@@ -247,7 +248,7 @@ def test_missing_instant_is_a_rejected_element():
     times = np.array(["2026-06-21T12:00", "NaT"], dtype="datetime64[s]")
     sun = kestrum.sun_position(43.61, 3.88, 1.0, times)
     assert sun.status[0] == 0
-    assert sun.status[1] == 0x77 and np.isnan(sun.zenith[1])    # every part of the date and time
+    assert sun.status[1] == 0x40000000 and np.isnan(sun.zenith[1])    # a status of its own
 
 
 def test_numpy_instants_do_not_import_pandas():

@@ -217,7 +217,7 @@ void apply_site_columns(const batch_file& file, const batch_file::row& row, site
         }
     }
     if (const std::string* time = field_for(file, row, "--time,-t")) site.time_text = *time;
-    const auto time = parse_civil_time(site.time_text, why);
+    const auto time = read_instant(site.reference, site.time_text, why);
     if (!time) {
         errors.push_back("time: " + why);
     } else if (errors.empty() && !site.set_time(*time, why)) {

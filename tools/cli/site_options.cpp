@@ -78,7 +78,8 @@ CLI::Option* add_site_options(CLI::App& app, number_options& numbers, site_input
         ->group("Site");
     CLI::Option* time =
         app.add_option("--time,-t", inputs.time_text,
-                       "One instant, YYYY-MM-DDTHH:MM[:SS] (years 1950..2050) on the clock of --time-zone")
+                       "One instant, YYYY-MM-DDTHH:MM[:SS] (years 1950..2050) on the clock of --time-zone, or "
+                       "followed by its own offset (+02:00, -0530, Z), which then holds whatever --time-zone is")
             ->option_text("TIME=2026-06-21T13:00:00")
             ->group(instant_group);
     numbers.add(app, weather_option_table(inputs));
@@ -112,14 +113,7 @@ std::vector<std::string> site_rejections(const site_inputs& inputs) {
     return lines;
 }
 
-const char* time_column(const site_inputs& inputs) {
-    switch (inputs.reference.type) {
-        case time_reference::kind::utc: return "utc_time";
-        case time_reference::kind::zone: return "local_time";
-        case time_reference::kind::hours: break;
-    }
-    return "local_standard_time";
-}
+const char* time_column(const site_inputs& inputs) { return clock_names_of(inputs.reference).column; }
 
 std::string describe_site(const site_inputs& inputs) {
     char text[96];
@@ -129,13 +123,6 @@ std::string describe_site(const site_inputs& inputs) {
     return text;
 }
 
-std::string describe_clock(const site_inputs& inputs) {
-    switch (inputs.reference.type) {
-        case time_reference::kind::utc: return "UTC";
-        case time_reference::kind::zone: return "local time (" + inputs.reference.zone_name + ")";
-        case time_reference::kind::hours: break;
-    }
-    return "local standard time";
-}
+std::string describe_clock(const site_inputs& inputs) { return clock_names_of(inputs.reference).heading; }
 
 }  // namespace tools

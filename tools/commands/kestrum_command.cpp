@@ -105,9 +105,9 @@ int main(int argc, char** argv) {
     }
     std::string why;
     const bool series = from->count() > 0;
-    const auto read_time = [&errors, &why, events](const std::string& option, const std::string& text) {
+    const auto read_time = [&errors, &why, events, &site](const std::string& option, const std::string& text) {
         // A day's events need only its date.
-        auto parsed_time = parse_civil_time(events && text.size() == 10 ? text + "T12:00" : text, why);
+        auto parsed_time = read_instant(site.reference, events && text.size() == 10 ? text + "T12:00" : text, why);
         if (!parsed_time) errors.push_back(option + ": " + why);
         return parsed_time.value_or(civil_time{});
     };

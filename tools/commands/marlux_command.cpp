@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
                              spectrum_batch_columns(request), spectrum_batch_header(), static_cast<int>(threads),
                              !series.no_progress, &request, spectrum_case);
     }
-    const auto time = parse_civil_time(request.site.time_text, why);
+    const auto time = read_instant(request.site.reference, request.site.time_text, why);
     if (!time) {
         errors.push_back("--time: " + why);
     } else if (errors.empty() && !request.site.set_time(*time, why)) {

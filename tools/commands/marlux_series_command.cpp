@@ -70,8 +70,8 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
         has_ending(inputs.output_path, ".json")) {
         errors.push_back("a series is written as CSV only");
     }
-    const auto read_time = [&errors, &why](const std::string& option, const std::string& text) {
-        auto parsed = parse_civil_time(text, why);
+    const auto read_time = [&errors, &why, &inputs](const std::string& option, const std::string& text) {
+        auto parsed = read_instant(inputs.request.site.reference, text, why);
         if (!parsed) errors.push_back(option + ": " + why);
         return parsed.value_or(civil_time{});
     };

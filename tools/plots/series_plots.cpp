@@ -127,7 +127,7 @@ bool write_day_course_plot(const std::string& path, const irradiance_settings& s
     // whole day's total at its noon instead.
     std::vector<const day_total*> whole_days;
     for (const day_total& day : gathered.days) {
-        if (day.covered_seconds >= 86400.0) whole_days.push_back(&day);
+        if (day.covered_seconds >= day.length_seconds) whole_days.push_back(&day);
     }
     const bool by_day = x.back() - x.front() > 7 * 86400.0 && whole_days.size() >= 2;
     std::vector<PLFLT> day_x;

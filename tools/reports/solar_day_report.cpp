@@ -20,13 +20,7 @@ solar_day compute_solar_day(const site_inputs& site, const civil_time& date) {
     // The engine's minutes are on its own clock (the libraries' offset);
     // the site's clock may run ahead of it (summer time, an offset moved
     // into -12..12 h).
-    int offset_minutes = 0;
-    const auto utc = utc_of(noon);
-    if (site.reference.type == time_reference::kind::zone) {
-        zone_wall_clock(site.reference, utc, offset_minutes);
-    } else if (site.reference.type == time_reference::kind::hours) {
-        offset_minutes = static_cast<int>(std::lround(60.0 * static_cast<double>(site.reference.hours)));
-    }
+    const int offset_minutes = offset_minutes_at(site.reference, utc_of(noon));
     const double shift = offset_minutes - 60.0 * static_cast<double>(noon.time_zone);
     return compute_solar_day(noon.library_inputs(), shift, date);
 }

@@ -10,8 +10,9 @@ bool sun_below_horizon(const float sun_angles[2]) { return sun_angles[0] >= 90.0
 nlohmann::ordered_json site_json(const site_inputs& site) {
     nlohmann::ordered_json inputs = {{"latitude_deg", json_number(site.latitude)},
             {"longitude_deg", json_number(site.longitude)},
-            {"time_zone_h", json_number(site.reference.type == time_reference::kind::hours ? site.reference.hours
-                                                                                            : site.time_zone)},
+            // The clock's standard offset as given (a zone's at the instant),
+            // not the whole hours moved for the libraries beyond +-12 h.
+            {"time_zone_h", json_number(static_cast<float>(standard_offset_hours(site.reference, utc_of(site))))},
             {time_column(site), format_civil_time(site.time)},
             {"pressure_mbar", json_number(site.pressure)},
             {"temperature_C", json_number(site.temperature)}};

@@ -32,38 +32,28 @@ struct block_side {
 
 double seconds_of(std::chrono::sys_seconds t) { return static_cast<double>(t.time_since_epoch().count()); }
 
-// The site at row `k` of the series: its time on the site's clock, what the
-// libraries receive for it and, for a zone's wall clock, the offset shown.
-// On a clock of hours or UTC the instants are walked as civil time (handed on
-// as they are within +-12 h, shifted beyond); on a zone's wall clock they step
-// in real time.
-site_inputs site_at(const site_inputs& site, const series_plan& plan, std::int64_t k, int& offset) {
-    site_inputs at = site;
-    offset = no_offset;
-    if (site.reference.type == time_reference::kind::zone) {
-        const std::chrono::sys_seconds utc = plan.from_utc + std::chrono::seconds(k * plan.step_seconds);
-        const zone_instant zone = zone_instant_at(site.reference, utc);
-        at.time = zone.wall;
-        offset = zone.offset_minutes;
-        at.library_time = zone.library.time;
-        at.time_zone = zone.library.time_zone;
-    } else {
-        at.time = series_instant(plan, k);
-        if (site.reference.type == time_reference::kind::hours) {
-            const library_instant library = standard_to_library(at.time, site.reference.hours);
-            at.library_time = library.time;
-            at.time_zone = library.time_zone;
-        } else {
-            at.library_time = at.time;
-        }
-    }
-    return at;
+// The site at the series clock's current row: its time on the site's clock,
+// what the libraries receive for it and, for a zone's wall clock, the offset
+// shown.
+void set_site(site_inputs& at, const series_clock& clock, int& offset) {
+    const series_step& step = clock.current();
+    offset = clock_names_of(at.reference).shows_offset ? step.offset_minutes : no_offset;
+    at.time = step.shown;
+    at.library_time = step.library.time;
+    at.time_zone = step.library.time_zone;
 }
 
-// The time line days are counted on: the site's clock, but for a zone its
-// standard time (the wall clock repeats an hour when the clocks go back).
+// The time line of the rows' course and picture: the site's clock, but for a
+// zone its standard time (the wall clock repeats an hour when the clocks go
+// back).
 std::chrono::sys_seconds day_clock(const site_inputs& at) {
     return to_time_point(at.reference.type == time_reference::kind::zone ? at.library_time : at.time);
+}
+
+// The time line of the daily totals: the site's clock, but for a zone UTC,
+// which the totals split at the zone's wall-clock midnights.
+std::chrono::sys_seconds totals_clock(const site_inputs& at) {
+    return at.reference.type == time_reference::kind::zone ? utc_of(at) : to_time_point(at.time);
 }
 
 // Adds a block's days, course and picture columns to what the blocks before
@@ -110,15 +100,22 @@ block_outcome run_irradiance_series(const irradiance_settings& settings, const i
         block_side side;
         side.spectra.first = first;
         spectrum_result chosen;
-        if (job.daily) side.days = std::make_unique<daily_totals>(components);
+        if (job.daily) {
+            const site_inputs& site = settings.request.site;
+            side.days = site.reference.type == time_reference::kind::zone
+                            ? std::make_unique<daily_totals>(components, *site.reference.zone)
+                            : std::make_unique<daily_totals>(components);
+        }
         std::string* spectra = job.data == series_data::spectra ? &text : nullptr;
         float global[MARLUX_BANDS];
         // The first instant of the next block closes this block's last interval.
         const std::int64_t end = std::min(plan.count, first + count + (job.daily ? 1 : 0));
-        for (std::int64_t k = first; k < end; ++k) {
+        site_inputs at = settings.request.site;
+        series_clock clock(at.reference, plan.from, plan.from_utc, plan.step_seconds, first);
+        for (std::int64_t k = first; k < end; ++k, clock.next()) {
             const bool own = k < first + count;
             int offset = no_offset;
-            const site_inputs at = site_at(settings.request.site, plan, k, offset);
+            set_site(at, clock, offset);
             const civil_time time = at.time;
             const bool to_map = own && job.map && k % map_stride == 0;
             const bool to_spectra = own && job.spectra;
@@ -140,7 +137,7 @@ block_outcome run_irradiance_series(const irradiance_settings& settings, const i
             if (own && job.data == series_data::rows) append_irradiance_row(text, local, row);
             if (job.daily) {
                 const std::vector<double> values = daily_components(local, row);
-                side.days->add(day_clock(at), values.data());
+                side.days->add(totals_clock(at), values.data());
             }
             if (own && job.course && k % course_stride == 0) {
                 side.course.push_back({seconds_of(day_clock(at)), static_cast<float>(row.extraterrestrial_horizontal),
@@ -193,7 +190,8 @@ block_outcome run_irradiance_series(const irradiance_settings& settings, const i
     if (job.map) {
         spectrum_request first = settings.request;
         int offset = no_offset;
-        first.site = site_at(settings.request.site, plan, 0, offset);
+        set_site(first.site, series_clock(first.site.reference, plan.from, plan.from_utc, plan.step_seconds, 0),
+                 offset);
         const spectrum_result axis = compute_spectrum(first, MARLUX_UNITS_ENERGY);
         std::copy(axis.axis, axis.axis + MARLUX_BANDS, gathered.axis);
     }

@@ -56,12 +56,8 @@ char* write_position_row(char* out, const civil_time& time, const position_resul
 
 void append_position_row(std::string& out, const site_inputs& site, const position_result& position) {
     char row[max_position_row];
-    int offset = no_offset;
-    if (site.reference.type == time_reference::kind::zone) {
-        std::string why;
-        const auto utc = zone_to_utc(site.reference, site.time, why);
-        if (utc) zone_wall_clock(site.reference, *utc, offset);
-    }
+    const int offset = clock_names_of(site.reference).shows_offset ? offset_minutes_at(site.reference, utc_of(site))
+                                                                    : no_offset;
     position_columns columns;
     out.append(row, write_position_row(row, site.time, position, capped_zenith(site.pressure, site.temperature), offset,
                                        columns));
@@ -100,37 +96,20 @@ civil_time series_instant(const series_plan& plan, std::int64_t k) {
 
 block_outcome write_position_series(const site_inputs& site, const series_plan& plan, int threads,
                                     bool progress, output_sink& sink) {
-    // The rows' instants: on a clock of hours or UTC, walked as civil time
-    // (handed on as they are within +-12 h, shifted beyond); on a zone's
-    // wall clock, stepped in real time.
-    const bool zone = site.reference.type == time_reference::kind::zone;
-    const bool shifted = site.reference.type == time_reference::kind::hours &&
-                         standard_to_library(plan.from, site.reference.hours).time_zone != site.reference.hours;
     const float capped = capped_zenith(site.pressure, site.temperature);
-    const auto compute = [&site, &plan, zone, shifted, capped](std::int64_t first, std::int64_t count, block_output& out) {
+    const bool zone = clock_names_of(site.reference).shows_offset;
+    const auto compute = [&site, &plan, zone, capped](std::int64_t first, std::int64_t count, block_output& out) {
         char* const begin = out.room(static_cast<std::size_t>(count) * max_position_row);
         char* end = begin;
         site_inputs instant = site;
         position_columns columns;
-        instant_walker walker(plan.from, plan.step_seconds, first);
-        for (std::int64_t k = 0; k < count; ++k, walker.next()) {
-            int offset = no_offset;
-            if (zone) {
-                const std::chrono::sys_seconds utc = plan.from_utc + std::chrono::seconds((first + k) * plan.step_seconds);
-                const zone_instant at = zone_instant_at(site.reference, utc);
-                instant.time = at.wall;
-                offset = at.offset_minutes;
-                instant.library_time = at.library.time;
-                instant.time_zone = at.library.time_zone;
-            } else if (shifted) {
-                instant.time = walker.current();
-                const library_instant library = standard_to_library(instant.time, site.reference.hours);
-                instant.library_time = library.time;
-                instant.time_zone = library.time_zone;
-            } else {
-                instant.time = walker.current();
-                instant.library_time = instant.time;
-            }
+        series_clock clock(site.reference, plan.from, plan.from_utc, plan.step_seconds, first);
+        for (std::int64_t k = 0; k < count; ++k, clock.next()) {
+            const series_step& step = clock.current();
+            const int offset = zone ? step.offset_minutes : no_offset;
+            instant.time = step.shown;
+            instant.library_time = step.library.time;
+            instant.time_zone = step.library.time_zone;
             const position_result position = compute_position(instant);
             if (position.status != 0) {
                 for (const std::string& line : position_status_messages(
