@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "number_format.h"
 #include "products/input_limits.h"
 #include "products/option_messages.h"
 #include "time_zone_option.h"
@@ -55,7 +56,8 @@ std::vector<number_option> weather_option_table(site_inputs& inputs) {
         {"--pressure", "Weather", "Surface pressure, mbar (" + accepted_range(input_field::pressure) + ")",
          &inputs.pressure},
         {"--elevation", "Weather",
-         "Site elevation, m (-500..11000), instead of --pressure: the standard atmosphere's pressure there",
+         "Site elevation, m (" + format_float(lowest_elevation) + ".." + format_float(highest_elevation) +
+             "), instead of --pressure: the standard atmosphere's pressure there",
          &inputs.elevation},
         {"--temperature", "Weather",
          "Air temperature, degrees Celsius (" + accepted_range(input_field::temperature) + ")",
@@ -67,9 +69,10 @@ CLI::Option* add_site_options(CLI::App& app, number_options& numbers, site_input
                               const std::string& instant_group) {
     numbers.add(app, site_option_table(inputs));
     auto* zone = app.add_option("--time-zone,--tz", inputs.time_zone_text,
-                                "Time zone of the instants: hours east of Greenwich of local standard time (-14..14; "
-                                "west negative), or a zone name such as Europe/Zurich (wall-clock time, daylight "
-                                "saving time included)")
+                                "Time zone of the instants: hours east of Greenwich of local standard time (-" +
+                                    format_float(max_time_zone_hours) + ".." + format_float(max_time_zone_hours) +
+                                    "; west negative), or a zone name such as Europe/Zurich (wall-clock time, "
+                                    "daylight saving time included)")
                      ->option_text("HOURS|NAME=1")
                      ->group("Site");
     app.add_flag("--utc", inputs.utc, "The instants are UTC (instead of --time-zone)")
