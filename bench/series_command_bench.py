@@ -33,9 +33,11 @@ def main():
     cores = sorted(os.sched_getaffinity(0))[: args.threads]
     if len(cores) < args.threads:
         print(f"only {len(cores)} cores available; the figure needs {args.threads}")
-    pin = ["taskset", "-c", ",".join(map(str, cores))]
-    one = pin + [args.tool] + SERIES + ["--threads", "1"]
-    many = pin + [args.tool] + SERIES + ["--threads", str(args.threads)]
+    # Pinned by this process's own affinity, which the commands inherit, so
+    # that no second program's start-up is timed with theirs.
+    os.sched_setaffinity(0, cores)
+    one = [args.tool] + SERIES + ["--threads", "1"]
+    many = [args.tool] + SERIES + ["--threads", str(args.threads)]
     timed(one), timed(many)  # warm the page cache and the libraries
     t1, tn = [], []
     for _ in range(args.runs):

@@ -27,9 +27,12 @@ from kestrum import _arrays, _messages
 from ._marlux import broadband_totals as _broadband_totals
 from ._marlux import spectra as _spectra
 from ._version import __version__
+from . import _pv
+from ._pv import Mismatch, TrackerOrientation, Weather, mismatch, read_weather, single_axis  # noqa: F401
 
 __all__ = ["Spectrum", "BroadbandTotals", "spectrum", "spectrum_chunks", "spectrum_dataset", "broadband",
            "wavelengths", "status_message", "BANDS", "UNITS", "DEFAULT_AEROSOL_DEPTH", "DEFAULT_WATER"]
+__all__ += ["single_axis", "read_weather", "mismatch", "TrackerOrientation", "Weather", "Mismatch"]
 
 #: Number of bands, the length of each spectrum.
 BANDS = 122
@@ -237,9 +240,14 @@ _PARAMETERS = """
     aspect : array_like of float, optional
         Azimuth the surface faces, degrees clockwise from north (-360..360;
         180 is south). Default 180.
-    tracking : array_like of bool, optional
+    tracking : array_like of bool, or "single-axis", optional
         True where the surface follows the sun (``tilt`` is then not used).
-        Default False.
+        Default False. ``"single-axis"``: rows turning about one axis, whose
+        tilt and aspect at each instant follow from the sun's position (give
+        no ``tilt`` or ``aspect``); the keywords ``axis_azimuth`` (180),
+        ``axis_tilt`` (0), ``max_angle`` (60), ``gcr`` (backtracking when
+        given), ``cross_axis_slope`` (0) and ``stow_angle`` (0) set them up,
+        one number each for the batch (``single_axis`` returns the rotation).
     aerosol_depth : array_like of float, optional
         Aerosol optical depth at 0.5 um (0..10). Default 0.08.
     angstrom : array_like of float, optional
@@ -274,8 +282,12 @@ _PARAMETERS = """
 def spectrum(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRESSURE,
              temperature=kestrum.DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
              aerosol_depth=DEFAULT_AEROSOL_DEPTH, angstrom=None, asymmetry=None, ozone=None, water=DEFAULT_WATER,
-             reflectance=None, reflectance_wavelength=None, units="energy", threads=None, out=None):
+             reflectance=None, reflectance_wavelength=None, units="energy", threads=None, out=None, **tracker):
     threads = _arrays.thread_count(threads)
+    if _pv.is_single_axis(tracking, tracker):  # the rows' surface at each instant, then a fixed plane
+        tilt, aspect, _ = _pv.tracker_surface(latitude, longitude, time_zone, time, pressure, temperature, tilt,
+                                              aspect, tracker, threads)
+        tracking = False
     shape, views, _ = _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
                                tracking, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
                                reflectance_wavelength, units)
@@ -333,7 +345,7 @@ def spectrum_chunks(latitude, longitude, time_zone, time, pressure=kestrum.DEFAU
                     temperature=kestrum.DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
                     aerosol_depth=DEFAULT_AEROSOL_DEPTH, angstrom=None, asymmetry=None, ozone=None,
                     water=DEFAULT_WATER, reflectance=None, reflectance_wavelength=None, units="energy",
-                    chunk_elements=8192, threads=None):
+                    chunk_elements=8192, threads=None, **tracker):
     """Spectra for a batch too large to hold at once, chunk by chunk.
 
     Takes the arguments of ``spectrum`` and yields ``(index, Spectrum)`` pairs
@@ -357,6 +369,10 @@ def spectrum_chunks(latitude, longitude, time_zone, time, pressure=kestrum.DEFAU
     """
     threads = _arrays.thread_count(threads)
     limit = _arrays.chunk_size(chunk_elements)
+    if _pv.is_single_axis(tracking, tracker):  # the rows' surface at each instant, then a fixed plane
+        tilt, aspect, _ = _pv.tracker_surface(latitude, longitude, time_zone, time, pressure, temperature, tilt,
+                                              aspect, tracker, threads)
+        tracking = False
     shape, views, _ = _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
                                tracking, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
                                reflectance_wavelength, units)

@@ -166,18 +166,21 @@ def _array_arguments(latitude, longitude, time_zone, time, pressure, temperature
 
 def _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect, tracking,
                         aerosol_depth, angstrom, asymmetry, ozone, water, reflectance, reflectance_wavelength,
-                        units):
+                        units, tracker=None):
     more = dict(tilt=tilt, aspect=aspect, aerosol_depth=aerosol_depth, water=water)
     for name, value in (("angstrom", angstrom), ("asymmetry", asymmetry), ("ozone", ozone)):
         if value is not None:
             more[name] = value
     arrays, utc = _array_arguments(latitude, longitude, time_zone, time, pressure, temperature, **more)
+    # Rows turning about one axis: each task turns them itself, the tracker's
+    # settings going with the constants.
+    single_axis = not isinstance(tracking, da.Array) and marlux._pv.is_single_axis(tracking, tracker or {})
     if isinstance(tracking, da.Array):
         if tracking.dtype.kind not in "biu":
             raise TypeError("tracking must be True, False or an array of booleans, "
                             f"not a Dask array of {tracking.dtype}")
         arrays["tracking"] = tracking.astype(bool)
-    else:
+    elif not single_axis:
         arrays["tracking"] = _arrays.flag("tracking", tracking)
     # The reflectance and the unit system hold for the whole batch; checked here
     # by the serial code's own rules, before any chunk is computed.
@@ -186,6 +189,8 @@ def _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperat
     if np.ndim(code) != 0:
         raise ValueError("marlux.dask takes one unit system for the whole batch")
     constants = {"reflectance": reflectance, "reflectance_wavelength": reflectance_wavelength, "units": int(code)}
+    if single_axis:
+        constants.update(tracking=tracking, **marlux._pv.tracker_keywords(tracker))
     return arrays, utc, constants
 
 
@@ -193,10 +198,11 @@ def spectrum(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRES
              temperature=kestrum.DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
              aerosol_depth=marlux.DEFAULT_AEROSOL_DEPTH, angstrom=None, asymmetry=None, ozone=None,
              water=marlux.DEFAULT_WATER, reflectance=None, reflectance_wavelength=None, units="energy",
-             spectra=SPECTRA, chunks=None, chunk_elements=None, threads=1):
+             spectra=SPECTRA, chunks=None, chunk_elements=None, threads=1, **tracker):
     """Clear-sky spectra and the sun's position as lazy Dask arrays.
 
-    Takes the arguments of ``marlux.spectrum``; the site, time, weather,
+    Takes the arguments of ``marlux.spectrum`` (``tracking="single-axis"`` with
+    its tracker keywords included); the site, time, weather,
     surface and atmosphere arguments may be Dask arrays (time as datetime64),
     ``reflectance``, ``reflectance_wavelength`` and ``units`` hold for the
     whole batch.
@@ -227,7 +233,8 @@ def spectrum(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRES
     threads = _arrays.thread_count(threads)
     arrays, utc, constants = _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperature,
                                                  tilt, aspect, tracking, aerosol_depth, angstrom, asymmetry,
-                                                 ozone, water, reflectance, reflectance_wavelength, units)
+                                                 ozone, water, reflectance, reflectance_wavelength, units,
+                                                 tracker)
     limit = _chunk_limit(chunk_elements, "spectrum")
     shape, chunks, laid_out, scalars = _layout(arrays, chunks, limit)
     widths = {**{name: marlux.BANDS for name in keep}, **{name: 1 for name in POSITION}}
@@ -242,7 +249,7 @@ def broadband(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRE
               temperature=kestrum.DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
               aerosol_depth=marlux.DEFAULT_AEROSOL_DEPTH, angstrom=None, asymmetry=None, ozone=None,
               water=marlux.DEFAULT_WATER, reflectance=None, reflectance_wavelength=None, chunks=None,
-              chunk_elements=None, threads=1):
+              chunk_elements=None, threads=1, **tracker):
     """Broadband totals (W/m2) and the sun's position as lazy Dask arrays.
 
     Takes the arguments of ``spectrum`` (in energy units). The spectra are
@@ -258,7 +265,8 @@ def broadband(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRE
     threads = _arrays.thread_count(threads)
     arrays, utc, constants = _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperature,
                                                  tilt, aspect, tracking, aerosol_depth, angstrom, asymmetry,
-                                                 ozone, water, reflectance, reflectance_wavelength, "energy")
+                                                 ozone, water, reflectance, reflectance_wavelength, "energy",
+                                                 tracker)
     limit = _chunk_limit(chunk_elements, "broadband")
     shape, chunks, laid_out, scalars = _layout(arrays, chunks, limit)
     widths = {**{name: 1 for name in SPECTRA}, **{name: 1 for name in POSITION}}

@@ -20,6 +20,7 @@
 #include "products/broadband.h"
 #include "marlux.h"
 #include "strided_batch.h"
+#include "pv_binding.h"
 
 namespace py = pybind11;
 
@@ -159,4 +160,5 @@ PYBIND11_MODULE(_marlux, m) {
           py::arg("zenith"), py::arg("azimuth"), py::arg("air_mass"), py::arg("air_mass_pressure_corrected"),
           py::arg("day_of_year"), py::arg("status"), py::arg("threads"));
     m.def("broadband_totals", &broadband_totals, py::arg("axis"), py::arg("spectrum"));
+    pv_binding::define(m);
 }

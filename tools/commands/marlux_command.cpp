@@ -6,6 +6,7 @@
 //   marlux --lat -33.9 --lon 18.4 --tz 2 --time 2026-12-21T12:00 --aod 0.1
 //   marlux --csv --output spectrum.csv --plot spectrum.png
 //   marlux --from 2026-06-21T00:00 --to 2026-06-22T00:00 --step 10min --daily
+#include <cmath>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -25,6 +26,12 @@
 #include "irradiance_series.h"
 #include "status_message.h"
 #include "sun_report.h"
+#include "number_format.h"
+#include "tracker_options.h"
+#include "weather_series.h"
+
+#include <fmt/format.h>
+#include "products/spectral_mismatch.h"
 
 int main(int argc, char** argv) {
     using namespace tools;
@@ -39,6 +46,8 @@ int main(int argc, char** argv) {
     number_options numbers;
     auto* time_option = add_site_options(app, numbers, request.site, "Site");
     add_spectrum_options(app, numbers, request);
+    tracker_options tracker;
+    add_tracker_options(app, tracker);
 
     output_format format = output_format::automatic;
     add_format_options(app, format);
@@ -70,6 +79,13 @@ int main(int argc, char** argv) {
                        "response; adds the response-weighted irradiance")
             ->option_text("FILE")
             ->group("Bands");
+    std::string reference_path;
+    app.add_option("--reference", reference_path,
+                   "Reference spectrum for the spectral mismatch factor of --response: a CSV file of wavelength "
+                   "(um, or nm when its header says so) and spectral irradiance")
+        ->option_text("FILE")
+        ->needs(response_option)
+        ->group("Bands");
     marlux_series_options series;
     add_marlux_series_options(app, series, time_option);
 
@@ -83,6 +99,8 @@ int main(int argc, char** argv) {
                       ->excludes(app.get_option("--time"))
                       ->excludes(plot)
                       ->excludes(series.from);
+    weather_options weather;
+    add_weather_options(app, weather, app.get_option("--time"), series, input);
     unsigned threads = 0;
     app.add_option("--threads", threads, "Threads computing a batch or a series [default: 0, all cores]")
         ->check(number_text())
@@ -94,11 +112,21 @@ int main(int argc, char** argv) {
     if (parsed >= 0) return parsed;
 
     std::vector<std::string> errors;
+    for (const char* name : {"--daily", "--bands", "--spectra", "--plot-spectra"}) {
+        if (app.count(name) > 0 && series.from->count() == 0 && weather.weather->count() == 0) {
+            errors.push_back(std::string(name) + " requires --from or --weather");
+        }
+    }
     numbers.read(errors);
     finish_site(app, request.site, errors);
+    finish_tracker_options(tracker, errors);
+    request.single_axis = tracker.single_axis;
+    request.tracker = tracker.axis;
     std::string why;
     if (input->count() > 0) {
         finish_spectrum_request(request, errors);
+        if (request.single_axis) errors.push_back("--single-axis applies to one instant, a series or a weather file, not to a batch");
+        if (!reference_path.empty()) errors.push_back("--reference applies to one instant, a series or a weather file, not to a batch");
         if (format == output_format::summary || format == output_format::json) {
             errors.push_back("a batch is written as CSV only");
         }
@@ -109,6 +137,18 @@ int main(int argc, char** argv) {
         return batch_command(app, input_path, output_path, errors,
                              spectrum_batch_columns(request), spectrum_batch_header(), static_cast<int>(threads),
                              !series.no_progress, &request, spectrum_case);
+    }
+    if (weather.weather->count() > 0) {
+        finish_spectrum_request(request, errors);
+        if (response_option->count() > 0 && response_path.empty()) errors.push_back("--response needs a file name");
+        if (log_scale) errors.push_back("--log-scale applies to the plot of one spectrum, not to a weather file");
+        marlux_series_request inputs{request, format, output_path, plot_path, bands, response_path, threads,
+                                     reference_path};
+        if (errors.empty()) {
+            const int code = run_weather_series(app, series, weather, inputs, errors);
+            if (code >= 0) return code;
+        }
+        return usage_errors(app, errors);
     }
     const auto time = read_instant(request.site.reference, request.site.time_text, why);
     if (!time) {
@@ -128,7 +168,8 @@ int main(int argc, char** argv) {
     if (response_option->count() > 0 && response_path.empty()) errors.push_back("--response needs a file name");
     if (series.from->count() > 0) {
         if (log_scale) errors.push_back("--log-scale applies to the plot of one spectrum, not to a series");
-        marlux_series_request inputs{request, format, output_path, plot_path, bands, response_path, threads};
+        marlux_series_request inputs{request, format, output_path, plot_path, bands, response_path, threads,
+                                     reference_path};
         if (errors.empty()) {
             const int code = run_marlux_series(app, series, inputs, errors);
             if (code >= 0) return code;
@@ -140,6 +181,11 @@ int main(int argc, char** argv) {
         response = read_spectral_response(response_path, why);
         if (!response) errors.push_back("--response: " + why);
     }
+    std::optional<products::sampled_curve> reference;
+    if (!reference_path.empty()) {
+        reference = products::read_reference_spectrum(reference_path, why);
+        if (!reference) errors.push_back("--reference: " + why);
+    }
     if (!errors.empty()) return usage_errors(app, errors);
     // "--output -": the bands go to standard output, in place of the summary.
     if (output_path == "-") {
@@ -147,6 +193,25 @@ int main(int argc, char** argv) {
         if (format == output_format::automatic) format = output_format::csv;
     }
 
+    // Rows turning about one axis face where the sun's position puts them.
+    std::string tracker_line;
+    std::optional<products::tracker_orientation> tracked;
+    if (request.single_axis) {
+        spectrum_request flat = request;
+        flat.tilt = 0.0f;
+        flat.aspect = 180.0f;
+        const spectrum_result sun = compute_spectrum(flat, MARLUX_UNITS_ENERGY);
+        if (sun.status == 0) {
+            const auto aimed = aim_tracker(request.tracker, sun.sun_angles[0], sun.sun_angles[1], request.tilt,
+                                           request.aspect);
+            tracked = aimed;
+            tracker_line = "Single-axis tracker: rotation " + format_float(static_cast<float>(aimed.rotation)) +
+                           " deg" +
+                           (aimed.stowed ? " (stowed, the sun is down)" : aimed.backtracking ? " (backtracking)" : "") +
+                           ", surface tilted " + format_float(request.tilt) + " deg, facing " +
+                           format_float(request.aspect) + " deg from north\n";
+        }
+    }
     const spectrum_result result = compute_spectrum(request, request.units);
     std::vector<std::string> rejected = site_rejections(request.site);
     if (result.status != 0) {
@@ -183,6 +248,12 @@ int main(int argc, char** argv) {
         }
     }
     const bool tilted = surface_is_tilted(request);
+    // The mismatch factor of the global spectrum on the surface.
+    std::optional<products::mismatch_result> mismatch;
+    if (reference && response) {
+        const products::sampled_curve curve{response->curve.wavelength, response->curve.value};
+        mismatch = model_mismatch(energy.axis, energy.global, curve, *reference);
+    }
     // The JSON document with the band integrals added, written once for
     // whichever outputs take it.
     std::string json_document;
@@ -190,6 +261,20 @@ int main(int argc, char** argv) {
         if (json_document.empty()) {
             nlohmann::ordered_json document = spectrum_json(request, result, request.units, totals);
             document["band_integrals"] = band_json(energy, response);
+            if (tracked) {
+                document["single_axis_tracker"] = {
+                    {"rotation_deg", json_number(static_cast<float>(tracked->rotation))},
+                    {"backtracking", tracked->backtracking},
+                    {"stowed", tracked->stowed}};
+            }
+            if (mismatch) {
+                document["spectral_mismatch"] = {
+                    {"factor", std::isfinite(mismatch->factor) ? nlohmann::ordered_json(mismatch->factor)
+                                                               : nlohmann::ordered_json()},
+                    {"from_um", mismatch->first},
+                    {"to_um", mismatch->last},
+                    {"rule", "trapezoid"}};
+            }
             json_document = json_text(document);
         }
         return json_document;
@@ -205,7 +290,13 @@ int main(int argc, char** argv) {
     std::string text;
     switch (resolve_format(format, stdout)) {
         case output_format::summary:
-            text = spectrum_summary(request, result, totals) + band_summary(energy, tilted, response);
+            text = spectrum_summary(request, result, totals) + tracker_line + band_summary(energy, tilted, response);
+            if (mismatch) {
+                text += std::isfinite(mismatch->factor)
+                            ? "Spectral mismatch factor: " + fmt::format("{:.6f}", mismatch->factor) + " (" +
+                                  products::mismatch_rule(*mismatch) + ")\n"
+                            : "Spectral mismatch factor: none (no light on the surface)\n";
+            }
             break;
         case output_format::json: text = json(); break;
         default: text = spectrum_csv(result, request.units); break;

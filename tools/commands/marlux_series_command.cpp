@@ -36,9 +36,7 @@ void add_marlux_series_options(CLI::App& app, marlux_series_options& series, CLI
     auto* daily = app.add_flag("--daily", series.daily,
                                "Write the daily totals of the series (Wh/m2 per component, one row per day and "
                                "one for the whole series) instead of its rows")
-                      ->needs(series.from)
                       ->group(group);
-    if (auto* bands = app.get_option_no_throw("--bands")) bands->needs(series.from);
     app.add_option("--daily-unit", series.daily_unit, "Unit of the daily energies: Wh or kWh (per m2) [default: Wh]")
         ->check(one_of({"Wh", "kWh"}))
         ->needs(daily)
@@ -49,13 +47,11 @@ void add_marlux_series_options(CLI::App& app, marlux_series_options& series, CLI
                                     "system of --units: NetCDF when FILE ends in .nc, otherwise one CSV row per "
                                     "instant and band")
                          ->option_text("FILE")
-                         ->needs(series.from)
                          ->group(group);
     series.map_plot = app.add_option("--plot-spectra", series.map_plot_path,
                                      "Draw the global spectrum on the surface against time and wavelength into "
                                      "FILE, PNG or SVG by its ending")
                           ->option_text("FILE")
-                          ->needs(series.from)
                           ->group(group);
     app.add_flag("--no-progress", series.no_progress,
                  "No progress bar (drawn only for a long series, when standard error is a terminal)")
@@ -98,6 +94,13 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
     if (!inputs.response_path.empty()) {
         settings.response = read_spectral_response(inputs.response_path, why);
         if (!settings.response) errors.push_back("--response: " + why);
+    }
+    if (!inputs.reference_path.empty()) {
+        settings.reference = products::read_reference_spectrum(inputs.reference_path, why);
+        if (!settings.reference) errors.push_back("--reference: " + why);
+        if (settings.response) {
+            settings.reference_response = {settings.response->curve.wavelength, settings.response->curve.value};
+        }
     }
     series_plan plan;
     if (errors.size() == errors_before && !plan_series(inputs.request.site, first, last, *step_seconds, plan, why)) {

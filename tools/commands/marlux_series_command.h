@@ -27,6 +27,8 @@ struct marlux_series_options {
 };
 
 // The options that only a series takes; `time` (--time) excludes a series.
+// --daily, --bands, --spectra and --plot-spectra also serve a weather file: the command
+// checks that one of the two is given.
 void add_marlux_series_options(CLI::App& app, marlux_series_options& series, CLI::Option* time);
 
 // Everything the command gathered that a series uses besides its own options.
@@ -38,6 +40,7 @@ struct marlux_series_request {
     bool bands = false;
     std::string response_path;
     unsigned threads = 0;     // 0: all cores
+    std::string reference_path;  // with response_path: the mismatch factor
 };
 
 // Checks the series' options (appending one message per mistake to

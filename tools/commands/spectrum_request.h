@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "marlux.h"
+#include "products/single_axis_tracker.h"
 #include "number_options.h"
 #include "site_options.h"
 
@@ -21,6 +22,10 @@ struct spectrum_request {
     float tilt = 0.0f;
     float aspect = 180.0f;
     bool track = false;
+    // Rows turning about one axis: each instant's tilt and aspect follow
+    // from the sun's position (single_axis_tracker.h).
+    bool single_axis = false;
+    products::tracker_axis tracker;
     // Atmosphere. Angstrom exponent and asymmetry default to the library's own
     // built-in values; ozone is estimated from the site and the date.
     float aerosol_depth = 0.08f;

@@ -45,6 +45,13 @@ broadband_totals integrate_spectra(const spectrum_result& energy) {
 bool sun_below_horizon(const spectrum_result& result) { return sun_below_horizon(result.sun_angles); }
 
 std::string describe_surface(const spectrum_request& request) {
+    if (request.single_axis) {
+        const products::tracker_axis& a = request.tracker;
+        const auto deg = [](double value) { return format_float(static_cast<float>(value)); };
+        return "single-axis tracker, axis toward " + deg(a.axis_azimuth) + " deg tilted " + deg(a.axis_tilt) +
+               " deg, limit " + deg(a.max_angle) + " deg" +
+               (a.backtrack ? ", backtracking for a ground coverage ratio of " + deg(a.ground_coverage) : "");
+    }
     if (request.tilt < 0.0f) return "sun-following surface";
     if (static_cast<double>(request.tilt) <= 0.0001) return "horizontal surface";
     return "surface tilted " + format_float(request.tilt) + " deg, facing " + format_float(request.aspect) +

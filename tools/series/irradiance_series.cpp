@@ -1,6 +1,8 @@
 #include "irradiance_series.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 #include "products/broadband.h"
 #include "products/capped_sun.h"
@@ -17,6 +19,21 @@ void append_total(std::string& out, double value) {
     append_float(out, static_cast<float>(value));
 }
 
+// The shortest decimal that reads back as the double.
+void append_double(std::string& out, double value) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    out.append(text, written.ptr);
+}
+
+double shortest_decimal(float value) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    double read = 0.0;
+    std::from_chars(text, written.ptr, read);
+    return read;
+}
+
 const char* irradiance_unit_suffix(int32_t units) {
     switch (units) {
         case MARLUX_UNITS_PHOTONS: return "photons_cm2_s_um";
@@ -28,6 +45,7 @@ const char* irradiance_unit_suffix(int32_t units) {
 }  // namespace
 
 bool surface_is_tilted(const spectrum_request& request) {
+    if (request.single_axis) return true;
     return !(request.tilt >= 0.0f && static_cast<double>(request.tilt) <= 0.0001);
 }
 
@@ -63,6 +81,13 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
 
     spectrum_request surface = settings.request;
     surface.site = at;
+    if (settings.request.single_axis) {
+        const auto aimed = aim_tracker(settings.request.tracker, flat.sun_angles[0], flat.sun_angles[1],
+                                       surface.tilt, surface.aspect);
+        row.tracker_rotation = static_cast<float>(aimed.rotation);
+        row.surface_tilt = surface.tilt;
+        row.surface_aspect = surface.aspect;
+    }
     spectrum_result on_surface;
     const spectrum_result* energy = &flat;
     if (tilted) {
@@ -79,6 +104,16 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
     if (settings.bands) row.bands = integrate_named_bands(energy->axis, energy->global, MARLUX_BANDS);
     if (settings.response) {
         row.response = weighted_integral(energy->axis, energy->global, MARLUX_BANDS, settings.response->curve);
+        if (settings.reference) {
+            const auto m = model_mismatch(energy->axis, energy->global, settings.reference_response,
+                                          *settings.reference);
+            row.mismatch = std::nan("");
+            if (m) {
+                row.mismatch = m->factor;
+                row.mismatch_first = m->first;
+                row.mismatch_last = m->last;
+            }
+        }
     }
 
     const bool text = settings.spectra && spectra != nullptr;
@@ -117,13 +152,16 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
 std::string irradiance_csv_header(const irradiance_settings& settings) {
     std::string header =
         std::string(time_column(settings.request.site)) +
-        ",zenith_deg,azimuth_deg,extraterrestrial_W_m2,extraterrestrial_horizontal_W_m2,"
+        ",zenith_deg,azimuth_deg," +
+        std::string(settings.request.single_axis ? "tracker_rotation_deg,surface_tilt_deg,surface_aspect_deg," : "") +
+        "extraterrestrial_W_m2,extraterrestrial_horizontal_W_m2,"
         "direct_normal_W_m2,diffuse_horizontal_W_m2,global_horizontal_W_m2";
     if (surface_is_tilted(settings.request)) header += ",diffuse_surface_W_m2,global_surface_W_m2";
     if (settings.bands) {
         header += ",global_uv_W_m2,global_visible_W_m2,global_par_umol_m2_s,global_near_infrared_W_m2";
     }
     if (settings.response) header += ",global_response_weighted";
+    if (settings.response && settings.reference) header += ",mismatch_factor,mismatch_from_um,mismatch_to_um";
     return header + ",sun_far_below\n";
 }
 
@@ -137,6 +175,12 @@ void append_irradiance_row(std::string& out, const irradiance_settings& settings
     append_float(out, row.zenith);
     out += ',';
     append_float(out, row.azimuth);
+    if (settings.request.single_axis) {
+        for (float value : {row.tracker_rotation, row.surface_tilt, row.surface_aspect}) {
+            out += ',';
+            append_float(out, value);
+        }
+    }
     for (double value : {row.extraterrestrial, row.extraterrestrial_horizontal, row.direct_normal,
                          row.diffuse_horizontal, row.global_horizontal}) {
         append_total(out, value);
@@ -152,6 +196,14 @@ void append_irradiance_row(std::string& out, const irradiance_settings& settings
         }
     }
     if (settings.response) append_total(out, row.response);
+    if (settings.response && settings.reference) {
+        // The factor in full double precision; the range as its wavelengths.
+        // Empty with no light on the surface (the sun down).
+        for (double value : {row.mismatch, row.mismatch_first, row.mismatch_last}) {
+            out += ',';
+            if (std::isfinite(row.mismatch)) append_double(out, value);
+        }
+    }
     out += row.far_below ? ",1\n" : ",0\n";
 }
 
@@ -197,6 +249,30 @@ std::vector<double> daily_components(const irradiance_settings& settings, const 
     }
     if (settings.response) values.push_back(row.response);
     return values;
+}
+
+products::tracker_orientation aim_tracker(const products::tracker_axis& axis, float zenith, float azimuth,
+                                          float& tilt, float& aspect) {
+    const products::tracker_orientation aimed =
+        products::orient_tracker(axis, static_cast<double>(zenith), static_cast<double>(azimuth));
+    tilt = static_cast<float>(aimed.surface_tilt);
+    aspect = static_cast<float>(aimed.surface_aspect);
+    return aimed;
+}
+
+std::optional<products::mismatch_result> model_mismatch(const float* wavelength, const float* spectrum,
+                                                        const products::sampled_curve& response,
+                                                        const products::sampled_curve& reference) {
+    // The model's values as the command writes them, the shortest decimals
+    // that read back as its floats (0.3 um, not 0.30000001192...): a reference
+    // copied from the command's own output is then the spectrum itself.
+    double x[MARLUX_BANDS];
+    double e[MARLUX_BANDS];
+    for (int i = 0; i < MARLUX_BANDS; ++i) {
+        x[i] = shortest_decimal(wavelength[i]);
+        e[i] = shortest_decimal(spectrum[i]);
+    }
+    return products::spectral_mismatch(x, e, MARLUX_BANDS, response, reference);
 }
 
 std::vector<double> to_day_units(const irradiance_settings& settings, const std::vector<double>& totals, bool kilo) {

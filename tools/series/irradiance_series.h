@@ -16,6 +16,8 @@
 
 #include "products/band_integrals.h"
 #include "products/civil_time.h"
+#include "products/single_axis_tracker.h"
+#include "products/spectral_mismatch.h"
 #include "products/spectral_response.h"
 #include "spectrum_request.h"
 
@@ -26,9 +28,12 @@ struct irradiance_settings {
     bool bands = false;                       // add the named band integrals
     std::optional<spectral_response> response;  // add the response-weighted irradiance
     bool spectra = false;                     // also format the spectra of every instant
+    std::optional<products::sampled_curve> reference;  // with response: add the mismatch factor
+    products::sampled_curve reference_response;        // the response's points, for the mismatch factor
 };
 
-// The surface of `request` is not horizontal (tilted or sun-following).
+// The surface of `request` is not horizontal (tilted, sun-following or
+// turning about one axis).
 bool surface_is_tilted(const spectrum_request& request);
 
 struct irradiance_instant {
@@ -48,6 +53,15 @@ struct irradiance_instant {
     double global_surface = 0.0;
     named_bands bands;      // of the global irradiance on the surface
     double response = 0.0;  // response-weighted global irradiance on the surface
+    // A single-axis tracker's rotation and the surface handed to the export.
+    float tracker_rotation = 0.0f;
+    float surface_tilt = 0.0f;
+    float surface_aspect = 0.0f;
+    // The mismatch factor of the global spectrum on the surface, and the
+    // range its integrals covered (um).
+    double mismatch = 0.0;
+    double mismatch_first = 0.0;
+    double mismatch_last = 0.0;
 };
 
 // Computes one instant: `at` is the request's site with the instant set (its
@@ -80,6 +94,17 @@ struct daily_column {
 std::vector<daily_column> daily_columns(const irradiance_settings& settings, bool kilo);
 std::vector<double> daily_components(const irradiance_settings& settings, const irradiance_instant& row);
 // Component-seconds to Wh/m2 (or kWh/m2 when `kilo`); the photon flux to mol/m2.
+// The tilt and aspect, as the export takes them, of a single-axis tracker
+// with the sun at `zenith` and `azimuth` (degrees, as the export returns them).
+products::tracker_orientation aim_tracker(const products::tracker_axis& axis, float zenith, float azimuth,
+                                          float& tilt, float& aspect);
+
+// The mismatch factor of a spectrum of the model (W/m2/um at `wavelength`),
+// each value taken as the shortest decimal that reads back as its float.
+std::optional<products::mismatch_result> model_mismatch(const float* wavelength, const float* spectrum,
+                                                        const products::sampled_curve& response,
+                                                        const products::sampled_curve& reference);
+
 std::vector<double> to_day_units(const irradiance_settings& settings, const std::vector<double>& totals, bool kilo);
 
 }  // namespace tools

@@ -10,9 +10,10 @@ namespace tools {
 
 namespace {
 
-// Rows in one block: enough to keep a thread busy for a while, few enough
-// that the blocks waiting for the writer take little memory.
-constexpr std::int64_t rows_per_block = 2048;
+// Rows in one block: a few tenths of a millisecond of work, so that the
+// threads finish a long series within a small block of each other; few
+// enough that the blocks waiting to be written take little memory.
+constexpr std::int64_t rows_per_block = 512;
 
 // A series this long draws its progress bar: a few tenths of a second or more
 // on one core.

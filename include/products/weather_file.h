@@ -1,0 +1,84 @@
+// Hourly weather files: the EnergyPlus weather format (EPW) and a plain CSV
+// with a header naming the same quantities.
+//
+// EPW: eight header lines, the first of them LOCATION with the site
+// (latitude north positive, longitude east positive, the standard time zone
+// in hours east of Greenwich, the elevation in metres); then one line of 35
+// fields per hour: year, month, day, hour (1..24), minute, the source flags,
+// then the quantities. Read are the dry-bulb temperature (field 7, deg C),
+// the station pressure (field 10, Pa), the precipitable water (field 29, mm),
+// the aerosol optical depth (field 30) and the albedo (field 33). Each has
+// its code for a missing value (99.9, 999999, 999, 0.999 or 999, 999); a
+// missing value, or one outside what the model takes, is left out (NaN) for
+// the caller to fill from its options.
+//
+// Plain CSV: a header with the columns year, month, day, hour (1..24, as in
+// EPW) and any of pressure (mbar), temperature (deg C), water (precipitable
+// water, cm), aod (or aerosol_depth) and albedo; an empty field is missing.
+// It carries no site: the caller gives it.
+//
+// The hours end at their labelled time: hour 1 covers 00:00 to 01:00 of the
+// file's standard time, and its middle, 00:30, is the instant computed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace products {
+
+struct weather_site {
+    bool given = false;  // an EPW header; a plain CSV has none
+    std::string place;   // the city, region and country of the header
+    double latitude = 0.0;
+    double longitude = 0.0;
+    double time_zone = 0.0;  // hours east of Greenwich, standard time
+    double elevation = 0.0;  // m
+};
+
+struct weather_hour {
+    std::int64_t line = 0;  // in the file, from 1
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;           // 1..24: the hour that ends then
+    // NaN where the file leaves the value out.
+    double pressure = 0.0;     // mbar
+    double temperature = 0.0;  // deg C
+    double water = 0.0;        // precipitable water, cm
+    double aerosol_depth = 0.0;
+    double albedo = 0.0;       // 0..1
+};
+
+// A line the reader skipped, with its number and what is wrong, naming the
+// field: "weather.epw:20: field 10 (station pressure) 'x' is not a number".
+struct weather_problem {
+    std::int64_t line = 0;
+    std::string message;
+};
+
+struct weather_data {
+    weather_site site;
+    std::vector<weather_hour> hours;
+    std::vector<weather_problem> problems;  // bad lines, in file order
+};
+
+// Reads the text of a weather file, EPW or plain CSV by its first line. The
+// hours that read well are kept and each bad one gives a problem; nothing
+// with `why` when the file cannot be read at all (no LOCATION line or a bad
+// one, no header, no hours). `source` names the file in messages.
+std::optional<weather_data> parse_weather(const std::string& text, const std::string& source, std::string& why);
+std::optional<weather_data> read_weather(const std::string& path, std::string& why);
+
+// The days a month has in `year` of the Gregorian calendar.
+int days_in_month(int year, int month);
+
+// The middle of the hour: the labelled hour's start, plus 30 minutes, as a
+// date and time (hour 24 of a day starts at 23:00 of that same day).
+struct hour_middle {
+    int year, month, day, hour, minute;
+};
+hour_middle middle_of_hour(int year, const weather_hour& hour);
+
+}  // namespace products

@@ -1,0 +1,257 @@
+"""Rows that turn about one axis, hourly weather files and the spectral
+mismatch factor: what a PV engineer computes around the spectra."""
+
+from typing import NamedTuple, Optional
+
+import numpy as np
+
+from ._marlux import mismatch as _mismatch
+from ._marlux import single_axis as _single_axis
+from ._marlux import weather as _weather
+
+SINGLE_AXIS = "single-axis"
+
+_TRACKER_DEFAULTS = {"axis_azimuth": 180.0, "axis_tilt": 0.0, "max_angle": 60.0, "gcr": None,
+                     "cross_axis_slope": 0.0, "stow_angle": 0.0}
+
+
+class TrackerOrientation(NamedTuple):
+    """A single-axis tracker's rotation and the surface it gives, degrees (float64)."""
+
+    #: The rotation taken: backtracked, held at the limit, or stowed at night.
+    rotation: np.ndarray
+    #: The surface's tilt from horizontal.
+    surface_tilt: np.ndarray
+    #: The azimuth the surface faces, clockwise from north, [0, 360).
+    surface_aspect: np.ndarray
+    #: The unlimited rotation that points the surface most nearly at the sun.
+    true_tracking: np.ndarray
+    #: The rotation was turned back so that no row shades the next (bool).
+    backtracking: np.ndarray
+    #: The sun at or below the horizon: the rows at the stow angle (bool).
+    stowed: np.ndarray
+
+
+def _tracker_settings(options):
+    unknown = sorted(set(options) - set(_TRACKER_DEFAULTS))
+    if unknown:
+        raise TypeError("unexpected keyword argument(s): " + ", ".join(unknown))
+    settings = dict(_TRACKER_DEFAULTS)
+    settings.update(options)
+    for name, value in settings.items():
+        if value is not None and not np.isscalar(value):
+            raise TypeError(f"{name} must be one number for the whole batch")
+        if value is not None:
+            settings[name] = float(value)
+    return settings
+
+
+def tracker_keywords(tracker):
+    """The tracker keywords checked (names and values), for passing on."""
+    settings = _tracker_settings(tracker)
+    return {name: settings[name] for name in tracker}
+
+
+def orient(zenith, azimuth, **tracker):
+    """The tracker's rotation for the sun at ``zenith`` and ``azimuth`` (degrees).
+
+    Keywords: ``axis_azimuth`` (180: the axis points south; a tilted axis
+    slopes down toward it), ``axis_tilt`` (0..90), ``max_angle`` (0..90, 60),
+    ``gcr`` (ground coverage ratio in (0, 1]: backtracking when given),
+    ``cross_axis_slope`` (-90..90, with ``gcr``) and ``stow_angle`` (the
+    rotation with the sun down, within the limit). Positive rotations turn
+    the surface clockwise as seen looking along the axis toward its azimuth
+    (for the default axis: toward the west). Settings outside their ranges
+    raise ValueError, naming each.
+    """
+    settings = _tracker_settings(tracker)
+    z = np.asarray(zenith, np.float64)
+    a = np.asarray(azimuth, np.float64)
+    z, a = np.broadcast_arrays(z, a)
+    parts = _single_axis(np.ascontiguousarray(z), np.ascontiguousarray(a), settings["axis_azimuth"],
+                         settings["axis_tilt"], settings["max_angle"], settings["gcr"],
+                         settings["cross_axis_slope"], settings["stow_angle"])
+    return TrackerOrientation(*(p[()] if p.ndim == 0 else p for p in parts))
+
+
+def is_single_axis(tracking, tracker):
+    """True for ``tracking="single-axis"``; the tracker keywords need it."""
+    if isinstance(tracking, str):
+        if tracking != SINGLE_AXIS:
+            raise TypeError(f"tracking takes booleans or '{SINGLE_AXIS}', not {tracking!r}")
+        return True
+    if tracker:
+        raise TypeError(", ".join(sorted(tracker)) + f": tracker keywords need tracking='{SINGLE_AXIS}'")
+    return False
+
+
+def _sun_angles(latitude, longitude, time_zone, time, pressure, temperature, threads):
+    """The export's zenith and azimuth on a horizontal surface, computed a
+    chunk at a time so that no spectra of the whole batch are held."""
+    from . import _prepare, spectrum, spectrum_chunks
+
+    shape, _, _ = _prepare(latitude, longitude, time_zone, time, pressure, temperature, 0.0, 180.0, False,
+                           0.08, None, None, None, 2.0, None, None, "energy")
+    if shape == ():
+        sun = spectrum(latitude, longitude, time_zone, time, pressure, temperature, threads=threads)
+        return np.float64(sun.zenith), np.float64(sun.azimuth)
+    zenith = np.empty(shape, np.float64)
+    azimuth = np.empty(shape, np.float64)
+    for index, part in spectrum_chunks(latitude, longitude, time_zone, time, pressure, temperature,
+                                       threads=threads):
+        zenith[index] = part.zenith
+        azimuth[index] = part.azimuth
+    return zenith, azimuth
+
+
+def tracker_surface(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect, tracker, threads):
+    """The tilt and aspect (float32, as the export takes them) of the rows at
+    each instant, from the sun's position on a horizontal surface computed
+    first, as the marlux command does."""
+    if np.any(np.asarray(tilt) != 0.0) or np.any(np.asarray(aspect) != 180.0):
+        raise ValueError(f"tracking='{SINGLE_AXIS}' turns the surface itself: give no tilt or aspect")
+    settings = _tracker_settings(tracker)
+    orient(np.empty(0), np.empty(0), **settings)  # the settings' problems before any computing
+    zenith, azimuth = _sun_angles(latitude, longitude, time_zone, time, pressure, temperature, threads)
+    aimed = orient(zenith, azimuth, **settings)
+    return (np.asarray(aimed.surface_tilt).astype(np.float32),
+            np.asarray(aimed.surface_aspect).astype(np.float32), aimed)
+
+
+def single_axis(latitude, longitude, time_zone, time, pressure=None, temperature=None, *, threads=None,
+                **tracker):
+    """The rotation and surface orientation of single-axis rows at a site and instants.
+
+    The sun's position is the marlux export's own (refraction-corrected, for
+    the pressure and temperature given, or the defaults), so the surface is the
+    one ``spectrum(..., tracking="single-axis")`` and the marlux command's
+    ``--single-axis`` hand the export. Keywords as for ``orient``.
+    """
+    import kestrum
+
+    from . import _arrays
+
+    pressure = kestrum.DEFAULT_PRESSURE if pressure is None else pressure
+    temperature = kestrum.DEFAULT_TEMPERATURE if temperature is None else temperature
+    zenith, azimuth = _sun_angles(latitude, longitude, time_zone, time, pressure, temperature,
+                                  _arrays.thread_count(threads))
+    return orient(zenith, azimuth, **tracker)
+
+
+class Weather(NamedTuple):
+    """The hours of a weather file, as ``read_weather`` returns them.
+
+    Arrays of one value per hour that read well; NaN where the file leaves a
+    quantity out (its missing-value code, or a value the model does not take).
+    """
+
+    #: The EPW header's site (place, latitude, longitude, time_zone, elevation), or None.
+    site: Optional[dict]
+    #: The middle of each hour on the file's standard time (datetime64[m]).
+    time: np.ndarray
+    #: The line of each hour in the file.
+    line: np.ndarray
+    year: np.ndarray
+    month: np.ndarray
+    day: np.ndarray
+    #: 1..24, the hour that ends then.
+    hour: np.ndarray
+    #: Station pressure, mbar.
+    pressure: np.ndarray
+    #: Dry-bulb temperature, deg C.
+    temperature: np.ndarray
+    #: Precipitable water, cm.
+    water: np.ndarray
+    aerosol_depth: np.ndarray
+    #: Ground reflectance, 0..1.
+    albedo: np.ndarray
+    #: (line, message) of each line left out.
+    problems: list
+
+    def filled(self, name, default):
+        """The column ``name`` with its missing values replaced by ``default``."""
+        values = getattr(self, name)
+        return np.where(np.isnan(values), default, values)
+
+
+def read_weather(path, year=None):
+    """Reads an hourly weather file: EPW, or CSV with a header naming year,
+    month, day, hour and any of pressure (mbar), temperature (deg C), water
+    (cm), aod and albedo.
+
+    Each hour is computed at its middle on the file's standard time: the
+    hours end at their labelled time (hour 1 covers 00:00 to 01:00). Each
+    hour keeps the year of its line, unless ``year`` puts all in one year;
+    February 29 is then left out of a common year. Lines that do not read
+    are left out and listed in ``problems`` with their line number and field;
+    a file that cannot be read at all raises ValueError (OSError when it
+    cannot be opened).
+    """
+    with open(path, "rb") as f:
+        text = f.read().decode("utf-8", errors="replace")
+    data = _weather(text, str(path))
+    years = np.asarray(data["year"], np.int64)
+    if year is not None:
+        years = np.full_like(years, int(year))
+    month = np.asarray(data["month"], np.int64)
+    day = np.asarray(data["day"], np.int64)
+    leap = (years % 4 == 0) & ((years % 100 != 0) | (years % 400 == 0))
+    keep = ~((month == 2) & (day == 29) & ~leap)
+    dates = np.array([f"{y:04d}-{m:02d}-{d:02d}" for y, m, d in zip(years[keep], month[keep], day[keep])],
+                     dtype="datetime64[D]").astype("datetime64[m]")
+    hours = np.asarray(data["hour"], np.int64)[keep]
+    time = dates + ((hours - 1) * 60 + 30).astype("timedelta64[m]")
+    columns = {name: np.asarray(data[name])[keep] for name in
+               ("line", "month", "day", "hour", "pressure", "temperature", "water", "aerosol_depth", "albedo")}
+    return Weather(site=data["site"], time=time, year=years[keep].astype(np.int32), problems=list(data["problems"]),
+                   **columns)
+
+
+class Mismatch(NamedTuple):
+    """The spectral mismatch factor and the wavelengths its integrals covered."""
+
+    #: M per spectrum (float64; NaN with no light).
+    factor: np.ndarray
+    #: The covered range, um.
+    first: np.ndarray
+    last: np.ndarray
+    #: How the integrals were taken.
+    rule: str
+
+
+def _curve(name, pair):
+    try:
+        wavelength, values = pair
+    except (TypeError, ValueError):
+        raise TypeError(f"{name} must be a pair (wavelength in um, values)") from None
+    return np.ascontiguousarray(wavelength, np.float64), np.ascontiguousarray(values, np.float64)
+
+
+def mismatch(spectrum, response, reference):
+    """The spectral mismatch factor of each spectrum against a reference.
+
+    M = (int E R / int E_ref R) x (int E_ref / int E), with E the global
+    spectrum of ``spectrum`` (a ``Spectrum`` in energy units, or a pair of
+    wavelengths in um and spectral irradiances), R the ``response`` and E_ref
+    the ``reference``, each a pair (wavelengths in um, strictly ascending;
+    values). The integrals run over the wavelengths all three cover, by the
+    trapezoid rule on the spectrum's band wavelengths there (the range's ends
+    added as nodes), the response and the reference read as straight lines
+    between their points. The spectrum's float32 values are taken as the
+    shortest decimals that read back as them, as the marlux command writes
+    them: a reference copied from its output is the spectrum itself, M = 1.
+    """
+    if hasattr(spectrum, "global_"):
+        units = np.asarray(spectrum.units)
+        if np.any(units != 1):
+            raise ValueError("the mismatch factor takes spectra in energy units (units='energy')")
+        axis, values = spectrum.spectral_axis, spectrum.global_
+    else:
+        axis, values = spectrum
+    axis = np.ascontiguousarray(axis, np.float32)
+    values = np.ascontiguousarray(values, np.float32)
+    axis, values = np.broadcast_arrays(axis, values)
+    factor, first, last = _mismatch(np.ascontiguousarray(axis), np.ascontiguousarray(values),
+                                    *_curve("response", response), *_curve("reference", reference))
+    unwrap = (lambda a: a[()]) if factor.ndim == 0 else (lambda a: a)
+    return Mismatch(unwrap(factor), unwrap(first), unwrap(last), "trapezoid")
