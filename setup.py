@@ -45,7 +45,7 @@ class CMakeBuild(build_ext):
             pass  # CMake looks for pybind11 itself
         if not (tree / "CMakeCache.txt").exists() and "CMAKE_GENERATOR" not in os.environ and shutil.which("ninja"):
             configure += ["-G", "Ninja"]
-        build = ["cmake", "--build", str(tree), "--target", "kestrum_python", "marlux_python"]
+        build = ["cmake", "--build", str(tree), "--target", "kestrum_python", "marlux_python", "common_python"]
         if self.parallel:
             build += ["--parallel", str(self.parallel)]
         elif "CMAKE_BUILD_PARALLEL_LEVEL" not in os.environ:
@@ -58,7 +58,7 @@ class CMakeBuild(build_ext):
             subprocess.run(["cmake", "--install", str(tree), "--prefix", str(stage), "--component", component],
                            check=True)
         target = Path(self.build_lib)
-        for module in ("kestrum", "marlux"):
+        for module in ("kestrum", "marlux", "_solar_common"):
             shutil.copytree(stage / module, target / module, dirs_exist_ok=True)
         # Each library once, under the name the loader asks for (a wheel
         # keeps no symbolic links).
@@ -73,8 +73,9 @@ os.makedirs(ROOT / BUILD_BASE, exist_ok=True)
 setup(
     version=project_version(),
     package_dir={"": "python"},
-    packages=["kestrum", "marlux"],
-    ext_modules=[Extension("kestrum._kestrum", []), Extension("marlux._marlux", [])],
+    packages=["kestrum", "marlux", "_solar_common"],
+    ext_modules=[Extension("kestrum._kestrum", []), Extension("marlux._marlux", []),
+                 Extension("_solar_common._native", [])],
     cmdclass={"build_ext": CMakeBuild},
     options={"build": {"build_base": BUILD_BASE}, "egg_info": {"egg_base": BUILD_BASE}},
 )

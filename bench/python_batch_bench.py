@@ -16,6 +16,9 @@ rows run both on one CPU (the last this process may use), so that they are
 measured on the same core. The machine's load is printed first: on a shared
 machine, compare the ratios of one run. Single-thread spectra of 10^6 elements
 (half a minute a run) are left out unless --long is given.
+
+The last row is a year's series: the 525,600 minutes of 2026 at one site as
+datetime64, on one thread (a row "minutes").
 """
 
 import argparse
@@ -66,6 +69,7 @@ def main():
     parser.add_argument("--threads", type=int, nargs="+", default=[1, len(os.sched_getaffinity(0))])
     parser.add_argument("--repeats", type=int, default=5)
     parser.add_argument("--long", action="store_true")
+    parser.add_argument("--minutes-only", action="store_true", help="only the year of minutes")
     args = parser.parse_args()
     cpus = sorted(os.sched_getaffinity(0))
     print(f"load: {os.getloadavg()[0]:.2f} {os.getloadavg()[1]:.2f} {os.getloadavg()[2]:.2f} on "
@@ -74,7 +78,8 @@ def main():
           f"{'------- results reused -------':>34}")
     print(f"{'batch':>8} {'elements':>9} {'threads':>7} {'C++ loop':>12} {'datetime64':>12} {'overhead':>9} "
           f"{'int parts':>12} {'overhead':>9} {'C++ loop':>12} {'out=':>12} {'overhead':>9}")
-    for which, sizes, unit in (("kestrum", args.sizes, "ns"), ("marlux", args.spectrum_sizes, "us")):
+    runs = () if args.minutes_only else (("kestrum", args.sizes, "ns"), ("marlux", args.spectrum_sizes, "us"))
+    for which, sizes, unit in runs:
         scale = 1e9 if unit == "ns" else 1e6
         for n in sizes:
             latitude, longitude, hours, parts = elements(n)
@@ -109,7 +114,36 @@ def main():
                       f"{(t['instants'] / t['c'] - 1) * 100:>8.1f}% {per['parts']:>9.1f} {unit} "
                       f"{(t['parts'] / t['c'] - 1) * 100:>8.1f}% {per['c_reuse']:>9.1f} {unit} "
                       f"{per['out']:>9.1f} {unit} {(t['out'] / t['c_reuse'] - 1) * 100:>8.1f}%", flush=True)
+    year_of_minutes(args.reference_program, args.repeats, cpus)
     print(f"load: {os.getloadavg()[0]:.2f} {os.getloadavg()[1]:.2f} {os.getloadavg()[2]:.2f}")
+
+
+def year_of_minutes(program, repeats, cpus):
+    """The minutes of a year at one site on one thread, the package against
+    the plain loop, in alternating rounds on one CPU."""
+    minutes = np.arange("2026-01-01T00:00", "2027-01-01T00:00", dtype="datetime64[m]")
+    n = minutes.size
+    parts = np.stack([np.full(n, 2026), minutes.astype("datetime64[M]").astype(int) % 12 + 1,
+                      (minutes.astype("datetime64[D]") - minutes.astype("datetime64[M]")).astype(int) + 1,
+                      (minutes - minutes.astype("datetime64[D]")).astype(int) // 60,
+                      (minutes - minutes.astype("datetime64[D]")).astype(int) % 60, np.zeros(n, int)],
+                     axis=-1).astype(np.int32)
+    os.sched_setaffinity(0, cpus[-1:])
+
+    def run(time_input):
+        return kestrum.sun_position(43.61, 3.88, 1.0, time_input, threads=1)
+
+    assert np.count_nonzero(run(minutes).status) == 0
+    times = {key: [] for key in ("c", "instants", "parts")}
+    for _ in range(repeats):
+        times["c"].append(reference(program, "kestrum-minutes", n, 1, 3)[0])
+        times["instants"].append(median_time(lambda: run(minutes), 3))
+        times["parts"].append(median_time(lambda: run(parts), 3))
+    t = {key: float(np.median(value)) for key, value in times.items()}
+    print(f"{'minutes':>8} {n:>9} {1:>7} {t['c'] / n * 1e9:>9.1f} ns {t['instants'] / n * 1e9:>9.1f} ns "
+          f"{(t['instants'] / t['c'] - 1) * 100:>8.1f}% {t['parts'] / n * 1e9:>9.1f} ns "
+          f"{(t['parts'] / t['c'] - 1) * 100:>8.1f}%", flush=True)
+    os.sched_setaffinity(0, cpus)
 
 
 if __name__ == "__main__":

@@ -18,6 +18,6 @@ echo "load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) CPUs"
 for workers in "${counts[@]}"; do
   echo "== $workers worker(s)"
   PYTHONPATH="$build/python" /usr/bin/python3 examples/national_grid.py --workers "$workers" --day-step 14 \
-    --hours-per-chunk 216 --output "$store" --no-progress | tail -n 2
+    --hours-per-chunk 216 --output "$store" --overwrite --no-progress | tail -n 2
 done
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -3,7 +3,7 @@
 // loop, on one thread or split into contiguous ranges over several, with the
 // results written into arrays as the package writes them.
 //
-//   python_reference_loop kestrum|marlux ELEMENTS THREADS REPEATS [fresh|reuse]
+//   python_reference_loop kestrum|marlux|kestrum-minutes ELEMENTS THREADS REPEATS [fresh|reuse]
 //
 // With "fresh" (the default) every run allocates its result arrays anew, as a
 // batch that returns new arrays must, and pays for the first touch of that
@@ -15,7 +15,8 @@
 // element i is at latitude -60 + i mod 121, longitude -180 + 7i mod 360,
 // time zone 0, at hour 37i mod 8760 of 2026, 1012 mbar, 25 C; the spectra on
 // a plane tilted 30 degrees to the south, aerosol depth 0.08, 2 cm of water,
-// the library's other defaults.
+// the library's other defaults. With kestrum-minutes, element i is minute
+// i mod 525600 of 2026 at one site (43.61 N, 3.88 E, UTC+1): a year's series.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -34,6 +35,7 @@ namespace {
 
 struct elements {
     std::vector<float> latitude, longitude;
+    float time_zone = 0.0f;
     std::vector<int32_t> date_time;  // six per element
 };
 
@@ -49,6 +51,22 @@ void hour_of_2026(int64_t h, int32_t* parts) {
     parts[3] = static_cast<int32_t>(h % 24);
     parts[4] = 0;
     parts[5] = 0;
+}
+
+// Minute m of 2026 as year, month, day, hour, minute, second.
+void minute_of_2026(int64_t m, int32_t* parts) {
+    hour_of_2026(m / 60, parts);
+    parts[4] = static_cast<int32_t>(m % 60);
+}
+
+elements year_of_minutes(int64_t n) {
+    elements e;
+    e.latitude.assign(n, 43.61f);
+    e.longitude.assign(n, 3.88f);
+    e.time_zone = 1.0f;
+    e.date_time.resize(6 * n);
+    for (int64_t i = 0; i < n; ++i) minute_of_2026(i % 525600, &e.date_time[6 * i]);
+    return e;
 }
 
 elements make_elements(int64_t n) {
@@ -81,7 +99,7 @@ struct outputs {
 void run_kestrum(const elements& e, outputs& o, int64_t begin, int64_t end) {
     const float weather[2] = {1012.0f, 25.0f};
     for (int64_t i = begin; i < end; ++i) {
-        const float location[3] = {e.latitude[i], e.longitude[i], 0.0f};
+        const float location[3] = {e.latitude[i], e.longitude[i], e.time_zone};
         float sun[2], air[2], surface[2], band[3];
         int32_t days[2];
         o.status[i] = kestrum(location, &e.date_time[6 * i], weather, sun, air, days, surface, band);
@@ -118,7 +136,9 @@ void run_marlux(const elements& e, outputs& o, int64_t begin, int64_t end) {
 
 int main(int argc, char** argv) {
     if (argc != 5 && argc != 6) {
-        std::fprintf(stderr, "usage: python_reference_loop kestrum|marlux ELEMENTS THREADS REPEATS [fresh|reuse]\n");
+        std::fprintf(stderr,
+                     "usage: python_reference_loop kestrum|marlux|kestrum-minutes ELEMENTS THREADS REPEATS "
+                     "[fresh|reuse]\n");
         return 2;
     }
     const std::string which = argv[1];
@@ -127,7 +147,7 @@ int main(int argc, char** argv) {
     const int repeats = std::max(1, std::atoi(argv[4]));
     const bool fresh = argc == 5 || std::string(argv[5]) != "reuse";
     const bool spectra = which == "marlux";
-    const elements e = make_elements(n);
+    const elements e = which == "kestrum-minutes" ? year_of_minutes(n) : make_elements(n);
     outputs o;
     o.allocate(n, spectra);
 

@@ -22,17 +22,17 @@ import marlux  # noqa: E402
 
 def main(path):
     site = dict(latitude=43.61, longitude=3.88, time_zone=1.0)
-    tilt = np.array([0.0, 30.0])[:, np.newaxis]                 # horizontal, tilted: broadcast over the day
     figure, (day_axes, band_axes) = plt.subplots(1, 2, figsize=(11, 4.2), gridspec_kw={"width_ratios": [3, 2]})
     for date, colour in (("2026-06-21", "tab:orange"), ("2026-12-21", "tab:blue")):
         minutes = np.datetime64(f"{date}T00:00") + np.arange(0, 24 * 60 + 1, 5).astype("timedelta64[m]")
-        sky = marlux.spectrum(**site, time=minutes, tilt=tilt, aspect=180.0)
+        # The plane's global and, from the same call, the horizontal one.
+        sky = marlux.spectrum(**site, time=minutes, tilt=30.0, aspect=180.0, horizontal_global=True)
         totals = marlux.broadband(sky)
         hours = (minutes - minutes[0]).astype(float) / 60.0
-        day_axes.plot(hours, totals.global_[1], color=colour, label=f"{date}, tilted 30 deg south")
-        day_axes.plot(hours, totals.global_[0], color=colour, linestyle="--", label=f"{date}, horizontal")
+        day_axes.plot(hours, totals.global_, color=colour, label=f"{date}, tilted 30 deg south")
+        day_axes.plot(hours, totals.global_horizontal, color=colour, linestyle="--", label=f"{date}, horizontal")
         noon = np.argmin(np.abs(hours - 12.5))
-        band_axes.plot(sky.spectral_axis[1, noon], sky.global_[1, noon], color=colour,
+        band_axes.plot(sky.spectral_axis[noon], sky.global_[noon], color=colour,
                        label=f"{date} 12:30, tilted")
     day_axes.set(xlabel="local standard time (h, UTC+1)", ylabel="global irradiance (W/m2)", xlim=(4, 21),
                  title="Clear-sky global irradiance, 43.61 N 3.88 E")

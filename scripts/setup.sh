@@ -14,7 +14,7 @@ set -euo pipefail
 
 declare -A part_packages=(
   [libraries]="cmake ninja-build g++"
-  [tools]="libcli11-dev libcairo2-dev nlohmann-json3-dev libfmt-dev libhowardhinnant-date-dev tzdata libplplot-dev plplot-driver-cairo libnetcdf-dev"
+  [tools]="libcli11-dev libcairo2-dev nlohmann-json3-dev libfmt-dev libhowardhinnant-date-dev tzdata libplplot-dev plplot-driver-cairo libnetcdf-dev libhdf5-dev"
   [tests]="libgtest-dev libgmock-dev libbenchmark-dev"
   [windows]="g++-mingw-w64-x86-64 wine64"
   [exactness]="python3-numpy"

@@ -3,8 +3,10 @@
 ``sun_position`` computes, for every element of a batch broadcast from its
 arguments, the refraction-corrected zenith angle, the azimuth, the two air
 masses and the day of the year, each element by one call of the kestrum
-library's export, so every value is that call's own result. The loop runs in
-compiled code with the interpreter lock released, on all CPUs by default.
+library's export, so every value is that call's own result, and the night
+flag ``sun_far_below`` (the sun held at 9 degrees below the horizon, so its
+angles are not its true position). The loop runs in compiled code with the
+interpreter lock released, on all CPUs by default.
 
 Example
 -------
@@ -19,57 +21,58 @@ from typing import NamedTuple
 
 import numpy as np
 
-from . import _arrays, _messages
+from _solar_common import _arrays, _datasets, _inputs, _messages, _results
+from _solar_common._arrays import MAX_THREADS
+from _solar_common._results import DEFAULT_PRESSURE, DEFAULT_TEMPERATURE
+
 from ._kestrum import sun_positions as _sun_positions
 from ._version import __version__
 
 __all__ = ["SunPosition", "sun_position", "sun_position_chunks", "sun_position_dataset", "status_message",
-           "DEFAULT_PRESSURE", "DEFAULT_TEMPERATURE"]
-
-#: Pressure (mbar) and temperature (degrees Celsius) used when none is given,
-#: the same as the kestrum and marlux commands use.
-DEFAULT_PRESSURE = 1012.0
-DEFAULT_TEMPERATURE = 25.0
+           "DEFAULT_PRESSURE", "DEFAULT_TEMPERATURE", "MAX_THREADS"]
 
 
 class SunPosition(NamedTuple):
     """The sun's position for each element of a batch (arrays of the batch shape).
 
     Elements whose inputs were rejected (``status`` not 0) hold NaN in the four
-    float fields and -999 in ``day_of_year``.
+    float fields, -999 in ``day_of_year`` and False in ``sun_far_below``.
+
+    Notes
+    -----
+    The position engine holds the sun at 9 degrees below the horizon whenever it
+    is lower: the zenith angle is then that of a sun 9 degrees below (about 99
+    degrees, refracted) and the azimuth follows from the held elevation, so
+    neither is the sun's true position. ``sun_far_below`` is True for those
+    elements (the commands' ``sun_far_below`` column). ``air_mass`` is -1 for
+    any sun below the horizon (refracted zenith angle above 93 degrees).
     """
 
-    #: Refraction-corrected zenith angle, degrees from the vertical (float32; at most 99).
     zenith: np.ndarray
-    #: Azimuth, degrees clockwise from north, 180 = south (float32; 180 where undefined).
     azimuth: np.ndarray
-    #: Relative optical air mass (float32; -1 with the refracted zenith angle above 93 degrees).
     air_mass: np.ndarray
-    #: Air mass corrected for the site pressure (float32; -1 as ``air_mass``).
     air_mass_pressure_corrected: np.ndarray
-    #: Day of the year, 1 = 1 January (int32).
     day_of_year: np.ndarray
-    #: 0, or the mask of rejected inputs (int32; see ``status_message``).
     status: np.ndarray
+    sun_far_below: np.ndarray
+
+
+#: The docstring of each result field, with its unit.
+FIELD_DOCS = {**_results.POSITION_DOCS,
+              "status": "0, or the mask of rejected inputs (int32; see status_message)."}
+_results.document_fields(SunPosition, FIELD_DOCS)
+
+_LAYOUT = {"zenith": (np.float32, 0), "azimuth": (np.float32, 0), "air_mass": (np.float32, 0),
+           "air_mass_pressure_corrected": (np.float32, 0), "day_of_year": (np.int32, 0),
+           "status": (np.int32, 0), "sun_far_below": (np.bool_, 0)}
 
 
 def _prepare(latitude, longitude, time_zone, time, pressure, temperature):
     """Checks and broadcasts the arguments: the batch shape and the loop's inputs."""
-    inputs = {
-        "latitude": _arrays.real("latitude", latitude),
-        "longitude": _arrays.real("longitude", longitude),
-        "time_zone": _arrays.time_zone(time_zone),
-        "pressure": _arrays.real("pressure", pressure),
-        "temperature": _arrays.real("temperature", temperature),
-    }
-    instants = _arrays.read_time(time)
-    shapes = {name: a.shape for name, a in inputs.items()}
-    shapes["time"] = instants.shape
-    shape = _arrays.batch_shape(shapes)
-    views = {name: np.broadcast_to(a, shape) for name, a in inputs.items()}
-    views["date_time"], views["time_zone"], views["time_problem"] = _arrays.loop_time(
-        instants, inputs["time_zone"], shape)
-    return shape, views, instants
+    site = dict(latitude=latitude, longitude=longitude, time_zone=time_zone, pressure=pressure,
+                temperature=temperature)
+    shape, inputs, instants = _inputs.read(site, time, {}, {}, _LAYOUT, "sun_position_chunks")
+    return shape, _inputs.views(shape, inputs, instants, {}), instants
 
 
 def _compute(shape, views, threads, out=None):
@@ -78,14 +81,7 @@ def _compute(shape, views, threads, out=None):
             raise TypeError(f"out must be a SunPosition of arrays, not {type(out).__name__}")
         result = out
     else:
-        result = SunPosition(
-            zenith=np.empty(shape, np.float32),
-            azimuth=np.empty(shape, np.float32),
-            air_mass=np.empty(shape, np.float32),
-            air_mass_pressure_corrected=np.empty(shape, np.float32),
-            day_of_year=np.empty(shape, np.int32),
-            status=np.empty(shape, np.int32),
-        )
+        result = SunPosition(**_results.allocate(shape, _LAYOUT, "sun_position_chunks"))
     _sun_positions(shape, views["latitude"], views["longitude"], views["time_zone"], views["date_time"],
                    views["pressure"], views["temperature"], *result, threads)
     _arrays.mark_time_problems(result.status, views["time_problem"])
@@ -128,8 +124,9 @@ def sun_position(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE
     temperature : array_like of float, optional
         Air temperature, degrees Celsius (-100..100). Default 25.
     threads : int, optional
-        Threads to compute on; default all the CPUs this process may use. The
-        results are the same whatever the count.
+        Threads to compute on (1..MAX_THREADS, 4096); default all the CPUs
+        this process may use. The batches share one pool of worker threads.
+        The results are the same whatever the count.
     out : SunPosition, optional
         Arrays to write the results into (C-contiguous, of the batch shape and
         the fields' dtypes), such as those of an earlier call: a loop over
@@ -139,8 +136,8 @@ def sun_position(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE
     -------
     SunPosition
         ``zenith``, ``azimuth``, ``air_mass``, ``air_mass_pressure_corrected``,
-        ``day_of_year`` and ``status``, each of the broadcast shape (NumPy
-        scalars when every input is a scalar).
+        ``day_of_year``, ``status`` and ``sun_far_below``, each of the
+        broadcast shape (NumPy scalars when every input is a scalar).
 
     Raises
     ------
@@ -150,7 +147,10 @@ def sun_position(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE
         Arguments that do not broadcast together, integer instants without a
         last axis of 6, instants that mix naive and aware values, a zone name
         the system's time-zone database does not hold, or a thread count
-        below 1.
+        outside 1..MAX_THREADS (4096).
+    MemoryError
+        A batch whose results do not fit in memory (the message gives their
+        size; ``sun_position_chunks`` computes such a batch chunk by chunk).
 
     Notes
     -----
@@ -159,6 +159,11 @@ def sun_position(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE
     float results are NaN and its day of the year -999; every other element is
     computed. Each element is one call of the library's export with that
     element's values rounded to float32.
+
+    At night, with the sun more than 9 degrees below the horizon, the zenith
+    angle and azimuth are those of a sun held 9 degrees below, and
+    ``sun_far_below`` is True; ``air_mass`` is -1 for any sun below the horizon
+    (see ``SunPosition``).
 
     Examples
     --------
@@ -204,46 +209,49 @@ def sun_position_dataset(latitude, longitude, time_zone, time, pressure=DEFAULT_
                          temperature=DEFAULT_TEMPERATURE, *, dims=None, threads=None):
     """``sun_position`` as an ``xarray.Dataset`` (needs xarray).
 
-    ``dims`` names the batch axes; by default a one-axis batch of datetime64
-    instants is named ``time`` (with the instants as its coordinate) and other
-    axes ``dim_0``, ``dim_1``, ... Each variable carries its unit in its
-    ``units`` attribute.
+    Any argument may be an ``xarray.DataArray``: those are broadcast by the
+    names of their dimensions (a latitude over ``lat``, a longitude over
+    ``lon`` and instants over ``time`` give variables over ``lat``, ``lon``,
+    ``time``), must agree on the coordinates of the dimensions they share, and
+    their coordinates are the result's. A plain one-axis ``time`` beside them
+    takes the dimension ``time``. Otherwise ``dims`` names the batch axes; by
+    default a one-axis batch of instants is named ``time`` and other axes
+    ``dim_0``, ``dim_1``, ...
+
+    The instants are the ``time`` coordinate (naive ones in local standard
+    time, an aware index in UTC; its ``clock`` attribute says which), and the
+    site's ``latitude`` and ``longitude`` are coordinates over the axes they
+    span. Each variable has CF-style ``units`` and ``long_name`` attributes;
+    ``sun_far_below`` is the night flag of ``SunPosition``.
+
+    Examples
+    --------
+    >>> import xarray
+    >>> lat = xarray.DataArray([40.0, 45.0, 50.0], dims="lat")
+    >>> lon = xarray.DataArray([0.0, 5.0], dims="lon")
+    >>> hours = np.arange("2026-06-21T00", "2026-06-22T00", dtype="datetime64[h]")
+    >>> sun_position_dataset(lat, lon, 1.0, hours).zenith.dims
+    ('lat', 'lon', 'time')
     """
     import xarray
 
     threads = _arrays.thread_count(threads)
-    shape, views, instants = _prepare(latitude, longitude, time_zone, time, pressure, temperature)
-    dims = _dataset_dims(shape, instants, dims)
+    plain, labelled_dims, labelled_coords = _datasets.unlabel(
+        dict(latitude=latitude, longitude=longitude, time_zone=time_zone, time=time, pressure=pressure,
+             temperature=temperature))
+    shape, views, instants = _prepare(**plain)
+    dims = _datasets.batch_dims(shape, instants, dims, labelled_dims)
     result = _compute(shape, views, threads)
-    units = {"zenith": "degree", "azimuth": "degree", "air_mass": "1", "air_mass_pressure_corrected": "1",
-             "day_of_year": "1", "status": "1"}
-    data = {name: (dims, value, {"units": units[name]}) for name, value in result._asdict().items()}
-    return xarray.Dataset(data, coords=_time_coords(shape, instants, dims),
-                          attrs={"time": _arrays.clock_of(instants, time_zone)})
-
-
-def _dataset_dims(shape, instants, dims):
-    if dims is None:
-        if len(shape) == 1 and instants.index is not None and instants.index.shape == shape:
-            return ("time",)
-        return tuple(f"dim_{k}" for k in range(len(shape)))
-    dims = tuple(dims)
-    if len(dims) != len(shape):
-        raise ValueError(f"dims names {len(dims)} axes but the batch has shape {shape}")
-    return dims
-
-
-def _time_coords(shape, instants, dims):
-    """The instants as the coordinate of the last batch axis, when they are
-    one axis of local standard time laid along it."""
-    if instants.index is None or instants.utc or not shape or instants.shape != shape[-1:]:
-        return {}
-    return {dims[-1]: instants.index}
+    data = {name: (dims, value, _datasets.POSITION_ATTRS[name]) for name, value in result._asdict().items()}
+    clock = _arrays.clock_of(instants, time_zone)
+    coords = _datasets.coordinates(shape, dims, instants, clock, labelled_coords,
+                                   {"latitude": plain["latitude"], "longitude": plain["longitude"]})
+    return xarray.Dataset(data, coords=coords, attrs={"time": clock})
 
 
 def status_message(status, *, latitude=None, longitude=None, time_zone=None, time=None, pressure=None,
                    temperature=None):
-    """The message the kestrum command prints for a status of the kestrum export.
+    """The message for a status of the kestrum export.
 
     Parameters
     ----------
@@ -256,13 +264,14 @@ def status_message(status, *, latitude=None, longitude=None, time_zone=None, tim
     Returns
     -------
     str
-        One line per rejected input (joined by newlines), word for word the
-        command's lines without its "kestrum: " prefix; "" for status 0.
+        One line per rejected input (joined by newlines), naming the argument
+        and the range the library accepts (the ranges the commands quote);
+        "" for status 0.
 
     Examples
     --------
     >>> print(status_message(0x200, latitude=95))
-    latitude (--latitude) 95 is outside the accepted range -90..90 degrees
+    latitude=95 is outside the accepted range -90..90 degrees
     """
     status = _messages.status_int(status)
     return "\n".join(_messages.position_lines(status, latitude, longitude, time_zone, time, pressure, temperature))

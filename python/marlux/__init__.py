@@ -15,23 +15,32 @@ Example
 >>> sky = marlux.spectrum(latitude=43.61, longitude=3.88, time_zone=1.0, time=hours, tilt=30.0)
 >>> sky.global_.shape
 (15, 122)
+
+The plane's global irradiance is ``global_`` in every form of the results
+(the NumPy fields, the Dataset's variables, the Dask dict's keys);
+``horizontal_global=True`` adds ``global_horizontal``, the global irradiance
+on the horizontal plane beside it.
 """
 
-from typing import NamedTuple
+from typing import NamedTuple, Optional
 
 import numpy as np
 
-import kestrum
-from kestrum import _arrays, _messages
+from _solar_common import _arrays, _datasets, _inputs, _messages, _results
+from _solar_common._arrays import MAX_THREADS
+from _solar_common._results import DEFAULT_PRESSURE, DEFAULT_TEMPERATURE
 
+from ._marlux import band_axis as _native_band_axis
 from ._marlux import broadband_totals as _broadband_totals
+from ._marlux import reflectance_wavelengths as _reflectance_wavelengths
 from ._marlux import spectra as _spectra
 from ._version import __version__
 from . import _pv
 from ._pv import Mismatch, TrackerOrientation, Weather, mismatch, read_weather, single_axis  # noqa: F401
 
 __all__ = ["Spectrum", "BroadbandTotals", "spectrum", "spectrum_chunks", "spectrum_dataset", "broadband",
-           "wavelengths", "status_message", "BANDS", "UNITS", "DEFAULT_AEROSOL_DEPTH", "DEFAULT_WATER"]
+           "wavelengths", "status_message", "BANDS", "UNITS", "DEFAULT_AEROSOL_DEPTH", "DEFAULT_WATER",
+           "DEFAULT_PRESSURE", "DEFAULT_TEMPERATURE", "MAX_THREADS"]
 __all__ += ["single_axis", "read_weather", "mismatch", "TrackerOrientation", "Weather", "Mismatch"]
 
 #: Number of bands, the length of each spectrum.
@@ -51,53 +60,88 @@ DEFAULT_WATER = 2.0
 
 # The wavelengths at which one reflectance value is given to the library, as
 # the marlux command gives it.
-_REFLECTANCE_WAVELENGTHS = np.array([0.3, 0.7, 0.8, 1.3, 2.5, 4.0], np.float32)
+_REFLECTANCE_WAVELENGTHS = _reflectance_wavelengths()
+_REFLECTANCE_WAVELENGTHS.flags.writeable = False
 
 
 class Spectrum(NamedTuple):
     """Clear-sky spectra and the sun's position for each element of a batch.
 
-    The four spectra and the spectral axis have the batch shape plus a last
-    axis of 122 bands (element i is band i + 1, from 0.3 um up to 4.0 um); the
+    The four spectra have the batch shape plus a last axis of 122 bands
+    (element i is band i + 1, from 0.3 um up to 4.0 um), and so has
+    ``spectral_axis``: for a batch of one unit system it is that system's one
+    axis, a read-only view repeated over the batch (no copy per element). The
     other fields have the batch shape. Elements whose inputs were rejected
-    (``status`` not 0) hold NaN in every float field and -999 in
-    ``day_of_year``.
+    (``status`` not 0) hold NaN in the spectra and the float position fields,
+    -999 in ``day_of_year`` and False in ``sun_far_below``.
+
+    Notes
+    -----
+    The sun's position is that of ``kestrum.sun_position``: whenever the sun
+    is more than 9 degrees below the horizon the engine holds it there, so the
+    zenith angle (about 99 degrees) and the azimuth are the held sun's, not its
+    true position, and ``sun_far_below`` is True for those elements (the
+    commands' ``sun_far_below`` column). ``air_mass`` is -1 for any sun below
+    the horizon (refracted zenith angle above 93 degrees).
     """
 
-    #: Extraterrestrial irradiance at the day's sun-earth distance, W/m2/um in every unit system (float32).
     extraterrestrial: np.ndarray
-    #: Direct irradiance on a plane normal to the sun, in the unit system's spectral unit (float32).
     direct: np.ndarray
-    #: Diffuse irradiance on the surface (float32).
     diffuse: np.ndarray
-    #: Global irradiance on the surface, direct plus diffuse (float32). (``global`` is a Python keyword.)
     global_: np.ndarray
-    #: Band wavelength in um (energy, photons) or photon energy in eV (photon-energy) (float32).
     spectral_axis: np.ndarray
-    #: Refraction-corrected zenith angle, degrees (float32).
     zenith: np.ndarray
-    #: Azimuth, degrees clockwise from north (float32).
     azimuth: np.ndarray
-    #: Relative optical air mass (float32; -1 with the sun more than 3 degrees below the horizon).
     air_mass: np.ndarray
-    #: Air mass corrected for the site pressure (float32).
     air_mass_pressure_corrected: np.ndarray
-    #: Day of the year (int32).
     day_of_year: np.ndarray
-    #: 0; -1 to -4 for a rejected unit system, aerosol depth, water or asymmetry;
-    #: or a positive mask of rejected inputs (int32; see ``status_message``).
     status: np.ndarray
-    #: The unit system's code of each element, 1 energy, 2 photons, 3 photon-energy (int32).
     units: np.ndarray
+    sun_far_below: np.ndarray
+    global_horizontal: Optional[np.ndarray] = None
+
+
+#: The docstring of each result field, with its unit.
+FIELD_DOCS = {
+    "extraterrestrial": "Extraterrestrial irradiance at the day's sun-earth distance, W m-2 um-1 in every unit "
+                        "system (float32, 122 bands).",
+    "direct": "Direct irradiance on a plane normal to the sun, in the unit system's spectral unit: W m-2 um-1, "
+              "photons cm-2 s-1 um-1 or photons cm-2 s-1 eV-1 (float32, 122 bands).",
+    "diffuse": "Diffuse irradiance on the surface, in the unit system's spectral unit (float32, 122 bands).",
+    "global_": "Global irradiance on the surface (the tilted plane, when tilted), direct plus diffuse, in the "
+               "unit system's spectral unit (float32, 122 bands). The trailing underscore because global is a "
+               "Python keyword; the same name in Datasets and Dask results.",
+    "spectral_axis": "Band wavelength in um (energy, photons) or photon energy in eV (photon-energy) "
+                     "(float32, 122 bands).",
+    **_results.POSITION_DOCS,
+    "status": "0; -1 to -4 for a rejected unit system, aerosol depth, water or asymmetry; or a positive mask "
+              "of rejected inputs (int32; see status_message).",
+    "units": "The unit system's code of each element, 1 energy, 2 photons, 3 photon-energy (int32).",
+    "global_horizontal": "With horizontal_global=True: the global irradiance on the horizontal plane, in the "
+                         "unit of global_ (float32, 122 bands); None otherwise.",
+}
+_results.document_fields(Spectrum, FIELD_DOCS)
 
 
 class BroadbandTotals(NamedTuple):
-    """Spectra integrated over wavelength, W/m2 (float64, the batch shape)."""
+    """Spectra integrated over wavelength, W m-2 (float64, the batch shape)."""
 
     extraterrestrial: np.ndarray
     direct: np.ndarray
     diffuse: np.ndarray
     global_: np.ndarray
+    global_horizontal: Optional[np.ndarray] = None
+
+
+_results.document_fields(BroadbandTotals, {
+    "extraterrestrial": "Extraterrestrial irradiance, W m-2 (float64).",
+    "direct": "Direct normal irradiance, W m-2 (float64).",
+    "diffuse": "Diffuse irradiance on the surface, W m-2 (float64).",
+    "global_": "Global irradiance on the surface, W m-2 (float64).",
+    "global_horizontal": "Global irradiance on the horizontal plane, W m-2 (float64), where the spectrum has it.",
+})
+
+_CHUNKED = "spectrum_chunks (or marlux.dask)"
 
 
 def _units(units):
@@ -129,10 +173,22 @@ def _ground(reflectance, reflectance_wavelength):
         ground[0] = -1.0  # the library's built-in table
         return ground
     values = _arrays.real("reflectance", reflectance)
-    if reflectance_wavelength is None:
-        wavelengths = np.broadcast_to(_REFLECTANCE_WAVELENGTHS, values.shape + (6,))
-        return np.concatenate([wavelengths, np.repeat(values[..., np.newaxis], 6, axis=-1)], axis=-1)
-    wavelengths = _arrays.real("reflectance_wavelength", reflectance_wavelength)
+    if isinstance(reflectance_wavelength, str):
+        if reflectance_wavelength not in ("all", "default"):
+            raise ValueError('reflectance_wavelength must be six wavelengths, "default" or "all", not '
+                             f"{reflectance_wavelength!r}")
+        if reflectance_wavelength == "all":
+            return _one_reflectance(values)
+        wavelengths = _REFLECTANCE_WAVELENGTHS
+    elif reflectance_wavelength is None:
+        if values.ndim and values.shape[-1] == 6:
+            raise ValueError(
+                f"reflectance of shape {values.shape} is ambiguous: for six values per element at six "
+                'wavelengths give reflectance_wavelength (or reflectance_wavelength="default" for 0.3, 0.7, '
+                '0.8, 1.3, 2.5 and 4.0 um); for one value per element give reflectance_wavelength="all"')
+        return _one_reflectance(values)
+    else:
+        wavelengths = _arrays.real("reflectance_wavelength", reflectance_wavelength)
     for name, array in (("reflectance", values), ("reflectance_wavelength", wavelengths)):
         if array.ndim == 0 or array.shape[-1] != 6:
             raise ValueError(f"with reflectance_wavelength, {name} must have a last axis of 6 values; it has "
@@ -142,75 +198,126 @@ def _ground(reflectance, reflectance_wavelength):
     except ValueError:
         raise ValueError(f"reflectance {values.shape} and reflectance_wavelength {wavelengths.shape} do not "
                          "broadcast together") from None
+    # A negative first wavelength is the library's built-in table; any other
+    # six must ascend, or the interpolation between them has no meaning.
+    unordered = (wavelengths[..., 0] >= 0) & ~(np.diff(wavelengths, axis=-1) > 0).all(axis=-1)
+    if unordered.any():
+        first = np.reshape(wavelengths, (-1, 6))[np.reshape(unordered, -1)][0]
+        raise ValueError("reflectance_wavelength must ascend (each of the six wavelengths above the one before), "
+                         f"not {[float(w) for w in first]}")
     return np.concatenate([wavelengths, values], axis=-1)
+
+
+def _one_reflectance(values):
+    """One reflectance value per element, given to the library at its six wavelengths."""
+    wavelengths = np.broadcast_to(_REFLECTANCE_WAVELENGTHS, values.shape + (6,))
+    return np.concatenate([wavelengths, np.repeat(values[..., np.newaxis], 6, axis=-1)], axis=-1)
 
 
 def _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect, tracking, aerosol_depth,
              angstrom, asymmetry, ozone, water, reflectance, reflectance_wavelength, units):
     """Checks and broadcasts the arguments: the batch shape and the loop's inputs."""
-    inputs = {
-        "units": _units(units),
-        "latitude": _arrays.real("latitude", latitude),
-        "longitude": _arrays.real("longitude", longitude),
-        "time_zone": _arrays.time_zone(time_zone),
-        "pressure": _arrays.real("pressure", pressure),
-        "temperature": _arrays.real("temperature", temperature),
-        "tilt": _arrays.real("tilt", tilt),
-        "aspect": _arrays.real("aspect", aspect),
-        # The library's own values where None: a negative Angstrom exponent
-        # asks for 1.14, an asymmetry of exactly -1 for 0.65, a negative
-        # ozone column for the estimate from the site and the day.
-        "angstrom": _arrays.real("angstrom", -1.0 if angstrom is None else angstrom),
-        "asymmetry": _arrays.real("asymmetry", -1.0 if asymmetry is None else asymmetry),
-        "ozone": _arrays.real("ozone", -1.0 if ozone is None else ozone),
-        "aerosol_depth": _arrays.real("aerosol_depth", aerosol_depth),
-        "water": _arrays.real("water", water),
-    }
+    site = dict(latitude=latitude, longitude=longitude, time_zone=time_zone, pressure=pressure,
+                temperature=temperature, tilt=tilt, aspect=aspect,
+                # The library's own values where None: a negative Angstrom
+                # exponent asks for 1.14, an asymmetry of exactly -1 for 0.65,
+                # a negative ozone column for the estimate from the site and
+                # the day.
+                angstrom=-1.0 if angstrom is None else angstrom, asymmetry=-1.0 if asymmetry is None else asymmetry,
+                ozone=-1.0 if ozone is None else ozone, aerosol_depth=aerosol_depth, water=water)
     follow = _arrays.flag("tracking", tracking)
-    ground = _ground(reflectance, reflectance_wavelength)
-    instants = _arrays.read_time(time)
-    shapes = {name: a.shape for name, a in inputs.items()}
-    shapes["tracking"] = follow.shape
-    shapes["time"] = instants.shape
-    shapes["reflectance"] = ground.shape[:-1]
-    shape = _arrays.batch_shape(shapes)
+    ground = {"ground": _ground(reflectance, reflectance_wavelength)}
+    shape, inputs, instants = _inputs.read(site, time, {"units": _units(units), "tracking": follow}, ground,
+                                           _LAYOUT, _CHUNKED)
+    del inputs["tracking"]
     if follow.any():
         # A negative tilt is the library's sun-following surface.
         inputs["tilt"] = np.where(follow, np.float32(-1.0), inputs["tilt"]).astype(np.float32)
-    views = {name: np.broadcast_to(a, shape) for name, a in inputs.items()}
-    views["date_time"], views["time_zone"], views["time_problem"] = _arrays.loop_time(
-        instants, inputs["time_zone"], shape)
-    views["ground"] = np.broadcast_to(ground, shape + (12,))
-    return shape, views, instants
+    return shape, _inputs.views(shape, inputs, instants, ground), instants
 
 
-_FIELDS_WITH_BANDS = ("extraterrestrial", "direct", "diffuse", "global_", "spectral_axis")
+def _tracked(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect, tracking, tracker,
+             aerosol_depth, angstrom, asymmetry, ozone, water, reflectance, reflectance_wavelength, units, threads):
+    """``_prepare`` for a surface that may be single-axis rows: their surface
+    at each instant is worked out first, then computed as a fixed plane."""
+    if _pv.is_single_axis(tracking, tracker):
+        tilt, aspect, _ = _pv.tracker_surface(latitude, longitude, time_zone, time, pressure, temperature, tilt,
+                                              aspect, tracker, threads)
+        tracking = False
+    shape, views, _ = _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
+                               tracking, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
+                               reflectance_wavelength, units)
+    return shape, views
 
 
-def _compute(shape, views, threads, into=None):
+_LAYOUT = {**{name: (np.float32, BANDS) for name in ("extraterrestrial", "direct", "diffuse", "global_")},
+           **{name: (np.float32, 0) for name in ("zenith", "azimuth", "air_mass", "air_mass_pressure_corrected")},
+           "day_of_year": (np.int32, 0), "status": (np.int32, 0), "sun_far_below": (np.bool_, 0)}
+
+
+def _one_unit_system(codes):
+    """The batch's one unit system's code, or None (several, or an unknown one)."""
+    codes = np.asarray(codes)
+    if codes.size == 0 or int(codes.flat[0]) not in SPECTRUM_UNITS:
+        return None
+    first = int(codes.flat[0])
+    if codes.ndim == 0 or all(stride == 0 for stride in codes.strides) or (codes == first).all():
+        return first
+    return None
+
+
+def _compute(shape, views, threads, into=None, horizontal=False, axis_per_element=False):
+    code = None if axis_per_element else _one_unit_system(views["units"])
     if into is not None:
         if not isinstance(into, Spectrum):
             raise TypeError(f"out must be a Spectrum of arrays, not {type(into).__name__}")
         out = into._asdict()
         del out["units"]
+        kept_horizontal = out.pop("global_horizontal")
+        if horizontal and kept_horizontal is None:
+            raise ValueError("out has no global_horizontal array for horizontal_global=True")
+        if code is not None:
+            out["spectral_axis"] = None
+        elif not (isinstance(out["spectral_axis"], np.ndarray) and out["spectral_axis"].flags.writeable):
+            # The one axis of an earlier call's single unit system: this batch mixes them.
+            out["spectral_axis"] = _results.allocate(shape, {"axis": (np.float32, BANDS)}, _CHUNKED)["axis"]
+        if horizontal:
+            out["global_horizontal"] = kept_horizontal
     else:
-        bands = shape + (BANDS,)
-        out = {name: np.empty(bands, np.float32) for name in _FIELDS_WITH_BANDS}
-        for name in ("zenith", "azimuth", "air_mass", "air_mass_pressure_corrected"):
-            out[name] = np.empty(shape, np.float32)
-        out["day_of_year"] = np.empty(shape, np.int32)
-        out["status"] = np.empty(shape, np.int32)
+        layout = dict(_LAYOUT)
+        if code is None:
+            layout["spectral_axis"] = (np.float32, BANDS)
+        if horizontal:
+            layout["global_horizontal"] = (np.float32, BANDS)
+        out = _results.allocate(shape, layout, _CHUNKED)
+        out.setdefault("spectral_axis", None)
     v = views
-    _spectra(shape, v["units"], v["latitude"], v["longitude"], v["time_zone"], v["date_time"], v["pressure"],
-             v["temperature"], v["tilt"], v["aspect"], v["angstrom"], v["asymmetry"], v["ozone"],
-             v["aerosol_depth"], v["water"], v["ground"], out["diffuse"], out["direct"], out["extraterrestrial"],
-             out["global_"], out["spectral_axis"], out["zenith"], out["azimuth"], out["air_mass"],
-             out["air_mass_pressure_corrected"], out["day_of_year"], out["status"], threads)
+    inputs = (v["units"], v["latitude"], v["longitude"], v["time_zone"], v["date_time"], v["pressure"],
+              v["temperature"])
+    model = (v["angstrom"], v["asymmetry"], v["ozone"], v["aerosol_depth"], v["water"], v["ground"])
+    _spectra(shape, *inputs, v["tilt"], v["aspect"], *model, out["diffuse"], out["direct"],
+             out["extraterrestrial"], out["global_"], out["spectral_axis"], out["zenith"], out["azimuth"],
+             out["air_mass"], out["air_mass_pressure_corrected"], out["day_of_year"], out["status"],
+             out["sun_far_below"], threads)
     _arrays.mark_time_problems(out["status"], views["time_problem"])
+    if horizontal:
+        # The second call of each element: the same inputs on a level plane.
+        level = np.broadcast_to(np.float32(0.0), shape)
+        _spectra(shape, *inputs, level, v["aspect"], *model, None, None, None, out["global_horizontal"], None,
+                 None, None, None, None, None, None, None, threads)
+        # A rejected element (a tilt out of range, say) has no spectra at all.
+        out["global_horizontal"][out["status"] != 0] = np.nan
+    if out["spectral_axis"] is None:
+        out["spectral_axis"] = np.broadcast_to(_band_axis(code), shape + (BANDS,))
     return Spectrum(units=views["units"], **out)
 
 
-_PARAMETERS = """
+def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, temperature=DEFAULT_TEMPERATURE, *,
+             tilt=0.0, aspect=180.0, tracking=False, aerosol_depth=DEFAULT_AEROSOL_DEPTH, angstrom=None,
+             asymmetry=None, ozone=None, water=DEFAULT_WATER, reflectance=None, reflectance_wavelength=None,
+             units="energy", horizontal_global=False, threads=None, out=None, **tracker):
+    """Clear-sky spectra and the sun's position for every element of the broadcast inputs.
+
     Parameters
     ----------
     latitude : array_like of float
@@ -267,36 +374,25 @@ _PARAMETERS = """
         ``reflectance_wavelength``, six values per element (last axis of 6).
         The library interpolates linearly between the six wavelengths and
         extends the line beyond them. It does not check the values: a negative
-        first value selects the built-in table.
-    reflectance_wavelength : array_like of float, optional
-        The six wavelengths of ``reflectance``, um, ascending (last axis of 6).
+        first value selects the built-in table. A ``reflectance`` with a last
+        axis of 6 and no ``reflectance_wavelength`` is ambiguous and raises
+        ValueError.
+    reflectance_wavelength : array_like of float or str, optional
+        The six wavelengths of ``reflectance``, um, strictly ascending (last
+        axis of 6); "default" for six values at 0.3, 0.7, 0.8, 1.3, 2.5 and
+        4.0 um; "all" for one value per element used at all wavelengths.
     units : str or array_like, optional
         Unit system: "energy" (W/m2/um against um, the default), "photons"
         (photons/cm2/s/um against um) or "photon-energy" (photons/cm2/s/eV
         against eV); or the library's codes 1, 2, 3.
+    horizontal_global : bool, optional
+        Also return ``global_horizontal``, the global irradiance on the
+        horizontal plane (what a second call with tilt 0 gives, and at that
+        call's cost: a second call of the export per element; NaN, as every
+        spectrum, where the element was rejected).
     threads : int, optional
-        Threads to compute on; default all the CPUs this process may use. The
-        results are the same whatever the count."""
-
-
-def spectrum(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRESSURE,
-             temperature=kestrum.DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
-             aerosol_depth=DEFAULT_AEROSOL_DEPTH, angstrom=None, asymmetry=None, ozone=None, water=DEFAULT_WATER,
-             reflectance=None, reflectance_wavelength=None, units="energy", threads=None, out=None, **tracker):
-    threads = _arrays.thread_count(threads)
-    if _pv.is_single_axis(tracking, tracker):  # the rows' surface at each instant, then a fixed plane
-        tilt, aspect, _ = _pv.tracker_surface(latitude, longitude, time_zone, time, pressure, temperature, tilt,
-                                              aspect, tracker, threads)
-        tracking = False
-    shape, views, _ = _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
-                               tracking, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
-                               reflectance_wavelength, units)
-    result = _compute(shape, views, threads, out)
-    return result if out is not None else Spectrum(*(_arrays.scalar_or_array(a) for a in result))
-
-
-spectrum.__doc__ = """Clear-sky spectra and the sun's position for every element of the broadcast inputs.
-""" + _PARAMETERS + """
+        Threads to compute on (1..MAX_THREADS, 4096); default all the CPUs this
+        process may use. The results are the same whatever the count.
     out : Spectrum, optional
         Arrays to write the results into (C-contiguous, of the batch shape and
         the fields' dtypes), such as those of an earlier call of the same
@@ -306,10 +402,11 @@ spectrum.__doc__ = """Clear-sky spectra and the sun's position for every element
     Returns
     -------
     Spectrum
-        ``extraterrestrial``, ``direct``, ``diffuse``, ``global_`` and
-        ``spectral_axis`` of the broadcast shape plus a last axis of 122;
-        ``zenith``, ``azimuth``, ``air_mass``, ``air_mass_pressure_corrected``,
-        ``day_of_year``, ``status`` and ``units`` of the broadcast shape.
+        ``extraterrestrial``, ``direct``, ``diffuse``, ``global_`` (and
+        ``global_horizontal``) and ``spectral_axis`` of the broadcast shape
+        plus a last axis of 122; ``zenith``, ``azimuth``, ``air_mass``,
+        ``air_mass_pressure_corrected``, ``day_of_year``, ``status``,
+        ``units`` and ``sun_far_below`` of the broadcast shape.
 
     Raises
     ------
@@ -317,8 +414,11 @@ spectrum.__doc__ = """Clear-sky spectra and the sun's position for every element
         An argument of the wrong type.
     ValueError
         Arguments that do not broadcast together, an unknown unit system's
-        name, reflectances without a last axis of 6 where six are needed, or a
-        thread count below 1.
+        name, an ambiguous or unordered reflectance (see ``reflectance``), or
+        a thread count outside 1..MAX_THREADS.
+    MemoryError
+        A batch whose results do not fit in memory (the message gives their
+        size; ``spectrum_chunks`` or ``marlux.dask`` compute it in pieces).
 
     Notes
     -----
@@ -330,6 +430,11 @@ spectrum.__doc__ = """Clear-sky spectra and the sun's position for every element
     export overwrites that argument). With the sun below the horizon direct,
     diffuse and global are 0 and the status is 0.
 
+    At night, with the sun more than 9 degrees below the horizon, the zenith
+    angle and azimuth are those of a sun held 9 degrees below, and
+    ``sun_far_below`` is True; ``air_mass`` is -1 for any sun below the horizon
+    (see ``Spectrum``).
+
     Examples
     --------
     >>> sky = spectrum(43.61, 3.88, 1.0, "2026-06-21T13:00", tilt=30.0, aspect=180.0)
@@ -339,13 +444,19 @@ spectrum.__doc__ = """Clear-sky spectra and the sun's position for every element
     >>> tracked.global_.shape
     (2, 122)
 """
+    threads = _arrays.thread_count(threads)
+    shape, views = _tracked(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect, tracking,
+                            tracker, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
+                            reflectance_wavelength, units, threads)
+    result = _compute(shape, views, threads, out, bool(horizontal_global))
+    return result if out is not None else Spectrum(*(_arrays.scalar_or_array(a) for a in result))
 
 
-def spectrum_chunks(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRESSURE,
-                    temperature=kestrum.DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
+def spectrum_chunks(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE,
+                    temperature=DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
                     aerosol_depth=DEFAULT_AEROSOL_DEPTH, angstrom=None, asymmetry=None, ozone=None,
                     water=DEFAULT_WATER, reflectance=None, reflectance_wavelength=None, units="energy",
-                    chunk_elements=8192, threads=None, **tracker):
+                    horizontal_global=False, chunk_elements=8192, threads=None, **tracker):
     """Spectra for a batch too large to hold at once, chunk by chunk.
 
     Takes the arguments of ``spectrum`` and yields ``(index, Spectrum)`` pairs
@@ -369,14 +480,12 @@ def spectrum_chunks(latitude, longitude, time_zone, time, pressure=kestrum.DEFAU
     """
     threads = _arrays.thread_count(threads)
     limit = _arrays.chunk_size(chunk_elements)
-    if _pv.is_single_axis(tracking, tracker):  # the rows' surface at each instant, then a fixed plane
-        tilt, aspect, _ = _pv.tracker_surface(latitude, longitude, time_zone, time, pressure, temperature, tilt,
-                                              aspect, tracker, threads)
-        tracking = False
-    shape, views, _ = _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
-                               tracking, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
-                               reflectance_wavelength, units)
-    return _arrays.computed_chunks(shape, views, limit, lambda part_shape, part: _compute(part_shape, part, threads))
+    shape, views = _tracked(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect, tracking,
+                            tracker, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
+                            reflectance_wavelength, units, threads)
+    horizontal = bool(horizontal_global)
+    return _arrays.computed_chunks(shape, views, limit,
+                                   lambda part_shape, part: _compute(part_shape, part, threads, None, horizontal))
 
 
 def broadband(result):
@@ -390,8 +499,11 @@ def broadband(result):
     axis = np.asarray(result.spectral_axis, np.float32)
     energy = np.broadcast_to(np.asarray(result.units) == UNITS["energy"], axis.shape[:-1])
     totals = []
-    for spectrum_values in (result.extraterrestrial, result.direct, result.diffuse, result.global_):
-        total = _broadband_totals(axis, np.asarray(spectrum_values, np.float32))
+    spectra = [result.extraterrestrial, result.direct, result.diffuse, result.global_]
+    if result.global_horizontal is not None:
+        spectra.append(result.global_horizontal)
+    for spectrum_values in spectra:
+        total = _broadband_totals(np.ascontiguousarray(axis), np.asarray(spectrum_values, np.float32))
         totals.append(_arrays.scalar_or_array(np.where(energy, total, np.nan)))
     return BroadbandTotals(*totals)
 
@@ -400,9 +512,9 @@ _BAND_AXES = {}
 
 
 def _band_axis(code):
-    """The spectral axis of unit system ``code``, as one call of the library gives it."""
+    """The spectral axis of unit system ``code``, as the export writes it."""
     if code not in _BAND_AXES:
-        axis = np.array(spectrum(0.0, 0.0, 0.0, "2026-03-20T12:00", units=code, threads=1).spectral_axis)
+        axis = _native_band_axis(code)
         axis.flags.writeable = False
         _BAND_AXES[code] = axis
     return _BAND_AXES[code]
@@ -413,11 +525,54 @@ def wavelengths():
     return _band_axis(UNITS["energy"])
 
 
-def spectrum_dataset(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRESSURE,
-                     temperature=kestrum.DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
+_SPECTRUM_LONG_NAMES = {
+    "extraterrestrial": "extraterrestrial spectral irradiance",
+    "direct": "direct normal spectral irradiance",
+    "diffuse": "diffuse spectral irradiance on the surface",
+    "global_": "global spectral irradiance on the surface",
+    "global_horizontal": "global spectral irradiance on the horizontal plane",
+}
+
+
+def spectrum_dataset(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE,
+                     temperature=DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
                      aerosol_depth=DEFAULT_AEROSOL_DEPTH, angstrom=None, asymmetry=None, ozone=None,
                      water=DEFAULT_WATER, reflectance=None, reflectance_wavelength=None, units="energy",
-                     dims=None, threads=None):
+                     horizontal_global=False, dims=None, threads=None):
+    """``spectrum`` as an ``xarray.Dataset`` (needs xarray).
+
+    The spectra are variables over the batch axes and ``wavelength``, one
+    coordinate for the whole Dataset (in um; with ``photon_energy`` in eV
+    beside it for the photon-energy system): no axis is repeated per element.
+    The plane's global irradiance is ``global_``, as in ``Spectrum`` and
+    ``marlux.dask``; ``horizontal_global=True`` adds ``global_horizontal``.
+    Each variable has CF-style ``units`` and ``long_name`` attributes, and the
+    Dataset the unit system's name. Takes one unit system for the whole batch.
+
+    Any argument of the site, instant, weather, surface or atmosphere may be an
+    ``xarray.DataArray``: they are broadcast by the names of their dimensions
+    and their coordinates carried to the result, as ``kestrum.sun_position_dataset``
+    does; the instants are the ``time`` coordinate (its ``clock`` attribute
+    says local standard time or UTC), and ``latitude`` and ``longitude`` are
+    coordinates over the axes they span.
+
+    Parameters
+    ----------
+    latitude, longitude, time_zone, time, pressure, temperature, ... : optional
+        The arguments of ``spectrum`` but ``out``, any of them a DataArray.
+    dims : sequence of str, optional
+        Names of the batch axes (by default the labelled inputs' dimensions,
+        ``time`` for a one-axis batch of instants, else ``dim_0``, ...).
+
+    Examples
+    --------
+    >>> import xarray
+    >>> lat = xarray.DataArray([44.0, 48.0], dims="lat", coords={"lat": [44.0, 48.0]})
+    >>> hours = np.arange("2026-06-21T06", "2026-06-21T18", dtype="datetime64[h]")
+    >>> sky = spectrum_dataset(lat, 2.0, 1.0, hours, tilt=30.0, horizontal_global=True)
+    >>> sky.global_.dims, sky.global_horizontal.dims
+    (('lat', 'time', 'wavelength'), ('lat', 'time', 'wavelength'))
+"""
     import xarray
 
     threads = _arrays.thread_count(threads)
@@ -426,50 +581,40 @@ def spectrum_dataset(latitude, longitude, time_zone, time, pressure=kestrum.DEFA
         raise ValueError("spectrum_dataset takes one unit system (energy, photons or photon-energy) for the "
                          "whole batch")
     code = int(codes)
-    shape, views, instants = _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
-                                      tracking, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
-                                      reflectance_wavelength, code)
-    dims = kestrum._dataset_dims(shape, instants, dims)
-    result = _compute(shape, views, threads)
+    plain, labelled_dims, labelled_coords = _datasets.unlabel(dict(
+        latitude=latitude, longitude=longitude, time_zone=time_zone, time=time, pressure=pressure,
+        temperature=temperature, tilt=tilt, aspect=aspect, tracking=tracking, aerosol_depth=aerosol_depth,
+        angstrom=angstrom, asymmetry=asymmetry, ozone=ozone, water=water))
+    shape, views, instants = _prepare(**plain, reflectance=reflectance,
+                                      reflectance_wavelength=reflectance_wavelength, units=code)
+    dims = _datasets.batch_dims(shape, instants, dims, labelled_dims)
+    result = _compute(shape, views, threads, None, bool(horizontal_global))
     band_dims = dims + ("wavelength",)
     spectral = SPECTRUM_UNITS[code]
-    data = {
-        "extraterrestrial": (band_dims, result.extraterrestrial, {"units": "W m-2 um-1"}),
-        "direct": (band_dims, result.direct, {"units": spectral}),
-        "diffuse": (band_dims, result.diffuse, {"units": spectral}),
-        "global": (band_dims, result.global_, {"units": spectral}),
-        "zenith": (dims, result.zenith, {"units": "degree"}),
-        "azimuth": (dims, result.azimuth, {"units": "degree"}),
-        "air_mass": (dims, result.air_mass, {"units": "1"}),
-        "air_mass_pressure_corrected": (dims, result.air_mass_pressure_corrected, {"units": "1"}),
-        "day_of_year": (dims, result.day_of_year, {"units": "1"}),
-        "status": (dims, result.status, {"units": "1"}),
-    }
-    coords = {"wavelength": ("wavelength", wavelengths(), {"units": "um"})}
+    data = {}
+    for name, long_name in _SPECTRUM_LONG_NAMES.items():
+        value = getattr(result, name)
+        if value is not None:
+            data[name] = (band_dims, value, {"units": "W m-2 um-1" if name == "extraterrestrial" else spectral,
+                                             "long_name": long_name})
+    for name in ("zenith", "azimuth", "air_mass", "air_mass_pressure_corrected", "day_of_year", "status",
+                 "sun_far_below"):
+        data[name] = (dims, getattr(result, name), _datasets.POSITION_ATTRS[name])
+    coords = {"wavelength": ("wavelength", wavelengths(),
+                             {"units": "um", "standard_name": "radiation_wavelength", "long_name": "band wavelength"})}
     if code == UNITS["photon-energy"]:
-        coords["photon_energy"] = ("wavelength", _band_axis(code), {"units": "eV"})
-    coords.update(kestrum._time_coords(shape, instants, dims))
+        coords["photon_energy"] = ("wavelength", _band_axis(code), {"units": "eV", "long_name": "photon energy"})
+    clock = _arrays.clock_of(instants, time_zone)
+    coords.update(_datasets.coordinates(shape, dims, instants, clock, labelled_coords,
+                                        {"latitude": plain["latitude"], "longitude": plain["longitude"]}))
     names = {v: k for k, v in UNITS.items()}
-    return xarray.Dataset(data, coords=coords, attrs={"units": names[code], "time": _arrays.clock_of(instants, time_zone)})
-
-
-spectrum_dataset.__doc__ = """``spectrum`` as an ``xarray.Dataset`` (needs xarray).
-
-    The spectra are variables over the batch axes and ``wavelength`` (a
-    coordinate in um); each variable carries its unit in its ``units``
-    attribute, and the Dataset the unit system's name. ``dims`` names the batch
-    axes (by default ``time`` for a one-axis batch of datetime64 instants, else
-    ``dim_0``, ``dim_1``, ...). Takes one unit system for the whole batch.
-""" + _PARAMETERS + """
-    dims : sequence of str, optional
-        Names of the batch axes.
-"""
+    return xarray.Dataset(data, coords=coords, attrs={"units": names[code], "time": clock})
 
 
 def status_message(status, *, units=None, latitude=None, longitude=None, time_zone=None, time=None,
                    pressure=None, temperature=None, tilt=None, aspect=None, aerosol_depth=None, water=None,
                    asymmetry=None):
-    """The message the marlux command prints for a status of the marlux export.
+    """The message for a status of the marlux export.
 
     Parameters
     ----------
@@ -482,8 +627,9 @@ def status_message(status, *, units=None, latitude=None, longitude=None, time_zo
     Returns
     -------
     str
-        One line per rejected input (joined by newlines), word for word the
-        command's lines without its "marlux: " prefix; "" for status 0.
+        One line per rejected input (joined by newlines), naming the argument
+        and the range the library accepts (the ranges the commands quote);
+        "" for status 0.
 
     Notes
     -----
@@ -492,33 +638,33 @@ def status_message(status, *, units=None, latitude=None, longitude=None, time_zo
     and the surface. Like the command, the message names every rejected input
     at once: the model's inputs by their values, and, when the site and the
     instant are given, whatever the position engine rejects of them (found
-    with one more call of the export).
+    by the input checks, without computing a spectrum).
 
     Examples
     --------
     >>> print(status_message(-2, aerosol_depth=12.0))
-    aerosol optical depth (--aerosol-depth) 12 is outside the accepted range 0..10
+    aerosol_depth=12 is outside the accepted range 0..10
     """
     status = _messages.status_int(status)
     if isinstance(units, str):
         units = UNITS.get(units, units)
     if units is not None and not isinstance(units, (int, np.integer)):
         raise TypeError(f"units must be a unit system's name or code, not {units!r}")
-    engine_status = status if status > 0 else 0
-    if status < 0 and None not in (latitude, longitude, time_zone, time):
-        engine_status = int(_engine_status(latitude, longitude, time_zone, time, pressure, temperature, tilt,
-                                           aspect))
-    return "\n".join(_messages.spectral_lines(status, engine_status, units, latitude, longitude, time_zone, time,
-                                              pressure, temperature, tilt, aspect, aerosol_depth, water,
-                                              asymmetry))
-
-
-def _engine_status(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect):
-    """What the position engine rejects of a site, instant and surface: the
-    status of one call with model inputs that pass."""
-    result = spectrum(latitude, longitude, time_zone, time,
-                      kestrum.DEFAULT_PRESSURE if pressure is None else pressure,
-                      kestrum.DEFAULT_TEMPERATURE if temperature is None else temperature,
-                      tilt=0.0 if tilt is None else tilt, aspect=180.0 if aspect is None else aspect,
-                      aerosol_depth=DEFAULT_AEROSOL_DEPTH, water=DEFAULT_WATER, units="energy", threads=1)
-    return max(0, int(result.status))
+    model_bits, engine_mask = 0, max(status, 0)
+    if status < 0:
+        # The library stopped at its first check: judge every input given,
+        # without computing a spectrum (the site and instant only if given).
+        site = None not in (latitude, longitude, time_zone, time)
+        model_bits, engine = _messages.spectral_verdict(
+            1 if units is None else units, latitude if site else 0.0, longitude if site else 0.0,
+            time_zone if site else 0.0, time if site else (2026, 1, 1, 0, 0, 0),
+            DEFAULT_PRESSURE if pressure is None else pressure,
+            DEFAULT_TEMPERATURE if temperature is None else temperature, 0.0 if tilt is None else tilt,
+            180.0 if aspect is None else aspect, -1.0 if asymmetry is None else asymmetry,
+            DEFAULT_AEROSOL_DEPTH if aerosol_depth is None else aerosol_depth,
+            DEFAULT_WATER if water is None else water)
+        if site:
+            engine_mask = engine
+    return "\n".join(_messages.spectral_lines(status, model_bits, engine_mask, units, latitude, longitude,
+                                              time_zone, time, pressure, temperature, tilt, aspect, aerosol_depth,
+                                              water, asymmetry))

@@ -127,12 +127,11 @@ def single_axis(latitude, longitude, time_zone, time, pressure=None, temperature
     one ``spectrum(..., tracking="single-axis")`` and the marlux command's
     ``--single-axis`` hand the export. Keywords as for ``orient``.
     """
-    import kestrum
+    from _solar_common import _arrays
+    from _solar_common._results import DEFAULT_PRESSURE, DEFAULT_TEMPERATURE
 
-    from . import _arrays
-
-    pressure = kestrum.DEFAULT_PRESSURE if pressure is None else pressure
-    temperature = kestrum.DEFAULT_TEMPERATURE if temperature is None else temperature
+    pressure = DEFAULT_PRESSURE if pressure is None else pressure
+    temperature = DEFAULT_TEMPERATURE if temperature is None else temperature
     zenith, azimuth = _sun_angles(latitude, longitude, time_zone, time, pressure, temperature,
                                   _arrays.thread_count(threads))
     return orient(zenith, azimuth, **tracker)

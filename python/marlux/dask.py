@@ -15,23 +15,37 @@ Example
 >>> lon = np.linspace(-5.0, 8.0, 53)[None, :, None]
 >>> hours = np.arange("2026-01-01", "2027-01-01", dtype="datetime64[h]")
 >>> totals = marlux.dask.broadband(lat, lon, 1.0, hours, tilt=30.0, chunks=(4, 53, 730))
->>> marlux.dask.to_zarr(totals, "grid.zarr")        # doctest: +SKIP
+>>> marlux.dask.to_zarr(totals, "grid.zarr", dims=("lat", "lon", "time"),
+...                     coords={"time": hours})              # doctest: +SKIP
+
+The results' names are those of ``marlux.Spectrum``: the plane's global
+irradiance is ``global_`` here too.
 """
+
+import os
+import sys
+import time as _time
+import uuid
 
 import dask.array as da
 import numpy as np
 
-import kestrum
 import marlux
-from kestrum import _arrays
+from _solar_common import _arrays, _datasets
 
 __all__ = ["spectrum", "broadband", "sun_position", "to_zarr", "SPECTRA", "POSITION"]
 
-#: The spectra ``spectrum`` can return (``global`` is global_ of marlux.Spectrum).
-SPECTRA = ("extraterrestrial", "direct", "diffuse", "global")
-#: The sun's position and the status, returned by every function here.
-POSITION = ("zenith", "azimuth", "air_mass", "air_mass_pressure_corrected", "day_of_year", "status")
+#: The spectra ``spectrum`` can return, by the names of ``marlux.Spectrum``
+#: (``global_horizontal``: the global irradiance on the horizontal plane, at
+#: the cost of a second call of the export per element).
+SPECTRA = ("extraterrestrial", "direct", "diffuse", "global_")
+_ALL_SPECTRA = SPECTRA + ("global_horizontal",)
+#: The sun's position, the status and the night flag, returned by every function here.
+POSITION = ("zenith", "azimuth", "air_mass", "air_mass_pressure_corrected", "day_of_year", "status",
+            "sun_far_below")
 _INTEGERS = ("day_of_year", "status")
+_DTYPES = {**{name: np.float32 for name in POSITION}, **{name: np.int32 for name in _INTEGERS},
+           "sun_far_below": np.bool_}
 
 #: Elements per chunk when ``chunks`` is not given.
 DEFAULT_CHUNK_ELEMENTS = {"spectrum": 4096, "broadband": 65536, "sun_position": 1 << 20}
@@ -110,36 +124,40 @@ def _block_inputs(names, blocks, scalars, utc):
 
 def _spectrum_block(*blocks, names, scalars, constants, keep, utc, threads):
     inputs = _block_inputs(names, blocks, scalars, utc)
-    result = marlux.spectrum(**inputs, **constants, threads=threads)
+    result = marlux.spectrum(**inputs, **constants, horizontal_global="global_horizontal" in keep,
+                             threads=threads)
     shape = inputs["time"].shape
-    columns = [np.asarray(getattr(result, "global_" if name == "global" else name), np.float32).reshape(
-        shape + (-1,)) for name in keep]
+    columns = [np.asarray(getattr(result, name), np.float32).reshape(shape + (-1,)) for name in keep]
     columns += [np.asarray(getattr(result, name)).astype(np.float32).reshape(shape + (1,)) for name in POSITION]
     return np.concatenate(columns, axis=-1)
 
 
-def _broadband_block(*blocks, names, scalars, constants, utc, threads):
+def _broadband_block(*blocks, names, scalars, constants, horizontal, utc, threads):
     inputs = _block_inputs(names, blocks, scalars, utc)
-    packed = np.empty(inputs["time"].shape + (len(SPECTRA) + len(POSITION),), np.float64)
+    packed = np.empty(inputs["time"].shape + (len(SPECTRA) + horizontal + len(POSITION),), np.float64)
     # The spectra of a few thousand elements at a time: only the totals of the
     # whole block are ever held.
-    for index, part in marlux.spectrum_chunks(**inputs, **constants, chunk_elements=4096, threads=threads):
-        columns = [np.asarray(t, np.float64) for t in marlux.broadband(part)]
+    for index, part in marlux.spectrum_chunks(**inputs, **constants, horizontal_global=horizontal,
+                                              chunk_elements=4096, threads=threads):
+        columns = [np.asarray(t, np.float64) for t in marlux.broadband(part) if t is not None]
         columns += [np.asarray(getattr(part, name)).astype(np.float64) for name in POSITION]
         packed[index] = np.stack(columns, axis=-1)
     return packed
 
 
 def _position_block(*blocks, names, scalars, utc, threads):
+    import kestrum
+
     inputs = _block_inputs(names, blocks, scalars, utc)
     result = kestrum.sun_position(**inputs, threads=threads)
     return np.stack([np.asarray(getattr(result, name)).astype(np.float64) for name in POSITION], axis=-1)
 
 
-def _unpack(packed, widths, dtypes):
+def _unpack(packed, widths, dtypes, attrs):
     """Slices the packed trailing axis (every result of an element side by
     side) back into one array per result. Each slice remembers where it came
-    from, so that ``to_zarr`` can write all of them in one task per chunk."""
+    from, so that ``to_zarr`` can write all of them in one task per chunk, and
+    its CF attributes (units, long name)."""
     out = {}
     start = 0
     for name, width in widths.items():
@@ -149,6 +167,7 @@ def _unpack(packed, widths, dtypes):
         else:
             out[name] = packed[..., start:start + width]
         out[name]._marlux_packed = (packed, start, width, dtype)
+        out[name]._marlux_attrs = attrs.get(name, {})
         start += width
     return out
 
@@ -194,8 +213,8 @@ def _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperat
     return arrays, utc, constants
 
 
-def spectrum(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRESSURE,
-             temperature=kestrum.DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
+def spectrum(latitude, longitude, time_zone, time, pressure=marlux.DEFAULT_PRESSURE,
+             temperature=marlux.DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
              aerosol_depth=marlux.DEFAULT_AEROSOL_DEPTH, angstrom=None, asymmetry=None, ozone=None,
              water=marlux.DEFAULT_WATER, reflectance=None, reflectance_wavelength=None, units="energy",
              spectra=SPECTRA, chunks=None, chunk_elements=None, threads=1, **tracker):
@@ -210,8 +229,10 @@ def spectrum(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRES
     Parameters
     ----------
     spectra : sequence of str, optional
-        Which of "extraterrestrial", "direct", "diffuse" and "global" to
-        return (all four by default).
+        Which of "extraterrestrial", "direct", "diffuse" and "global_" to
+        return (all four by default), and "global_horizontal" for the global
+        irradiance on the horizontal plane beside the plane's (a second call
+        of the export per element).
     chunks : optional
         Chunks of the batch axes, as Dask takes them; by default chunks of
         about ``chunk_elements`` elements (4096).
@@ -224,12 +245,14 @@ def spectrum(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRES
     dict of dask.array.Array
         The chosen spectra (batch shape plus 122 bands, float32) and
         ``zenith``, ``azimuth``, ``air_mass``, ``air_mass_pressure_corrected``
-        (float32), ``day_of_year`` and ``status`` (int32), of the batch shape.
+        (float32), ``day_of_year`` and ``status`` (int32) and ``sun_far_below``
+        (bool), of the batch shape.
     """
     keep = tuple(spectra)
-    unknown = [s for s in keep if s not in SPECTRA]
+    unknown = [s for s in keep if s not in _ALL_SPECTRA]
     if unknown:
-        raise ValueError(f"spectra must be among {', '.join(SPECTRA)}, not {unknown[0]!r}")
+        hint = " (the global irradiance is global_, as in marlux.Spectrum)" if "global" in unknown else ""
+        raise ValueError(f"spectra must be among {', '.join(_ALL_SPECTRA)}, not {unknown[0]!r}{hint}")
     threads = _arrays.thread_count(threads)
     arrays, utc, constants = _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperature,
                                                  tilt, aspect, tracking, aerosol_depth, angstrom, asymmetry,
@@ -242,14 +265,17 @@ def spectrum(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRES
                            constants=constants, keep=keep, utc=utc, threads=threads, new_axis=len(shape),
                            chunks=chunks + ((sum(widths.values()),),), dtype=np.float32,
                            meta=np.empty((0,) * (len(shape) + 1), np.float32), name="marlux-spectrum")
-    return _unpack(packed, widths, {name: np.int32 for name in _INTEGERS})
+    spectral = marlux.SPECTRUM_UNITS[constants["units"]]
+    attrs = {name: {"units": "W m-2 um-1" if name == "extraterrestrial" else spectral,
+                    "long_name": marlux._SPECTRUM_LONG_NAMES[name]} for name in keep}
+    return _unpack(packed, widths, _DTYPES, {**_datasets.POSITION_ATTRS, **attrs})
 
 
-def broadband(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRESSURE,
-              temperature=kestrum.DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
+def broadband(latitude, longitude, time_zone, time, pressure=marlux.DEFAULT_PRESSURE,
+              temperature=marlux.DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
               aerosol_depth=marlux.DEFAULT_AEROSOL_DEPTH, angstrom=None, asymmetry=None, ozone=None,
-              water=marlux.DEFAULT_WATER, reflectance=None, reflectance_wavelength=None, chunks=None,
-              chunk_elements=None, threads=1, **tracker):
+              water=marlux.DEFAULT_WATER, reflectance=None, reflectance_wavelength=None,
+              horizontal_global=False, chunks=None, chunk_elements=None, threads=1, **tracker):
     """Broadband totals (W/m2) and the sun's position as lazy Dask arrays.
 
     Takes the arguments of ``spectrum`` (in energy units). The spectra are
@@ -259,8 +285,10 @@ def broadband(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRE
     Returns
     -------
     dict of dask.array.Array
-        ``extraterrestrial``, ``direct``, ``diffuse`` and ``global`` (float64,
-        W/m2) and the fields of ``POSITION``, all of the batch shape.
+        ``extraterrestrial``, ``direct``, ``diffuse`` and ``global_`` (float64,
+        W/m2), with ``horizontal_global=True`` also ``global_horizontal`` (a
+        second call of the export per element), and the fields of
+        ``POSITION``, all of the batch shape.
     """
     threads = _arrays.thread_count(threads)
     arrays, utc, constants = _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperature,
@@ -269,19 +297,22 @@ def broadband(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRE
                                                  tracker)
     limit = _chunk_limit(chunk_elements, "broadband")
     shape, chunks, laid_out, scalars = _layout(arrays, chunks, limit)
-    widths = {**{name: 1 for name in SPECTRA}, **{name: 1 for name in POSITION}}
-    dtypes = {**{name: np.float64 for name in SPECTRA}, **{name: np.float32 for name in POSITION},
-              **{name: np.int32 for name in _INTEGERS}}
+    horizontal = bool(horizontal_global)
+    totals = SPECTRA + (("global_horizontal",) if horizontal else ())
+    widths = {**{name: 1 for name in totals}, **{name: 1 for name in POSITION}}
+    dtypes = {**{name: np.float64 for name in totals}, **_DTYPES}
     packed = da.map_blocks(_broadband_block, *laid_out.values(), names=tuple(laid_out), scalars=scalars,
-                           constants=constants,
+                           constants=constants, horizontal=horizontal,
                            utc=utc, threads=threads, new_axis=len(shape), chunks=chunks + ((len(widths),),),
                            dtype=np.float64, meta=np.empty((0,) * (len(shape) + 1), np.float64),
                            name="marlux-broadband")
-    return _unpack(packed, widths, dtypes)
+    attrs = {name: {"units": "W m-2", "long_name": marlux._SPECTRUM_LONG_NAMES[name].replace(" spectral", "")}
+             for name in totals}
+    return _unpack(packed, widths, dtypes, {**_datasets.POSITION_ATTRS, **attrs})
 
 
-def sun_position(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_PRESSURE,
-                 temperature=kestrum.DEFAULT_TEMPERATURE, *, chunks=None, chunk_elements=None, threads=1):
+def sun_position(latitude, longitude, time_zone, time, pressure=marlux.DEFAULT_PRESSURE,
+                 temperature=marlux.DEFAULT_TEMPERATURE, *, chunks=None, chunk_elements=None, threads=1):
     """``kestrum.sun_position`` as lazy Dask arrays (a dict of the fields of ``POSITION``)."""
     threads = _arrays.thread_count(threads)
     arrays, utc = _array_arguments(latitude, longitude, time_zone, time, pressure, temperature)
@@ -291,70 +322,294 @@ def sun_position(latitude, longitude, time_zone, time, pressure=kestrum.DEFAULT_
     packed = da.map_blocks(_position_block, *laid_out.values(), names=tuple(laid_out), scalars=scalars, utc=utc,
                            threads=threads, new_axis=len(shape), chunks=chunks + ((len(widths),),), dtype=np.float64,
                            meta=np.empty((0,) * (len(shape) + 1), np.float64), name="kestrum-position")
-    return _unpack(packed, widths, {**{name: np.float32 for name in POSITION},
-                                    **{name: np.int32 for name in _INTEGERS}})
+    return _unpack(packed, widths, _DTYPES, _datasets.POSITION_ATTRS)
 
 
-_UNITS = {"zenith": "degree", "azimuth": "degree", "air_mass": "1", "air_mass_pressure_corrected": "1",
-          "day_of_year": "1", "status": "1"}
+# Writing to Zarr. A store is written under a temporary name beside its target
+# and moved into place only when every chunk has been written; each chunk's
+# task records, after its data, that it was written (in the store's
+# "written" group, which xarray does not read), and the store says whether it
+# is complete in its "complete" attribute.
+
+_WRITTEN = "written"
 
 
-def _write_block(block, targets, layout, block_info=None):
+def _write_packed(block, targets, layout, marker, live, block_info=None):
     """Writes one chunk of a packed array into the Zarr arrays at its place."""
+    if not os.path.exists(live):
+        raise RuntimeError("the store is no longer being written (the run failed)")
     where = tuple(slice(start, stop) for start, stop in block_info[0]["array-location"][:-1])
     for name, target in targets.items():
         start, width, dtype = layout[name]
         part = block[..., start] if width == 1 else block[..., start:start + width]
         target[where] = part.astype(dtype)
+    marker[tuple(block_info[0]["chunk-location"][:-1])] = 1
     return np.zeros((1,) * block.ndim, np.int8)
 
 
-def to_zarr(arrays, store, *, units=None, attrs=None, compute=True, overwrite=True):
-    """Writes a dict of Dask arrays (as these functions return) to a Zarr group.
+def _write_plain(block, target, marker, live, block_info=None):
+    """Writes one chunk of an array into its Zarr array."""
+    if not os.path.exists(live):
+        raise RuntimeError("the store is no longer being written (the run failed)")
+    where = tuple(slice(start, stop) for start, stop in block_info[0]["array-location"])
+    target[where] = block
+    marker[tuple(block_info[0]["chunk-location"])] = 1
+    return np.zeros((1,) * block.ndim, np.int8)
 
-    Each array becomes a Zarr array of the same name, chunked as the Dask
-    array. Results of one function call are written in one pass, one task per
-    chunk of the model (which computes the chunk once for all its results).
-    ``units`` maps names to the ``units`` attribute of their Zarr array (the
-    sun's position has its own already); ``attrs`` are stored on the group.
-    With ``overwrite=False`` the arrays are added to an existing group. With
-    ``compute=False`` nothing is computed: the returned Dask object (or list
-    of them) does it, for instance through a distributed Client, to show
-    progress.
-    """
+
+def _finish(path, target, replace, names, *written):
+    """Checks that every chunk was written, marks the store complete and moves
+    it into place (the old store, if replaced, is removed only then)."""
     import zarr
 
-    units = {**_UNITS, **(units or {})}
-    group = zarr.open_group(store, mode="w" if overwrite else "a")
-    group.attrs.update({"time": "local standard time", **(attrs or {})})
-    packed = {}  # the name of a packed source: (source, {name: target}, {name: layout})
-    sources, targets = [], []
+    group = zarr.open_group(path, mode="r+")
+    markers = group[_WRITTEN]
+    for name in names:
+        if not np.all(markers[name][...] == 1):
+            raise RuntimeError(f"the store's array {name} has chunks that were not written")
+    group.attrs["complete"] = True
+    zarr.consolidate_metadata(path)
+    os.remove(os.path.join(path, ".writing"))
+    if target is None:
+        return path
+    if os.path.exists(target):
+        if not replace:
+            raise FileExistsError(f"{target} appeared while it was being written")
+        aside = f"{target}.replaced-{uuid.uuid4().hex[:8]}"
+        os.rename(target, aside)
+        os.rename(path, target)
+        import shutil
+
+        shutil.rmtree(aside, ignore_errors=True)
+    else:
+        os.rename(path, target)
+    return target
+
+
+def _array_dims(array, dims):
+    if array.ndim == len(dims):
+        return tuple(dims)
+    if array.ndim == len(dims) + 1 and array.shape[-1] == marlux.BANDS:
+        return tuple(dims) + ("wavelength",)
+    raise ValueError(f"an array of shape {array.shape} does not lie on the dimensions {tuple(dims)}")
+
+
+def _dataset(arrays, dims, coords, units, attrs):
+    """The arrays, regularly chunked, as a Dataset with dimensions, coordinates
+    and CF attributes (the layout xarray writes)."""
+    import xarray
+
+    variables = {}
     for name, array in arrays.items():
         regular = array.rechunk(array.chunksize)   # Zarr needs regular chunks
-        target = group.create_dataset(name, shape=regular.shape, chunks=regular.chunksize, dtype=regular.dtype,
-                                      overwrite=True)
-        if name in units:
-            target.attrs["units"] = units[name]
+        meta = dict(getattr(array, "_marlux_attrs", {}))
+        if name in (units or {}):
+            meta["units"] = units[name]
+        variables[name] = xarray.Variable(_array_dims(regular, dims), regular, meta)
+    coords = dict(coords or {})
+    if any("wavelength" in v.dims for v in variables.values()) and "wavelength" not in coords:
+        coords["wavelength"] = ("wavelength", marlux.wavelengths(),
+                                {"units": "um", "standard_name": "radiation_wavelength",
+                                 "long_name": "band wavelength"})
+    for name, value in list(coords.items()):
+        if isinstance(value, tuple) and len(value) == 2:
+            coords[name] = value + (dict(_datasets.SITE_ATTRS.get(name, {})),)
+        elif not isinstance(value, (tuple, xarray.Variable, xarray.DataArray)):
+            values = np.asarray(value)
+            meta = dict(_datasets.SITE_ATTRS.get(name, {}))
+            if values.dtype.kind == "M":
+                meta = {"standard_name": "time", "clock": (attrs or {}).get("time", "local standard time")}
+            coords[name] = (name, values, meta)
+    return xarray.Dataset(variables, coords=coords, attrs=attrs)
+
+
+def _writes(data, arrays, path, live):
+    """One Dask array of write tasks per source of chunks: a packed source
+    (every result of a model chunk) once for all its results."""
+    import zarr
+
+    group = zarr.open_group(path, mode="r+")
+    markers = group.require_group(_WRITTEN)
+    packed = {}
+    writes, names = [], []
+    for name, array in arrays.items():
+        regular = data[name].data
+        target = group[name]
+        origin = getattr(array, "_marlux_packed", None)
         # A chunk of the packed source may fill Zarr chunks only if the chunks
         # are the same: two tasks never write one Zarr chunk.
-        origin = getattr(array, "_marlux_packed", None)
         if origin is not None and origin[0].chunks[:-1] == regular.chunks[:origin[0].ndim - 1]:
             source, start, width, dtype = origin
             entry = packed.setdefault(source.name, (source, {}, {}))
             entry[1][name] = target
-            entry[2][name] = (start, width, dtype)
-        else:
-            sources.append(regular)
-            targets.append(target)
-    writes = [da.map_blocks(_write_block, source, targets=to, layout=layout,
-                            chunks=tuple((1,) * len(c) for c in source.chunks), dtype=np.int8,
-                            meta=np.empty((0,) * source.ndim, np.int8), name="marlux-zarr-write")
-              for source, to, layout in packed.values()]
-    if sources:
-        writes.append(da.store(sources, targets, lock=False, compute=False, return_stored=False))
+            entry[2][name] = (start, width, dtype if dtype != np.bool_ else np.dtype(target.dtype))
+            continue
+        marker = markers.zeros(name, shape=regular.numblocks, chunks=(1,) * regular.ndim, dtype=np.int8)
+        names.append(name)
+        writes.append(da.map_blocks(_write_plain, regular, target=target, marker=marker, live=live,
+                                    chunks=tuple((1,) * len(c) for c in regular.chunks), dtype=np.int8,
+                                    meta=np.empty((0,) * regular.ndim, np.int8), name="marlux-zarr-write"))
+    for source, targets, layout in packed.values():
+        marker_name = f"packed-{uuid.uuid4().hex[:8]}"
+        marker = markers.zeros(marker_name, shape=source.numblocks[:-1], chunks=(1,) * (source.ndim - 1),
+                               dtype=np.int8)
+        names.append(marker_name)
+        writes.append(da.map_blocks(_write_packed, source, targets=targets, layout=layout, marker=marker,
+                                    live=live, chunks=tuple((1,) * len(c) for c in source.chunks), dtype=np.int8,
+                                    meta=np.empty((0,) * source.ndim, np.int8), name="marlux-zarr-write"))
+    return writes, names
+
+
+def _wait_for_writes(client, futures, prefix, timeout=600.0):
+    """After a failure: cancels what has not started and waits until no task
+    of this run is running on any worker."""
+    client.cancel(futures)
+    deadline = _time.monotonic() + timeout
+    while _time.monotonic() < deadline:
+        running = [key for keys in client.processing().values() for key in keys
+                   if prefix in str(key)]
+        if not running:
+            return
+        _time.sleep(0.05)
+
+
+def _run_local(graph, workers):
+    """Computes on a pool of threads of this process; on a failure waits for
+    the tasks already running before it raises."""
+    import concurrent.futures
+
     import dask
 
-    if compute:
-        dask.compute(*writes)
-        return None
-    return writes[0] if len(writes) == 1 else writes
+    pool = concurrent.futures.ThreadPoolExecutor(workers)
+    try:
+        return dask.compute(graph, scheduler="threads", pool=pool)[0]
+    finally:
+        pool.shutdown(wait=True, cancel_futures=True)
+
+
+def _show_progress(futures):
+    """The distributed progress bar, on standard error and only on a terminal."""
+    if not sys.stderr.isatty():
+        return
+    import contextlib
+
+    from distributed import progress
+
+    with contextlib.redirect_stdout(sys.stderr):
+        progress(futures)
+        print()
+
+
+def to_zarr(arrays, store, *, dims=None, coords=None, units=None, attrs=None, mode="w-", compute=True,
+            client=None, progress=False, workers=None):
+    """Writes a dict of Dask arrays (as these functions return) to a Zarr store
+    that ``xarray.open_zarr`` opens.
+
+    Each array becomes a variable of the same name, chunked as the Dask array,
+    over the dimensions ``dims`` (the batch axes; by default ``dim_0``, ...)
+    and, for spectra, ``wavelength``. ``coords`` maps coordinate names to
+    their values (one axis each, along the dimension of that name) or to
+    ``(dims, values, attrs)``; instants are stored with CF time units, and the
+    spectra's ``wavelength`` coordinate is added. The variables carry CF-style
+    ``units`` and ``long_name`` attributes (``units`` overrides them by name);
+    ``attrs`` are stored on the store. Results of one function call are written
+    in one pass, one task per chunk of the model.
+
+    The store is written under a temporary name beside ``store`` and moved
+    into place only when every chunk has been written, so a run that fails
+    leaves an existing store as it was. ``mode`` is "w-" (refuse an existing
+    store: FileExistsError), "w" (replace it) or "a" (add the arrays to it:
+    on a failure the arrays added so far are removed). The store's
+    ``complete`` attribute is True once it is whole; its ``written`` group
+    records the chunks written.
+
+    With ``compute=True`` (the default) the writes run here, on ``client`` (a
+    ``distributed.Client``) when given, else on ``workers`` threads; a failed
+    chunk raises once every write that had started has stopped. With
+    ``progress=True`` and a client, a progress bar is shown on standard error
+    when it is a terminal. With ``compute=False`` nothing is computed: the
+    returned Dask object does it (and moves the store into place at its end).
+    """
+    import dask
+    import zarr
+
+    if mode not in ("w-", "w", "a"):
+        raise ValueError(f'mode must be "w-", "w" or "a", not {mode!r}')
+    if not arrays:
+        raise ValueError("to_zarr needs at least one array")
+    first = next(iter(arrays.values()))
+    batch_rank = first.ndim - (1 if first.ndim and first.shape[-1] == marlux.BANDS and
+                               any(a.ndim < first.ndim for a in arrays.values()) else 0)
+    dims = tuple(dims) if dims is not None else tuple(f"dim_{k}" for k in range(batch_rank))
+    target = os.fspath(store)
+    exists = os.path.exists(target)
+    if exists and mode == "w-":
+        raise FileExistsError(f"{target} exists (mode='w' replaces it, mode='a' adds to it)")
+    adding = exists and mode == "a"
+    data = _dataset(arrays, dims, coords, units, {"time": "local standard time", **(attrs or {}),
+                                                  "complete": False})
+    if adding:
+        existing = zarr.open_group(target, mode="r")
+        taken = [name for name in arrays if name in existing]
+        if taken:
+            raise ValueError(f"{target} already holds {', '.join(taken)}")
+        path = target
+        data = data.drop_vars([name for name in data.coords if name in existing])
+    else:
+        parent = os.path.dirname(os.path.abspath(target))
+        path = os.path.join(parent, f".{os.path.basename(target)}.partial-{uuid.uuid4().hex[:8]}")
+    encoding = {name: {"_FillValue": np.nan if np.dtype(var.dtype).kind == "f" else None}
+                for name, var in data.data_vars.items()}
+    names = []
+    try:
+        data.to_zarr(path, mode="a" if adding else "w-", compute=False, consolidated=False, encoding=encoding)
+        live = os.path.join(path, ".writing")
+        open(live, "w").close()
+        if adding:
+            zarr.open_group(path, mode="r+").attrs["complete"] = False
+        writes, names = _writes(data, arrays, path, live)
+        finish = dask.delayed(_finish)(path, None if adding else target, mode == "w", names, *writes,
+                                       dask_key_name=f"marlux-zarr-finish-{uuid.uuid4().hex}")
+    except BaseException:
+        _abandon(path, adding, list(arrays), names)
+        raise
+    if not compute:
+        return finish
+    try:
+        if client is not None:
+            future = client.compute(finish)
+            if progress:
+                _show_progress(future)
+            try:
+                return future.result()
+            except BaseException:
+                _wait_for_writes(client, [future], "marlux-zarr-write")
+                raise
+        return _run_local(finish, workers or max(1, len(os.sched_getaffinity(0))))
+    except BaseException:
+        _abandon(path, adding, list(arrays), names)
+        raise
+
+
+def _abandon(path, adding, names, markers):
+    """Removes what a failed run wrote: the temporary store, or the arrays it
+    added to an existing one."""
+    import shutil
+
+    if not adding:
+        shutil.rmtree(path, ignore_errors=True)
+        return
+    for name in names + [os.path.join(_WRITTEN, marker) for marker in markers]:
+        shutil.rmtree(os.path.join(path, name), ignore_errors=True)
+    try:
+        os.remove(os.path.join(path, ".writing"))
+    except FileNotFoundError:
+        pass
+    import zarr
+
+    try:
+        group = zarr.open_group(path, mode="r+")
+        group.attrs["complete"] = True
+        zarr.consolidate_metadata(path)
+    except Exception:  # noqa: BLE001  (the store's own arrays are what matters)
+        pass

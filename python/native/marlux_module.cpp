@@ -18,6 +18,7 @@
 #include <pybind11/pybind11.h>
 
 #include "products/broadband.h"
+#include "products/model_tables.h"
 #include "marlux.h"
 #include "strided_batch.h"
 #include "pv_binding.h"
@@ -52,7 +53,7 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
              const py::object& extraterrestrial, const py::object& global, const py::object& spectral_axis,
              const py::object& zenith, const py::object& azimuth, const py::object& air_mass,
              const py::object& air_mass_pressure, const py::object& day_of_year, const py::object& status,
-             int threads) {
+             const py::object& far_below, int threads) {
     using namespace batch;
     const std::vector<std::ptrdiff_t> shape = batch_shape(shape_tuple);
     const time_input when = take_time(date_time, shape);
@@ -79,7 +80,7 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
                                take_output<float>("global", global, shape, MARLUX_BANDS),
                                take_output<float>("spectral_axis", spectral_axis, shape, MARLUX_BANDS),
                                take_sun_columns(zenith, azimuth, air_mass, air_mass_pressure, day_of_year,
-                                                status, shape)};
+                                                status, far_below, shape)};
     const strided_input* const inputs[input_count] = {
         &taken[0], &taken[1], &taken[2], &taken[3], &taken[4], &taken[5],  &taken[6], &taken[7],
         &taken[8], &taken[9], &taken[10], &taken[11], &taken[12], &taken[13], &taken[14]};
@@ -87,13 +88,13 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
     struct scratch_rows {
         float rows[5][MARLUX_BANDS];
     };
-    auto body = [out, &inputs, &when, scratch = scratch_rows{}](std::ptrdiff_t i,
-                                                         const std::ptrdiff_t (&at)[input_count]) mutable {
+    auto body = [out, &inputs, &when, scratch = scratch_rows{}, clock = civil_reader{}, held = held_zenith{}](
+                    std::ptrdiff_t i, const std::ptrdiff_t (&at)[input_count]) mutable {
         auto value = [&](int slot, int k = 0) { return read<float>(*inputs[slot], at[slot], k); };
         const int32_t unit_system = read<int32_t>(*inputs[in_units], at[in_units]);
         const float location[3] = {value(in_latitude), value(in_longitude), value(in_time_zone)};
         int32_t date[6];
-        read_time(when, at[in_time], date);
+        read_time(when, at[in_time], clock, date);
         const float weather[2] = {value(in_pressure), value(in_temperature)};
         float surface[2] = {value(in_tilt), value(in_aspect)};  // overwritten by the call
         const float atmosphere[5] = {value(in_angstrom), value(in_asymmetry), value(in_ozone),
@@ -117,7 +118,8 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
         if (result != 0) {
             for (float* r : spectrum_rows) std::fill(r, r + MARLUX_BANDS, not_computed);
         }
-        out.sun.store(i, result, sun_angles, air_masses, day_numbers);
+        out.sun.store(i, result, sun_angles, air_masses, day_numbers,
+                      out.sun.far_below && result == 0 ? held.at(weather[0], weather[1]) : 0.0f);
     };
     py::gil_scoped_release unlocked;
     for_each_block(shape, inputs, 16, threads, body);
@@ -148,6 +150,20 @@ py::array_t<double> broadband_totals(const py::array_t<float, py::array::c_style
     return totals;
 }
 
+// The spectral axis of unit system `units`, as the export writes it.
+py::array_t<float> band_axis(int32_t units) {
+    py::array_t<float> axis(MARLUX_BANDS);
+    if (!tools::band_axis(units, axis.mutable_data())) throw py::value_error("no such unit system");
+    return axis;
+}
+
+// The wavelengths at which a single reflectance value is given to the model.
+py::array_t<float> reflectance_wavelengths() {
+    py::array_t<float> wavelengths(6);
+    std::copy_n(tools::reflectance_table_wavelengths(), 6, wavelengths.mutable_data());
+    return wavelengths;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_marlux, m) {
@@ -158,7 +174,9 @@ PYBIND11_MODULE(_marlux, m) {
           py::arg("aerosol_depth"), py::arg("water"), py::arg("ground_reflectance"), py::arg("diffuse"),
           py::arg("direct"), py::arg("extraterrestrial"), py::arg("global_"), py::arg("spectral_axis"),
           py::arg("zenith"), py::arg("azimuth"), py::arg("air_mass"), py::arg("air_mass_pressure_corrected"),
-          py::arg("day_of_year"), py::arg("status"), py::arg("threads"));
+          py::arg("day_of_year"), py::arg("status"), py::arg("sun_far_below"), py::arg("threads"));
     m.def("broadband_totals", &broadband_totals, py::arg("axis"), py::arg("spectrum"));
+    m.def("band_axis", &band_axis, py::arg("units"));
+    m.def("reflectance_wavelengths", &reflectance_wavelengths);
     pv_binding::define(m);
 }

@@ -25,6 +25,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include "products/capped_sun.h"
 #include "worker_pool.h"
 
 namespace batch {
@@ -92,10 +93,34 @@ T* take_output(const char* name, const py::object& o, const std::vector<std::ptr
     return static_cast<T*>(a.mutable_data());
 }
 
+// The zenith angle the libraries return for a sun held at 9 degrees below
+// the horizon depends on the pressure and temperature only; a thread keeps the
+// last one it worked out, since neighbouring elements almost always share them.
+class held_zenith {
+public:
+    float at(float pressure, float temperature) {
+        if (!known_ || std::memcmp(&pressure, &pressure_, sizeof pressure) != 0 ||
+            std::memcmp(&temperature, &temperature_, sizeof temperature) != 0) {
+            pressure_ = pressure;
+            temperature_ = temperature;
+            zenith_ = tools::capped_zenith(pressure, temperature);
+            known_ = true;
+        }
+        return zenith_;
+    }
+
+private:
+    bool known_ = false;
+    float pressure_ = 0.0f;
+    float temperature_ = 0.0f;
+    float zenith_ = 0.0f;
+};
+
 // The sun's position columns that both batch loops fill, one value per
 // element; a null pointer is a column not kept. An element whose call failed
-// gets NaN in its angles and air masses and -999 as its day of the year (the
-// export's own value for a day that was not computed).
+// gets NaN in its angles and air masses, -999 as its day of the year (the
+// export's own value for a day that was not computed) and false as its night
+// flag.
 struct sun_columns {
     float* zenith;
     float* azimuth;
@@ -103,9 +128,10 @@ struct sun_columns {
     float* air_mass_pressure;
     int32_t* day_of_year;
     int32_t* status;
+    bool* far_below;
 
     void store(std::ptrdiff_t i, int32_t result, const float (&sun_angles)[2], const float (&air_masses)[2],
-               const int32_t (&day_numbers)[2]) const {
+               const int32_t (&day_numbers)[2], float held) const {
         const float not_computed = std::numeric_limits<float>::quiet_NaN();
         const bool computed = result == 0;
         if (zenith) zenith[i] = computed ? sun_angles[0] : not_computed;
@@ -114,19 +140,21 @@ struct sun_columns {
         if (air_mass_pressure) air_mass_pressure[i] = computed ? air_masses[1] : not_computed;
         if (day_of_year) day_of_year[i] = computed ? day_numbers[0] : -999;
         if (status) status[i] = result;
+        if (far_below) far_below[i] = computed && tools::is_capped(sun_angles[0], held);
     }
 };
 
 inline sun_columns take_sun_columns(const py::object& zenith, const py::object& azimuth,
                                     const py::object& air_mass, const py::object& air_mass_pressure,
                                     const py::object& day_of_year, const py::object& status,
-                                    const std::vector<std::ptrdiff_t>& shape) {
+                                    const py::object& far_below, const std::vector<std::ptrdiff_t>& shape) {
     return {take_output<float>("zenith", zenith, shape),
             take_output<float>("azimuth", azimuth, shape),
             take_output<float>("air_mass", air_mass, shape),
             take_output<float>("air_mass_pressure_corrected", air_mass_pressure, shape),
             take_output<int32_t>("day_of_year", day_of_year, shape),
-            take_output<int32_t>("status", status, shape)};
+            take_output<int32_t>("status", status, shape),
+            take_output<bool>("sun_far_below", far_below, shape)};
 }
 
 template <class T>
@@ -159,39 +187,61 @@ inline time_input take_time(const py::array& a, const std::vector<std::ptrdiff_t
 // proleptic Gregorian calendar (days to a date by the usual era-of-400-years
 // reckoning). The minimum int64 is NumPy's NaT: all six parts -1, which the
 // libraries reject. Years beyond int32 become its ends.
-inline void civil_parts(int64_t s, int32_t parts[6]) {
-    if (s == std::numeric_limits<int64_t>::min()) {
-        for (int k = 0; k < 6; ++k) parts[k] = -1;
-        return;
+//
+// A batch's instants mostly come in runs of one day, so the reader keeps the
+// date of the last day it worked out and only splits the time of day anew.
+class civil_reader {
+public:
+    void parts(int64_t s, int32_t out[6]) {
+        if (s == std::numeric_limits<int64_t>::min()) {
+            for (int k = 0; k < 6; ++k) out[k] = -1;
+            return;
+        }
+        int64_t days = s / 86400;
+        int64_t of_day = s % 86400;
+        if (of_day < 0) {
+            of_day += 86400;
+            days -= 1;
+        }
+        if (!known_ || days != day_) set_day(days);
+        out[0] = date_[0];
+        out[1] = date_[1];
+        out[2] = date_[2];
+        const int32_t second_of_day = static_cast<int32_t>(of_day);
+        out[3] = second_of_day / 3600;
+        out[4] = second_of_day / 60 % 60;
+        out[5] = second_of_day % 60;
     }
-    int64_t days = s / 86400;
-    int64_t of_day = s % 86400;
-    if (of_day < 0) {
-        of_day += 86400;
-        days -= 1;
-    }
-    const int64_t z = days + 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t day_of_era = z - era * 146097;
-    const int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-    const int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-    const int64_t shifted_month = (5 * day_of_year + 2) / 153;  // 0 = March
-    const int64_t day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
-    const int64_t month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
-    const int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
-    const int64_t lowest = std::numeric_limits<int32_t>::min();
-    const int64_t highest = std::numeric_limits<int32_t>::max();
-    parts[0] = static_cast<int32_t>(std::min(highest, std::max(lowest, year)));
-    parts[1] = static_cast<int32_t>(month);
-    parts[2] = static_cast<int32_t>(day);
-    parts[3] = static_cast<int32_t>(of_day / 3600);
-    parts[4] = static_cast<int32_t>(of_day / 60 % 60);
-    parts[5] = static_cast<int32_t>(of_day % 60);
-}
 
-inline void read_time(const time_input& t, std::ptrdiff_t offset, int32_t parts[6]) {
+private:
+    void set_day(int64_t days) {
+        const int64_t z = days + 719468;
+        const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+        const int64_t day_of_era = z - era * 146097;
+        const int64_t year_of_era =
+            (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+        const int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+        const int64_t shifted_month = (5 * day_of_year + 2) / 153;  // 0 = March
+        const int64_t day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
+        const int64_t month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
+        const int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+        const int64_t lowest = std::numeric_limits<int32_t>::min();
+        const int64_t highest = std::numeric_limits<int32_t>::max();
+        date_[0] = static_cast<int32_t>(std::min(highest, std::max(lowest, year)));
+        date_[1] = static_cast<int32_t>(month);
+        date_[2] = static_cast<int32_t>(day);
+        day_ = days;
+        known_ = true;
+    }
+
+    bool known_ = false;
+    int64_t day_ = 0;
+    int32_t date_[3] = {};
+};
+
+inline void read_time(const time_input& t, std::ptrdiff_t offset, civil_reader& reader, int32_t parts[6]) {
     if (t.seconds) {
-        civil_parts(read<int64_t>(t.array, offset), parts);
+        reader.parts(read<int64_t>(t.array, offset), parts);
     } else {
         for (int k = 0; k < 6; ++k) parts[k] = read<int32_t>(t.array, offset, k);
     }

@@ -1,8 +1,11 @@
 // A pool of worker threads that the batch loops share, kept for the life of
-// the process and grown to the largest thread count asked for.
+// the process and grown to the largest thread count asked for (at most
+// max_threads, the commands' own cap).
 //
 // run(threads, task) calls task() on `threads` threads at once (the caller's
-// thread is one of them) and returns when every call has returned. Work is
+// thread is one of them) and returns when every call has returned. Where the
+// system refuses another thread (a limit on processes or address space), the
+// batch runs on the threads the pool already has. Work is
 // handed out by the task itself (an atomic counter of blocks), so which thread
 // computes which element never changes a result.
 //
@@ -10,16 +13,20 @@
 // threads; the pool notices the new process id and starts afresh.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
-#include <vector>
 
 #include <unistd.h>
 
 namespace batch {
+
+// The most threads one batch may ask for.
+constexpr int max_threads = 4096;
 
 class worker_pool {
 public:
@@ -42,12 +49,16 @@ public:
         // One caller at a time: two batches from two Python threads take
         // turns rather than share the workers.
         std::lock_guard<std::mutex> one_batch(batch_);
-        grow(threads - 1);
+        const int workers = grow(std::min(threads, max_threads) - 1);
+        if (workers == 0) {
+            task();
+            return;
+        }
         {
             std::lock_guard<std::mutex> lock(mutex_);
             task_ = &task;
-            pending_ = threads - 1;
-            unfinished_ = threads - 1;
+            pending_ = workers;
+            unfinished_ = workers;
             ++generation_;
         }
         wake_.notify_all();
@@ -60,11 +71,18 @@ public:
 private:
     worker_pool() : owner_(::getpid()) {}
 
-    void grow(int workers) {
-        while (static_cast<int>(workers_.size()) < workers) {
-            workers_.emplace_back([this] { serve(); });
-            workers_.back().detach();
+    // Up to `workers` threads started; returns how many there are for this batch.
+    int grow(int workers) {
+        while (started_ < workers) {
+            try {
+                std::thread worker([this] { serve(); });
+                worker.detach();
+            } catch (const std::system_error&) {
+                break;
+            }
+            ++started_;
         }
+        return std::min(workers, started_);
     }
 
     void serve() {
@@ -87,7 +105,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    std::vector<std::thread> workers_;
+    int started_ = 0;
     const std::function<void()>* task_ = nullptr;
     int pending_ = 0;
     int unfinished_ = 0;

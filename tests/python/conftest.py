@@ -76,12 +76,16 @@ def direct():
 
 
 def same_bits(a, b):
-    """True when two float32 (or int32) arrays hold the same bits, NaN included."""
+    """True when two arrays of one element size (float32, int32, bool) hold
+    the same bits, NaN included; two fields not computed (None) are alike."""
+    if a is None or b is None:
+        return a is b
     a = np.ascontiguousarray(a)
     b = np.ascontiguousarray(b)
-    if a.shape != b.shape or a.dtype.itemsize != 4 or b.dtype.itemsize != 4:
+    if a.shape != b.shape or a.dtype.itemsize != b.dtype.itemsize or a.dtype.itemsize not in (1, 4):
         return False
-    return np.array_equal(a.view(np.uint32), b.view(np.uint32))
+    unsigned = np.uint8 if a.dtype.itemsize == 1 else np.uint32
+    return np.array_equal(a.view(unsigned), b.view(unsigned))
 
 
 def command(variable):
@@ -89,3 +93,10 @@ def command(variable):
     if not path or not os.path.exists(path):
         pytest.skip(f"{variable} is not set or missing (the commands are not built)")
     return path
+
+
+def reasons(lines):
+    """What each message line says of its input (the accepted range), without
+    the name by which it calls the input: the Python functions name their
+    arguments, the commands their options."""
+    return [line.split(" is ", 1)[1] for line in lines]

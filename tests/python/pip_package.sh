@@ -47,15 +47,15 @@ mkdir "$work/unpacked"
 suffix=$("$python" -c 'import sysconfig; print(sysconfig.get_config_var("EXT_SUFFIX"))')
 # The wheel holds the sources of both modules, their versions, the extensions
 # and each library once under its SONAME; nothing else but its metadata.
-expected=$( (cd "$source/python" && ls kestrum/*.py marlux/*.py)
+expected=$( (cd "$source/python" && ls kestrum/*.py marlux/*.py _solar_common/*.py)
            printf '%s\n' kestrum/_version.py marlux/_version.py "kestrum/_kestrum$suffix" "marlux/_marlux$suffix" \
-                         kestrum.libs/libkestrum.so.1 kestrum.libs/libmarlux.so.1)
+                         "_solar_common/_native$suffix" kestrum.libs/libkestrum.so.1 kestrum.libs/libmarlux.so.1)
 found=$(cd "$work/unpacked" && find . -type f ! -path './kestrum-*.dist-info/*' | sed 's|^\./||')
 diff <(sort -u <<<"$expected") <(sort <<<"$found") >"$work/contents.diff" ||
   { cat "$work/contents.diff"; fail "the wheel's files differ from the expected ones (< missing, > extra)"; }
 # runpath FILE: the file's run path (empty if none).
 runpath() { readelf -d "$1" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p'; }
-for extension in "kestrum/_kestrum$suffix" "marlux/_marlux$suffix"; do
+for extension in "kestrum/_kestrum$suffix" "marlux/_marlux$suffix" "_solar_common/_native$suffix"; do
   [[ $(runpath "$work/unpacked/$extension") == '$ORIGIN/../kestrum.libs' ]] ||
     fail "$extension has run path '$(runpath "$work/unpacked/$extension")'"
 done

@@ -156,4 +156,4 @@ def test_single_axis_through_chunks_and_dask_is_the_same():
         pieces[index] = part.global_
     assert np.array_equal(pieces, whole.global_)
     lazy = dask_module.broadband(time=hours, chunks=(5,), **SITE, **keywords)
-    assert np.array_equal(lazy["global"].compute(), marlux.broadband(whole).global_)
+    assert np.array_equal(lazy["global_"].compute(), marlux.broadband(whole).global_)

@@ -7,7 +7,7 @@ import numpy as np
 import pytest
 
 import marlux
-from conftest import command, same_bits
+from conftest import command, reasons, same_bits
 
 SPECTRA = ("extraterrestrial", "direct", "diffuse", "global_", "spectral_axis")
 SCALARS = ("zenith", "azimuth", "air_mass", "air_mass_pressure_corrected", "day_of_year")
@@ -78,9 +78,9 @@ def check_element(result, index, expected, what):
         for field in SPECTRA + SCALARS:
             assert same_bits(getattr(result, field)[index], expected[field]), (what, field)
     else:
-        for field in SPECTRA + SCALARS[:4]:
+        for field in SPECTRA[:4] + SCALARS[:4]:
             assert np.isnan(getattr(result, field)[index]).all(), (what, field)
-        assert result.day_of_year[index] == -999, what
+        assert result.day_of_year[index] == -999 and not result.sun_far_below[index], what
 
 
 @pytest.mark.parametrize("case", CASES + BAD_CASES, ids=[c[0] for c in CASES + BAD_CASES])
@@ -184,6 +184,9 @@ def test_results_written_into_given_arrays():
     expected = marlux.spectrum(43.61, 3.88, 1.0, hours, tilt=60.0, units="photons")
     for field in marlux.Spectrum._fields:
         assert same_bits(getattr(reused, field), getattr(expected, field)), field
+    mixed = marlux.spectrum(43.61, 3.88, 1.0, hours, units=["energy", "photons"] * 9, out=first)
+    assert same_bits(mixed.spectral_axis, marlux.spectrum(43.61, 3.88, 1.0, hours,
+                                                          units=["energy", "photons"] * 9).spectral_axis)
     with pytest.raises(ValueError):
         marlux.spectrum(43.61, 3.88, 1.0, hours[:-1], out=first)            # another shape
     with pytest.raises(TypeError):
@@ -220,7 +223,7 @@ def test_a_long_batch_stops_at_ctrl_c():
     lat = np.linspace(-60.0, 60.0, n)
     out = marlux.Spectrum(*(np.empty((n, 122), np.float32) for _ in range(5)),
                           *(np.empty(n, np.float32) for _ in range(4)),
-                          np.empty(n, np.int32), np.full(n, 12345, np.int32), None)
+                          np.empty(n, np.int32), np.full(n, 12345, np.int32), None, np.empty(n, bool))
     timer = threading.Timer(0.3, _thread.interrupt_main)
     timer.start()
     try:
@@ -303,7 +306,7 @@ MESSAGE_CASES = [
 
 
 @pytest.mark.parametrize("arguments, keywords", MESSAGE_CASES)
-def test_status_message_is_what_the_command_prints(arguments, keywords):
+def test_status_message_names_the_arguments_and_the_commands_ranges(arguments, keywords):
     program = command("MARLUX_COMMAND")
     run = subprocess.run([program, "--summary", *arguments], capture_output=True, text=True)
     assert run.returncode == 1
@@ -314,16 +317,18 @@ def test_status_message_is_what_the_command_prints(arguments, keywords):
     result = marlux.spectrum(**call, tracking=tracking)
     if tracking:
         call["tilt"] = -1.0
-    assert marlux.status_message(result.status, units="energy", **call).splitlines() == printed
+    lines = marlux.status_message(result.status, units="energy", **call).splitlines()
+    assert reasons(lines) == reasons(printed)
+    assert not any("--" in line for line in lines), lines
 
 
 def test_status_messages_of_the_spectral_checks_without_values():
-    assert marlux.status_message(-1, units=7) == "unit system 7 is not one of energy, photons or photon-energy"
-    assert marlux.status_message(-4) == ("aerosol asymmetry factor (--asymmetry) is outside the accepted range: "
-                                         "strictly between 0 and 1")
+    assert marlux.status_message(-1, units=7) == "units=7 is not one of energy, photons or photon-energy"
+    assert marlux.status_message(-2, aerosol_depth=12.0) == "aerosol_depth=12 is outside the accepted range 0..10"
+    assert marlux.status_message(-4) == "asymmetry is outside the accepted range: strictly between 0 and 1"
     assert marlux.status_message(0x4000 | 0x1).splitlines() == [
-        "year (--time) is outside the accepted range 1950..2050",
-        "aspect (--aspect) is outside the accepted range -360..360 degrees"]
+        "year of time is outside the accepted range 1950..2050",
+        "aspect is outside the accepted range -360..360 degrees"]
 
 
 def test_dataset_has_a_wavelength_coordinate_and_units():
@@ -331,10 +336,10 @@ def test_dataset_has_a_wavelength_coordinate_and_units():
     hours = np.arange("2026-06-21T06", "2026-06-21T18", dtype="datetime64[h]")
     data = marlux.spectrum_dataset(43.61, 3.88, 1.0, hours, tilt=30.0)
     plain = marlux.spectrum(43.61, 3.88, 1.0, hours, tilt=30.0)
-    assert data["global"].dims == ("time", "wavelength")
-    assert same_bits(data["global"].values, plain.global_)
+    assert data["global_"].dims == ("time", "wavelength")
+    assert same_bits(data["global_"].values, plain.global_)
     assert same_bits(data.wavelength.values, plain.spectral_axis[0])
-    assert data["global"].attrs["units"] == "W m-2 um-1" and data.wavelength.attrs["units"] == "um"
+    assert data["global_"].attrs["units"] == "W m-2 um-1" and data.wavelength.attrs["units"] == "um"
     photons = marlux.spectrum_dataset(43.61, 3.88, 1.0, hours, units="photon-energy", dims=["hour"])
     assert photons.attrs["units"] == "photon-energy"
     assert photons["direct"].attrs["units"] == "photons cm-2 s-1 eV-1"

@@ -7,7 +7,7 @@ import numpy as np
 import pytest
 
 import kestrum
-from conftest import command, same_bits
+from conftest import command, reasons, same_bits
 
 FIELDS = ("zenith", "azimuth", "air_mass", "air_mass_pressure_corrected", "day_of_year")
 
@@ -322,7 +322,7 @@ MESSAGE_CASES = [
 
 
 @pytest.mark.parametrize("arguments, inputs", MESSAGE_CASES)
-def test_status_message_is_what_the_command_prints(arguments, inputs):
+def test_status_message_names_the_arguments_and_the_commands_ranges(arguments, inputs):
     program = command("KESTRUM_COMMAND")
     run = subprocess.run([program, "--summary", *arguments], capture_output=True, text=True)
     assert run.returncode == 1
@@ -331,13 +331,19 @@ def test_status_message_is_what_the_command_prints(arguments, inputs):
                 temperature=25.0)
     call.update(inputs)
     status = kestrum.sun_position(**call).status
-    assert kestrum.status_message(status, **call).splitlines() == printed
+    lines = kestrum.status_message(status, **call).splitlines()
+    assert reasons(lines) == reasons(printed)
+    assert not any("--" in line for line in lines), lines
 
 
 def test_status_message_without_values_and_for_success():
     assert kestrum.status_message(0) == ""
     assert kestrum.status_message(np.int32(0x201)).splitlines() == [
-        "year (--time) is outside the accepted range 1950..2050",
-        "latitude (--latitude) is outside the accepted range -90..90 degrees"]
+        "year of time is outside the accepted range 1950..2050",
+        "latitude is outside the accepted range -90..90 degrees"]
+    assert kestrum.status_message(0x200, latitude=95).splitlines() == [
+        "latitude=95 is outside the accepted range -90..90 degrees"]
+    assert kestrum.status_message(0x2, time=(2026, 13, 1, 0, 0, 0)).splitlines() == [
+        "month 13 of time=2026-13-01T00:00:00 is outside the accepted range 1..12"]
     with pytest.raises(TypeError):
         kestrum.status_message(np.array([0, 1]))

@@ -151,7 +151,7 @@ def test_missing_instant_has_a_status_and_message_of_its_own(missing):
     assert result.status[1] == 0x40000000
     assert np.isnan(result.zenith[1]) and result.day_of_year[1] == -999
     message = kestrum.status_message(result.status[1])
-    assert message.splitlines() == ["time (--time) is missing (NaT): there is no instant to compute for"]
+    assert message.splitlines() == ["time is missing (NaT): there is no instant to compute for"]
     sky = marlux.spectrum(LAT, LON, 1.0, [np.datetime64("NaT")])
     assert sky.status[0] == 0x40000000 and "missing" in marlux.status_message(sky.status[0])
 

@@ -15,8 +15,8 @@
 #include "command_line.h"
 #include "band_report.h"
 #include "marlux_series_command.h"
+#include "job_outputs.h"
 #include "output_format.h"
-#include "output_sink.h"
 #include "ordered_blocks.h"
 #include "spectrum_batch.h"
 #include "spectrum_plot.h"
@@ -187,8 +187,9 @@ int main(int argc, char** argv) {
         if (!reference) errors.push_back("--reference: " + why);
     }
     if (!errors.empty()) return usage_errors(app, errors);
-    // "--output -": the bands go to standard output, in place of the summary.
-    if (output_path == "-") {
+    // "--output -" (or /dev/stdout): the bands go to standard output, in place
+    // of the summary.
+    if (!output_path.empty() && names_standard_output(output_path)) {
         output_path.clear();
         if (format == output_format::automatic) format = output_format::csv;
     }
@@ -240,11 +241,17 @@ int main(int argc, char** argv) {
         print_messages(app, {message});
         return exit_output_failed;
     };
-    output_sink plot_file;
-    if (!plot_path.empty()) {
-        if (!plot_file.open_file(plot_path, why) || !plot_file.close(why)) return fail(why);
-        if (!write_spectrum_plot(plot_file.write_path(), request, result, why, {request.units, log_scale})) {
-            return fail(plot_file.named(why));
+    job_outputs outputs;
+    why.clear();
+    output_sink* plot_file = plot_path.empty() ? nullptr : outputs.add("--plot", plot_path, why);
+    output_sink* output_file = nullptr;
+    if (why.empty() && !output_path.empty()) output_file = outputs.add("--output", output_path, why);
+    output_sink* standard_output = why.empty() ? outputs.add_standard_output(why) : nullptr;
+    if (standard_output == nullptr) return outputs.refused_same_file() ? usage_errors(app, {why}) : fail(why);
+    if (plot_file != nullptr) {
+        if (!plot_file->close(why)) return fail(why);
+        if (!write_spectrum_plot(plot_file->write_path(), request, result, why, {request.units, log_scale})) {
+            return fail(plot_file->named(why));
         }
     }
     const bool tilted = surface_is_tilted(request);
@@ -279,12 +286,8 @@ int main(int argc, char** argv) {
         }
         return json_document;
     };
-    output_sink output_file;
-    if (!output_path.empty()) {
-        const std::string text = has_ending(output_path, ".json") ? json() : spectrum_csv(result, request.units);
-        if (!output_file.open_file(output_path, why)) return fail(why);
-        output_file.write(text);
-        if (!output_file.close(why)) return fail(why);
+    if (output_file != nullptr) {
+        output_file->write(has_ending(output_path, ".json") ? json() : spectrum_csv(result, request.units));
     }
 
     std::string text;
@@ -301,10 +304,7 @@ int main(int argc, char** argv) {
         case output_format::json: text = json(); break;
         default: text = spectrum_csv(result, request.units); break;
     }
-    output_sink standard_output;
-    standard_output.open_standard_output();
-    standard_output.write(text);
-    if (!standard_output.close(why)) return fail(why);
-    if (!plot_file.commit(why) || !output_file.commit(why)) return fail(why);
+    standard_output->write(text);
+    if (!outputs.commit(why)) return fail(why);
     return exit_ok;
 }

@@ -7,8 +7,8 @@
 #include "marlux.h"
 #include "daily_report.h"
 #include "irradiance_run.h"
+#include "job_outputs.h"
 #include "output_format.h"
-#include "output_sink.h"
 #include "plot_page.h"
 #include "series_plots.h"
 #include "spectra_netcdf.h"
@@ -71,7 +71,7 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
         if (!parsed) errors.push_back(option + ": " + why);
         return parsed.value_or(civil_time{});
     };
-    if (series.daily && inputs.output_path == "-") {
+    if (series.daily && !inputs.output_path.empty() && names_standard_output(inputs.output_path)) {
         errors.push_back("--daily writes its table to standard output: --output - would put the rows there too");
     }
     const civil_time first = read_time("--from", series.from_text);
@@ -152,25 +152,39 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
     const int workers = inputs.threads > 0 ? static_cast<int>(inputs.threads) : available_cores();
     const bool course_plot = !inputs.plot_path.empty();
     const bool map_plot = !series.map_plot_path.empty();
-    const bool rows_to_output = !inputs.output_path.empty() && inputs.output_path != "-";
+    const bool rows_to_output = !inputs.output_path.empty() && !names_standard_output(inputs.output_path);
+
+    // Every output of the job, opened before any work: two of them on one
+    // file are refused here, and none is put into place unless all are whole.
+    const bool rows_wanted = !series.daily || rows_to_output;
+    const bool to_netcdf = !series.spectra_path.empty() && has_ending(series.spectra_path, ".nc");
+    job_outputs outputs;
+    why.clear();
+    const auto add = [&outputs, &why](const char* option, const std::string& path, bool wanted) {
+        return wanted && why.empty() ? outputs.add(option, path, why) : nullptr;
+    };
+    output_sink* spectra_file = add("--spectra", series.spectra_path, !series.spectra_path.empty());
+    output_sink* rows_file = add("--output", inputs.output_path, rows_to_output);
+    output_sink* standard_output = add("standard output", "-", !rows_to_output || series.daily);
+    output_sink* course_file = add("--plot", inputs.plot_path, course_plot);
+    output_sink* map_file = add("--plot-spectra", series.map_plot_path, map_plot);
+    if (!why.empty()) return outputs.refused_same_file() ? usage_errors(app, {why}) : fail(why);
+    output_sink& rows = rows_to_output ? *rows_file : *standard_output;
 
     // The spectra of every instant, into their file: NetCDF when its name
     // ends in .nc, written block by block from the pass of the rows below;
     // CSV otherwise, in a pass of its own (it is text for a sink of its own).
-    output_sink spectra_file;
     spectra_netcdf netcdf;
-    const bool to_netcdf = !series.spectra_path.empty() && has_ending(series.spectra_path, ".nc");
     if (to_netcdf) {
-        if (!spectra_file.open_file(series.spectra_path, why) || !spectra_file.close(why)) return fail(why);
+        if (!spectra_file->close(why)) return fail(why);
         spectrum_request first_instant = request;
         first_instant.site.set_time(first, why);
         const spectrum_result axis = compute_spectrum(first_instant, request.units);
-        if (!netcdf.create(spectra_file.write_path(), settings, plan.count, axis.axis, why)) {
-            return fail(spectra_file.named(why));
+        if (!netcdf.create(spectra_file->write_path(), settings, plan.count, axis.axis, why)) {
+            return fail(spectra_file->named(why));
         }
-    } else if (!series.spectra_path.empty()) {
-        if (!spectra_file.open_file(series.spectra_path, why)) return fail(why);
-        spectra_file.write(spectra_csv_header(request.site, request.units));
+    } else if (spectra_file != nullptr) {
+        spectra_file->write(spectra_csv_header(request.site, request.units));
         irradiance_job job;
         job.plan = plan;
         job.threads = workers;
@@ -178,20 +192,13 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
         job.data = series_data::spectra;
         irradiance_gathered unused;
         announce_large_job("marlux", plan.count * MARLUX_BANDS, 60.0);
-        const block_outcome outcome = run_irradiance_series(settings, job, spectra_file, unused);
+        const block_outcome outcome = run_irradiance_series(settings, job, *spectra_file, unused);
         if (outcome.stopped) return exit_rejected_input;
-        if (!spectra_file.close(why)) return fail(spectra_file.named(why));
+        if (!spectra_file->close(why)) return fail(spectra_file->named(why));
     }
 
     // The rows, to standard output or --output; or, with --daily and no
     // --output, none at all, and the daily table on standard output.
-    output_sink rows;
-    const bool rows_wanted = !series.daily || rows_to_output;
-    if (rows_wanted) {
-        if (!open_output(app, rows_to_output ? inputs.output_path : "", rows)) return exit_output_failed;
-    } else {
-        rows.open_standard_output();
-    }
     irradiance_job job;
     job.plan = plan;
     job.threads = workers;
@@ -209,33 +216,23 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
     const block_outcome outcome = run_irradiance_series(settings, job, rows, gathered);
     if (outcome.stopped) return exit_rejected_input;
     if (rows_to_output && !rows.close(why)) return fail(rows.named(why));
-    if (to_netcdf && !netcdf.close(why)) return fail(spectra_file.named(why));
+    if (to_netcdf && !netcdf.close(why, spectra_file->is_regular_file())) return fail(spectra_file->named(why));
 
-    output_sink daily;
-    if (series.daily) {
-        daily.open_standard_output();
-        daily.write(daily_csv(settings, gathered, series.daily_unit == "kWh"));
-    }
-    // The plots, under temporary names until everything else is written.
-    output_sink course_file;
-    if (course_plot) {
-        if (!course_file.open_file(inputs.plot_path, why) || !course_file.close(why)) return fail(why);
-        if (!write_day_course_plot(course_file.write_path(), settings, gathered, why)) {
-            return fail(course_file.named(why));
+    if (series.daily) standard_output->write(daily_csv(settings, gathered, series.daily_unit == "kWh"));
+    // The plots, into their temporary files once everything else is written.
+    if (course_file != nullptr) {
+        if (!course_file->close(why)) return fail(why);
+        if (!write_day_course_plot(course_file->write_path(), settings, gathered, why)) {
+            return fail(course_file->named(why));
         }
     }
-    output_sink map_file;
-    if (map_plot) {
-        if (!map_file.open_file(series.map_plot_path, why) || !map_file.close(why)) return fail(why);
-        if (!write_spectral_map_plot(map_file.write_path(), settings, gathered, why)) {
-            return fail(map_file.named(why));
+    if (map_file != nullptr) {
+        if (!map_file->close(why)) return fail(why);
+        if (!write_spectral_map_plot(map_file->write_path(), settings, gathered, why)) {
+            return fail(map_file->named(why));
         }
     }
-    if (!rows_to_output && !rows.close(why)) return fail(why);
-    if (series.daily && !daily.close(why)) return fail(why);
-    for (output_sink* sink : {&spectra_file, &rows, &course_file, &map_file}) {
-        if (!sink->commit(why)) return fail(why);
-    }
+    if (!outputs.commit(why)) return fail(why);
     return exit_ok;
 }
 

@@ -1,6 +1,10 @@
 #include "spectra_netcdf.h"
 
+#include <cerrno>
+#include <cstring>
+#include <hdf5.h>
 #include <netcdf.h>
+#include <sys/statvfs.h>
 
 #include "number_format.h"
 #include "spectrum_report.h"
@@ -17,6 +21,31 @@ const char* irradiance_units(int32_t units) {
     }
 }
 
+// The system's reason for a failure the library names only by itself ("HDF
+// error"): the error of the failing call where it left one, else what the
+// file's directory shows (a full or read-only file system).
+std::string failure_reason(int status, int error, const std::string& path) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+        case EROFS:
+        case EACCES:
+        case EPERM:
+        case EIO:
+        case EFBIG:
+        case ENOENT: return std::strerror(error);
+        default: break;
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    struct statvfs disk;
+    if (statvfs(directory.c_str(), &disk) == 0) {
+        if ((disk.f_flag & ST_RDONLY) != 0) return std::strerror(EROFS);
+        if (disk.f_bavail == 0) return std::strerror(ENOSPC);
+    }
+    return nc_strerror(status);
+}
+
 }  // namespace
 
 spectra_netcdf::~spectra_netcdf() {
@@ -24,13 +53,30 @@ spectra_netcdf::~spectra_netcdf() {
 }
 
 bool spectra_netcdf::check(int status) {
-    if (status != NC_NOERR && status_ == NC_NOERR) status_ = status;
+    if (status != NC_NOERR && status_ == NC_NOERR) {
+        status_ = status;
+        error_ = errno;
+    }
+    // Calls that succeed may leave errno set; the next failure's reason is
+    // what happened after this point.
+    if (status == NC_NOERR) errno = 0;
     return status_ == NC_NOERR;
+}
+
+std::string spectra_netcdf::failure() const {
+    return "cannot write " + path_ + ": " + failure_reason(status_, error_, path_);
 }
 
 bool spectra_netcdf::create(const std::string& path, const irradiance_settings& settings, std::int64_t count,
                             const float* axis, std::string& why) {
     path_ = path;
+    count_ = count;
+    // HDF5 closes at exit every file still open; a file whose close failed
+    // is still in its tables and would be closed again, on freed memory. This
+    // object closes its file on every path, so that clean-up is not wanted.
+    static const bool no_exit_handler = H5dont_atexit() >= 0;
+    (void)no_exit_handler;
+    errno = 0;
     const spectrum_request& request = settings.request;
     const bool energy_axis = request.units == MARLUX_UNITS_PHOTON_ENERGY;
     int time_dim = -1;
@@ -86,7 +132,7 @@ bool spectra_netcdf::create(const std::string& path, const irradiance_settings& 
         if (check(nc_enddef(file_))) check(nc_put_var_float(file_, axis_var, axis));
     }
     if (status_ != NC_NOERR) {
-        why = "cannot write " + path + ": " + nc_strerror(status_);
+        why = failure();
         return false;
     }
     return true;
@@ -106,13 +152,27 @@ void spectra_netcdf::write(const spectra_block& block) {
     check(nc_put_vara_float(file_, global_, start, count, block.global.data()));
 }
 
-bool spectra_netcdf::close(std::string& why) {
+bool spectra_netcdf::close(std::string& why, bool read_back) {
     if (file_ >= 0) {
-        check(nc_close(file_));
+        // Closed once, whatever it returns: the library has let go of the
+        // file's records either way.
+        const int file = file_;
         file_ = -1;
+        check(nc_close(file));
+    }
+    // Whole when it opens again with every instant on its time axis.
+    int reopened = -1;
+    int time_dim = -1;
+    size_t length = 0;
+    if (read_back && status_ == NC_NOERR && check(nc_open(path_.c_str(), NC_NOWRITE, &reopened))) {
+        if (check(nc_inq_dimid(reopened, "time", &time_dim)) && check(nc_inq_dimlen(reopened, time_dim, &length)) &&
+            length != static_cast<size_t>(count_)) {
+            check(NC_EDIMSIZE);
+        }
+        check(nc_close(reopened));
     }
     if (status_ != NC_NOERR) {
-        why = "cannot write " + path_ + ": " + nc_strerror(status_);
+        why = failure();
         return false;
     }
     return true;

@@ -35,13 +35,20 @@ public:
                 std::string& why);
     // Writes one block; the first failure is kept and reported by close().
     void write(const spectra_block& block);
-    // Closes the file; false with `why` when a write or the close failed.
-    bool close(std::string& why);
+    // Closes the file and, with `read_back` (a regular file, not a device),
+    // reads it back; false with `why` when a write or the close failed, or
+    // the file does not open again whole. The reason is
+    // the system's (no space left, a read-only file system, permission)
+    // where there is one.
+    bool close(std::string& why, bool read_back);
 
 private:
     bool check(int status);
+    std::string failure() const;
     int file_ = -1;
     int status_ = 0;
+    int error_ = 0;  // errno when the first failure was seen
+    std::int64_t count_ = 0;
     int time_ = -1, zenith_ = -1, azimuth_ = -1;
     int extraterrestrial_ = -1, direct_ = -1, diffuse_ = -1, global_ = -1;
     std::string path_;

@@ -1,6 +1,7 @@
 #include "plot_page.h"
 
 #include <algorithm>
+#include <cairo.h>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <plplot.h>
 #include <sys/stat.h>
 #include <utility>
+
+#include "temporary_files.h"
 
 namespace tools {
 
@@ -29,6 +32,62 @@ constexpr rgb palette[] = {
     {140, 60, 170},   // on the surface
     {150, 30, 30},    // warnings
 };
+
+// PLplot's complaints about the current page; a page with any is not written.
+std::string plot_trouble;
+
+extern "C" void note_trouble(const char* message) {
+    if (plot_trouble.empty()) plot_trouble = message != nullptr && *message != '\0' ? message : "failed";
+}
+
+// PLplot ends the process on an error it cannot go on from; the job's
+// temporary files go first, and the process ends as a failed output does.
+extern "C" int before_plot_exit(const char*) {
+    remove_temporary_files();
+    return 3;
+}
+
+// A PNG file is whole when it decodes to the page's size.
+bool png_is_whole(const std::string& path, int width, int height, std::string& why) {
+    cairo_surface_t* image = cairo_image_surface_create_from_png(path.c_str());
+    const cairo_status_t status = cairo_surface_status(image);
+    const bool whole = status == CAIRO_STATUS_SUCCESS && cairo_image_surface_get_width(image) == width &&
+                       cairo_image_surface_get_height(image) == height;
+    cairo_surface_destroy(image);
+    if (!whole) {
+        why = status == CAIRO_STATUS_SUCCESS ? std::string("the picture has the wrong size")
+                                             : std::string("the PNG file is incomplete (") +
+                                                   cairo_status_to_string(status) + ")";
+    }
+    return whole;
+}
+
+// An SVG file is whole when the document's root element is closed at its end.
+bool svg_is_whole(const std::string& path, std::string& why) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    char tail[64] = {};
+    std::size_t n = 0;
+    if (file != nullptr) {
+        if (std::fseek(file, -static_cast<long>(sizeof tail - 1), SEEK_END) != 0) std::rewind(file);
+        n = std::fread(tail, 1, sizeof tail - 1, file);
+        std::fclose(file);
+    }
+    std::string end(tail, n);
+    while (!end.empty() && std::isspace(static_cast<unsigned char>(end.back()))) end.pop_back();
+    const std::string closing = "</svg>";
+    if (end.size() >= closing.size() && end.compare(end.size() - closing.size(), closing.size(), closing) == 0) {
+        return true;
+    }
+    why = "the SVG file is incomplete";
+    return false;
+}
+
+struct page {
+    plot_format format = plot_format::unknown;
+    int width = 0;
+    int height = 0;
+};
+page current;
 
 }  // namespace
 
@@ -56,6 +115,10 @@ bool open_plot_page(const std::string& path, plot_format format, int width, int 
 
     // The cairo PNG device draws antialiased text; PLplot's own SVG device
     // writes text as <text> elements (cairo's turns it into outlines).
+    plot_trouble.clear();
+    current = {format, width, height};
+    plsabort(note_trouble);
+    plsexit(before_plot_exit);
     plsdev(format == plot_format::svg ? "svg" : "pngcairo");
     plsfnam(path.c_str());
     plspage(0.0, 0.0, width, height, 0, 0);
@@ -70,15 +133,33 @@ bool open_plot_page(const std::string& path, plot_format format, int width, int 
 }
 
 bool close_plot_page(const std::string& path, std::string& why) {
+    const int saved = errno;
+    errno = 0;
     plend();
+    // PLplot writes through stdio and does not say when a write failed; the
+    // file itself tells. A device or a pipe has nothing to read back.
+    const int error = errno;
+    errno = saved;
     struct stat info;
-    // An empty regular file is a page PLplot failed to write; a device or a
-    // pipe has no size to tell.
-    if (stat(path.c_str(), &info) != 0 || (S_ISREG(info.st_mode) && info.st_size == 0)) {
-        why = "cannot write the plot to " + path;
-        return false;
+    std::string problem;
+    if (stat(path.c_str(), &info) != 0) {
+        problem = std::strerror(errno);
+    } else if (!plot_trouble.empty()) {
+        problem = plot_trouble;
+    } else if (S_ISREG(info.st_mode)) {
+        const bool whole = current.format == plot_format::svg ? svg_is_whole(path, problem)
+                                                              : png_is_whole(path, current.width, current.height,
+                                                                             problem);
+        // The reason a write failed, when the library's last call left it.
+        if (!whole && (error == ENOSPC || error == EDQUOT || error == EIO || error == EFBIG)) {
+            problem = std::strerror(error);
+        }
+        if (whole) return true;
+    } else {
+        return true;
     }
-    return true;
+    why = "cannot write the plot to " + path + ": " + problem;
+    return false;
 }
 
 void set_text_size(double scale) { plschr(0.0, 0.62 * scale); }

@@ -32,8 +32,10 @@ enum plot_colour : int {
 // False with `why` when the file cannot be created.
 bool open_plot_page(const std::string& path, plot_format format, int width, int height, std::string& why);
 
-// Ends the picture and writes the file; false with `why` when the file is
-// missing or empty afterwards.
+// Ends the picture and writes the file; false with `why` when PLplot
+// complained or the file is not whole: a PNG that does not decode to the
+// page's size, an SVG document that is not closed. A file that is not a
+// regular file (a device) is not read back.
 bool close_plot_page(const std::string& path, std::string& why);
 
 // Character height relative to the page's base size (1 is the tools' body text).

@@ -322,7 +322,7 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
             return fail(spectra_file.named(why));
         }
         netcdf.write(netcdf_block);
-        if (!netcdf.close(why)) return fail(spectra_file.named(why));
+        if (!netcdf.close(why, spectra_file.is_regular_file())) return fail(spectra_file.named(why));
     }
     output_sink daily;
     if (series.daily) {

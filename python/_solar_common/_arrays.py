@@ -267,7 +267,7 @@ def loop_time(read, time_zone, shape):
     -12..12 hours; whole hours moved from an offset beyond), and an int32
     problem code per element (0; 1 missing; 2, 3 a wall-clock time that the
     zone skips or repeats)."""
-    from ._kestrum import library_instants, library_parts
+    from ._native import library_instants, library_parts
 
     zone = time_zone.name if isinstance(time_zone, ZoneName) else None
     hours = np.zeros((), np.float32) if zone is not None else time_zone
@@ -314,16 +314,28 @@ def mark_time_problems(status, problems):
 
 
 def batch_shape(shapes):
-    """The broadcast shape of the named inputs' shapes, or ValueError naming them."""
-    try:
-        return tuple(np.broadcast_shapes(*shapes.values()))
-    except ValueError:
-        listed = ", ".join(f"{name} {shape}" for name, shape in shapes.items() if shape != ())
-        raise ValueError(f"the inputs do not broadcast together: {listed}") from None
+    """The broadcast shape of the named inputs' shapes, or ValueError naming
+    them. Worked out on Python integers, so that a shape too large to hold is
+    a shape all the same (and reported as too large when it is allocated)."""
+    rank = max((len(shape) for shape in shapes.values()), default=0)
+    out = [1] * rank
+    for shape in shapes.values():
+        for axis, extent in enumerate(shape, start=rank - len(shape)):
+            if extent != 1:
+                if out[axis] not in (1, extent):
+                    listed = ", ".join(f"{name} {shape}" for name, shape in shapes.items() if shape != ())
+                    raise ValueError(f"the inputs do not broadcast together: {listed}")
+                out[axis] = extent
+    return tuple(int(extent) for extent in out)
+
+
+#: The most threads one batch may ask for (the commands' cap as well).
+MAX_THREADS = 4096
 
 
 def thread_count(threads):
-    """The thread count to use: all CPUs this process may run on when None."""
+    """The thread count to use: all CPUs this process may run on when None;
+    ValueError below 1 or above MAX_THREADS."""
     if threads is None:
         try:
             return max(1, len(os.sched_getaffinity(0)))
@@ -331,8 +343,8 @@ def thread_count(threads):
             return max(1, os.cpu_count() or 1)
     if isinstance(threads, (bool, np.bool_)) or not isinstance(threads, (int, np.integer)):
         raise TypeError(f"threads must be a whole number or None, not {threads!r}")
-    if threads < 1:
-        raise ValueError(f"threads must be at least 1, not {threads}")
+    if not 1 <= threads <= MAX_THREADS:
+        raise ValueError(f"threads={threads} is outside the accepted range 1..{MAX_THREADS}")
     return int(threads)
 
 
