@@ -390,6 +390,10 @@ EMSCRIPTEN_KEEPALIVE const char* web_general(double value) {
     return hand_out(text);
 }
 
+// The spectral axis marlux writes in unit system `units`, written at `axis`
+// (122 values); 0, leaving it alone, for a code of no unit system.
+EMSCRIPTEN_KEEPALIVE int32_t web_band_axis(int32_t units, float* axis) { return tools::band_axis(units, axis) ? 1 : 0; }
+
 // The standard atmosphere's pressure at `elevation` metres, mbar, as the
 // commands take it for --elevation.
 EMSCRIPTEN_KEEPALIVE float web_standard_pressure(float elevation) { return tools::standard_pressure(elevation); }

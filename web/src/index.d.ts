@@ -157,5 +157,6 @@ export function fixed(value: number, decimals: number): string;
 export function floatText(value: number): string;
 export function cappedZenith(pressure?: number, temperature?: number): number;
 export function memoryBytes(): number;
+export function bandAxis(units?: UnitName | number): Float32Array;
 export function standardPressure(elevation: number): number;
 export function general(value: number): string;

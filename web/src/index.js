@@ -739,6 +739,13 @@ export function spectrum(inputs) {
   });
   const value = (name, i) => get[name].values[pick(get[name], i)];
   out.units = Int32Array.from({ length: n }, (_, i) => value('units', i));
+  // A batch of one unit system has that system's one axis for every element,
+  // a rejected one's included, as the Python package gives it.
+  const code = out.units[0];
+  if (n > 0 && out.units.every((u) => u === code) && code in SPECTRUM_UNITS) {
+    const axis = bandAxis(code);
+    for (let i = 0; i < n; ++i) out.spectral_axis.set(axis, BANDS * i);
+  }
   out.messages = Array.from(out.status, (status, i) => spectralMessage(status,
     [value('latitude', i), value('longitude', i), value('time_zone', i), value('pressure', i), value('temperature', i)],
     get.time.instants[get.time.instants.length === 1 ? 0 : i], dateTime.subarray(6 * i, 6 * i + 6),
@@ -923,6 +930,19 @@ export function floatText(value) {
 /** The standard atmosphere's pressure at `elevation` metres, mbar, as the commands take it for an elevation. */
 export function standardPressure(elevation) {
   return wasm._web_standard_pressure(elevation);
+}
+
+/**
+ * The spectral axis marlux writes in a unit system (a name of UNITS or its
+ * code): the 122 band wavelengths in um, or their photon energies in eV.
+ */
+export function bandAxis(units = 'energy') {
+  const code = typeof units === 'string' ? UNITS[units] : units;
+  return withArena((arena) => {
+    const at = arena.take(4 * BANDS);
+    if (!wasm._web_band_axis(code | 0, at)) throw new RangeError(`no unit system ${String(units)}`);
+    return copyFloats(at, BANDS);
+  });
 }
 
 /** The size of the module's memory, bytes (it grows, and never shrinks). */
