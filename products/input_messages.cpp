@@ -40,22 +40,24 @@ double quoted_value(const quoted_inputs& v, input_field field) {
 
 // "latitude (--latitude) 95 is outside ..." for the commands, "latitude=95
 // is outside ..." for Python; an input set by the instant names the
-// instant's argument, one that no front end sets is named alone.
+// instant's argument, one that no front end sets is named alone. A value
+// not given is left out ("latitude is outside ...").
 std::string line(const input_limit& limit, const quoted_inputs& values, front_end who,
                  const std::string& time_argument) {
     const std::string verdict = verdict_text(limit);
     if (limit.field == input_field::none) return std::string(limit.what) + " " + verdict;
-    const std::string value = number(quoted_value(values, limit.field));
+    const bool given = !values.missing(limit.field);
+    const std::string value = given ? " " + number(quoted_value(values, limit.field)) : std::string();
     const char* name = argument_name(limit, who);
     if (name == nullptr) {  // a part of the instant
-        if (who == front_end::python) {
-            return std::string(limit.what) + " " + value + " of " + time_argument + " " + verdict;
-        }
-        return std::string(limit.what) + " (" + time_argument + ") " + value + " " + verdict;
+        if (who == front_end::python) return std::string(limit.what) + value + " of " + time_argument + " " + verdict;
+        return std::string(limit.what) + " (" + time_argument + ")" + value + " " + verdict;
     }
-    if (who == front_end::python) return std::string(name) + "=" + value + " " + verdict;
+    if (who == front_end::python && *name != '\0') {
+        return std::string(name) + (given ? "=" + value.substr(1) : std::string()) + " " + verdict;
+    }
     const std::string argument = *name == '\0' ? std::string() : std::string(" (") + name + ")";
-    return std::string(limit.what) + argument + " " + value + " " + verdict;
+    return std::string(limit.what) + argument + value + " " + verdict;
 }
 
 constexpr int32_t surface_bits = KESTRUM_BAD_TILT | KESTRUM_BAD_ASPECT;

@@ -2,7 +2,7 @@
 // elevation at -9 degrees whenever the sun is lower, by design: the zenith
 // angle it returns is then that of 9 degrees below (refracted), and the
 // azimuth follows from that held elevation, so neither is the sun's true
-// position. The tools keep the libraries' values and say so.
+// position. The front ends keep the libraries' values and say so.
 #pragma once
 
 namespace tools {

@@ -40,8 +40,9 @@ struct input_limit {
     // LOW..HIGH UNIT NOTE" (nullptr: it is).
     const char* verdict = nullptr;
     // The argument per front end: nullptr where the instant's argument sets
-    // it (year, month, ...), "" where no front end sets it (the libraries'
-    // defaults: day of the year, interval, shadowband).
+    // it (year, month, ...); "" where that front end has no argument taking
+    // the value (the libraries' defaults: day of the year, interval,
+    // shadowband; and the unit system, which the commands take by name).
     const char* option = "";   // "--latitude"
     const char* keyword = "";  // "latitude"
 };

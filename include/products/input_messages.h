@@ -32,6 +32,9 @@ struct quoted_inputs {
     float temperature = 0.0f;
     float pressure = 0.0f;
     model_inputs model;
+    // Bits (1 << field) of the values not given, which the lines leave out.
+    uint32_t not_given = 0;
+    bool missing(input_field field) const { return (not_given >> static_cast<unsigned>(field)) & 1u; }
 };
 
 // The lines for a kestrum status (a mask of rejected inputs).

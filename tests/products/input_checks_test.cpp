@@ -294,6 +294,18 @@ TEST(InputMessages, NameTheArgumentOfTheFrontEnd) {
     EXPECT_EQ(spectral_verdict_lines(verdict, values, front_end::command, "--time 2051-01-01T00:00"), command);
     EXPECT_EQ(spectral_verdict_lines(verdict, values, front_end::python, "time=2051-01-01T00:00:00"), python);
 
+    // Values not given are left out of the lines.
+    quoted_inputs unknown;
+    unknown.not_given = 1u << static_cast<unsigned>(input_field::latitude) |
+                        1u << static_cast<unsigned>(input_field::year);
+    const int32_t status = KESTRUM_BAD_YEAR | KESTRUM_BAD_LATITUDE;
+    EXPECT_EQ(position_status_lines(status, unknown, front_end::command, "--time"),
+              (std::vector<std::string>{"year (--time) is outside the accepted range 1950..2050",
+                                        "latitude (--latitude) is outside the accepted range -90..90 degrees"}));
+    EXPECT_EQ(position_status_lines(status, unknown, front_end::python, "time"),
+              (std::vector<std::string>{"year of time is outside the accepted range 1950..2050",
+                                        "latitude is outside the accepted range -90..90 degrees"}));
+
     // A status with no known bit still says something.
     EXPECT_EQ(position_status_lines(0x40000, values, front_end::python, "time"),
               std::vector<std::string>{"the position library failed with status 262144"});

@@ -164,6 +164,11 @@ TEST(ToolInput, EveryBadInputIsNamedAtOnce) {
          {"year (--from 1949-12-31T23:00) 1949"}, {"--to"}},
         {KESTRUM_TOOL, {"--from", "2026-01-01T00:00", "--to", "2026-1-02T00:00"}, 2, {"--to: '2026-1-02T00:00'"},
          {"--from"}},
+        // The days of --events quote their own date.
+        {KESTRUM_TOOL, {"--events", "--time", "2051-01-01T00:00"}, 1, {"year (--time 2051-01-01T00:00) 2051"},
+         {") 0 "}},
+        {KESTRUM_TOOL, {"--events", "--from", "1949-12-30T00:00", "--to", "1950-01-02T00:00"}, 1,
+         {"year (--from 1949-12-30T00:00) 1949"}, {"--to", ") 0 "}},
         {MARLUX_TOOL, {"--time", "2026-13-01T12:00"}, 2, {"names a day that does not exist"}, {}},
         {MARLUX_TOOL, {"--time", "2026-06-21"}, 2, {"YYYY-MM-DDTHH:MM[:SS]"}, {}},
         // Each --reflectance mistake says what it is.

@@ -138,7 +138,9 @@ int main(int argc, char** argv) {
              {std::tuple{series ? "--from" : "--time", first, series ? from_text : site.time_text},
               {series ? "--to" : "--time", last, series ? to_text : site.time_text}}) {
             const solar_day result = compute_solar_day(site, day);
-            for (const std::string& line : position_status_messages(result.status, site, option + (" " + text))) {
+            site_inputs quoted = site;  // the messages quote the day's date
+            quoted.time = day;
+            for (const std::string& line : position_status_messages(result.status, quoted, option + (" " + text))) {
                 if (std::find(rejected.begin(), rejected.end(), line) == rejected.end()) rejected.push_back(line);
             }
         }

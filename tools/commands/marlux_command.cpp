@@ -216,10 +216,8 @@ int main(int argc, char** argv) {
     const spectrum_result result = compute_spectrum(request, request.units);
     std::vector<std::string> rejected = site_rejections(request.site);
     if (result.status != 0) {
-        const model_inputs checked{request.units, request.aerosol_depth, request.water_vapour, request.asymmetry,
-                                   request.tilt, request.aspect};
-        const std::vector<std::string> model = model_input_messages(checked, spectral_engine_check(request),
-                                                                    request.site, "--time " + request.site.time_text);
+        const std::vector<std::string> model =
+            request_input_messages(request, request.units, "--time " + request.site.time_text);
         rejected.insert(rejected.end(), model.begin(), model.end());
     }
     if (!rejected.empty()) {

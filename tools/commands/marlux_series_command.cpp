@@ -126,10 +126,7 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
             continue;
         }
         if (compute_spectrum(at, request.units).status == 0) continue;
-        const model_inputs checked{request.units, request.aerosol_depth, request.water_vapour, request.asymmetry,
-                                   request.tilt, request.aspect};
-        for (const std::string& line :
-             model_input_messages(checked, spectral_engine_check(at), at.site, option + (" " + text))) {
+        for (const std::string& line : request_input_messages(at, request.units, option + (" " + text))) {
             if (std::find(rejected.begin(), rejected.end(), line) == rejected.end()) rejected.push_back(line);
         }
     }

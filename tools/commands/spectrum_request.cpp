@@ -104,6 +104,16 @@ int32_t spectral_engine_check(const spectrum_request& request) {
     return spectral_engine_check(request.site.library_inputs(), request.tilt, request.aspect);
 }
 
+model_inputs checked_model_inputs(const spectrum_request& request, int32_t units) {
+    return {units, request.aerosol_depth, request.water_vapour, request.asymmetry, request.tilt, request.aspect};
+}
+
+std::vector<std::string> request_input_messages(const spectrum_request& request, int32_t units,
+                                                const std::string& time_option) {
+    return model_input_messages(checked_model_inputs(request, units), spectral_engine_check(request), request.site,
+                                time_option);
+}
+
 const char* units_name(int32_t units) {
     switch (units) {
         case MARLUX_UNITS_ENERGY: return "energy";

@@ -13,6 +13,7 @@
 #include "products/single_axis_tracker.h"
 #include "number_options.h"
 #include "site_options.h"
+#include "status_message.h"
 
 namespace tools {
 
@@ -81,6 +82,14 @@ float estimated_ozone(const spectrum_request& request, int32_t day_of_year);
 // The position engine's mask for the request's site, instant, weather, tilt
 // and aspect, as the model's own run of the engine gives it: 0 when all pass.
 int32_t spectral_engine_check(const spectrum_request& request);
+
+// The inputs only marlux checks, as a call in `units` receives them.
+model_inputs checked_model_inputs(const spectrum_request& request, int32_t units);
+
+// Every rejected input of a call in `units` at once, the model's and the
+// engine's, naming the options (`time_option` as for model_input_messages).
+std::vector<std::string> request_input_messages(const spectrum_request& request, int32_t units,
+                                                const std::string& time_option);
 
 // "energy", "photons" or "photon-energy".
 const char* units_name(int32_t units);

@@ -104,8 +104,10 @@ block_outcome write_solar_days(const site_inputs& site, const civil_time& first,
             const civil_time date = instant_after(civil_time{first.year, first.month, first.day, 0, 0, 0}, k * 86400);
             const solar_day day = compute_solar_day(site, date);
             if (day.status != 0) {
+                site_inputs quoted = site;  // the messages quote the day's date
+                quoted.time = date;
                 for (const std::string& line :
-                     position_status_messages(day.status, site, "day " + format_civil_time(date).substr(0, 10))) {
+                     position_status_messages(day.status, quoted, "day " + format_civil_time(date).substr(0, 10))) {
                     out.messages += "kestrum: " + line + "\n";
                 }
                 out.stop = true;

@@ -123,9 +123,7 @@ block_outcome run_irradiance_series(const irradiance_settings& settings, const i
                                                               to_map ? global : nullptr, to_spectra ? &chosen : nullptr);
             if (row.status != 0) {
                 const site_inputs& site = at;
-                const model_inputs checked{settings.request.units, settings.request.aerosol_depth,
-                                           settings.request.water_vapour, settings.request.asymmetry,
-                                           settings.request.tilt, settings.request.aspect};
+                const model_inputs checked = checked_model_inputs(settings.request, settings.request.units);
                 for (const std::string& line :
                      spectral_status_messages(row.status, site, checked, "row time " + format_civil_time(time))) {
                     out.messages += "marlux: " + line + "\n";

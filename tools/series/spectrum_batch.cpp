@@ -42,12 +42,9 @@ void spectrum_case(const void* context, const batch_file& file, const batch_file
     const spectrum_result energy = compute_spectrum(request, MARLUX_UNITS_ENERGY);
     messages = site_rejections(request.site);
     if (energy.status != 0) {
-        const model_inputs checked{MARLUX_UNITS_ENERGY, request.aerosol_depth, request.water_vapour,
-                                   request.asymmetry, request.tilt, request.aspect};
         const std::string time =
             field_for(file, row, "--time,-t") != nullptr ? "time " + request.site.time_text : "--time";
-        const std::vector<std::string> lines =
-            model_input_messages(checked, spectral_engine_check(request), request.site, time);
+        const std::vector<std::string> lines = request_input_messages(request, MARLUX_UNITS_ENERGY, time);
         messages.insert(messages.end(), lines.begin(), lines.end());
     }
     if (!messages.empty()) return;
