@@ -14,6 +14,7 @@
 #include "job_outputs.h"
 #include "output_format.h"
 #include "output_sink.h"
+#include "products/option_messages.h"
 #include "products/weather_file.h"
 #include "plot_page.h"
 #include "spectra_netcdf.h"
@@ -182,7 +183,7 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     // Inputs the file leaves out come from the options (or their defaults).
     const spectrum_request given = settings.request;
     std::array<float, 12> one_value{};
-    read_reflectance({"0.5"}, one_value, why);  // the wavelengths of one value for all
+    read_reflectance({"0.5"}, read_decimal, one_value, why);  // the wavelengths of one value for all
     irradiance_gathered gathered;
     const std::vector<daily_column> columns = daily_columns(settings, false);
     gathered.whole.totals.assign(columns.size(), 0.0);
