@@ -106,31 +106,6 @@ std::string json_number(double value) {
     return text;
 }
 
-const char* field_name(tools::input_field field) {
-    using tools::input_field;
-    switch (field) {
-        case input_field::year: return "year";
-        case input_field::month: return "month";
-        case input_field::day: return "day";
-        case input_field::hour: return "hour";
-        case input_field::minute: return "minute";
-        case input_field::second: return "second";
-        case input_field::time_zone: return "time_zone";
-        case input_field::latitude: return "latitude";
-        case input_field::longitude: return "longitude";
-        case input_field::temperature: return "temperature";
-        case input_field::pressure: return "pressure";
-        case input_field::tilt: return "tilt";
-        case input_field::aspect: return "aspect";
-        case input_field::units: return "units";
-        case input_field::aerosol_depth: return "aerosol_depth";
-        case input_field::water_vapour: return "water_vapour";
-        case input_field::asymmetry: return "asymmetry";
-        case input_field::none: break;
-    }
-    return "";
-}
-
 // A number as a front end reads it: the package's reader (decimal notation,
 // finite and within the range of a float), which the standard library of
 // this build cannot give (it has no floating-point from_chars).
@@ -325,7 +300,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_tables() {
         first = false;
         const char* option = tools::argument_name(limit, tools::front_end::command);
         const char* keyword = tools::argument_name(limit, tools::front_end::python);
-        out += "{\"what\":" + json_text(limit.what) + ",\"field\":" + json_text(field_name(limit.field)) +
+        out += "{\"what\":" + json_text(limit.what) + ",\"field\":" + json_text(tools::field_name(limit.field)) +
                ",\"checked_by\":" + json_text(limit.checked_by == tools::input_limit::source::model ? "model" : "engine") +
                ",\"bit\":" + json_number(limit.bit) + ",\"low\":" + json_number(limit.low) +
                ",\"high\":" + json_number(limit.high) + ",\"open\":" + (limit.open ? "true" : "false") +
