@@ -95,4 +95,28 @@ const char* argument_name(const input_limit& limit, front_end who) {
     return who == front_end::command ? limit.option : limit.keyword;
 }
 
+const char* field_name(input_field field) {
+    switch (field) {
+        case input_field::year: return "year";
+        case input_field::month: return "month";
+        case input_field::day: return "day";
+        case input_field::hour: return "hour";
+        case input_field::minute: return "minute";
+        case input_field::second: return "second";
+        case input_field::time_zone: return "time_zone";
+        case input_field::latitude: return "latitude";
+        case input_field::longitude: return "longitude";
+        case input_field::temperature: return "temperature";
+        case input_field::pressure: return "pressure";
+        case input_field::tilt: return "tilt";
+        case input_field::aspect: return "aspect";
+        case input_field::units: return "units";
+        case input_field::aerosol_depth: return "aerosol_depth";
+        case input_field::water_vapour: return "water_vapour";
+        case input_field::asymmetry: return "asymmetry";
+        case input_field::none: break;
+    }
+    return "";
+}
+
 }  // namespace tools

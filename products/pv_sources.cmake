@@ -2,8 +2,8 @@
 # mismatch factor: geometry and sums in double precision around the marlux
 # export, none of it in the export itself.
 target_sources(products PRIVATE ${CMAKE_CURRENT_LIST_DIR}/single_axis_tracker.cpp)
-# The weather files and the mismatch factor's curves are read from files, as
-# the spectral responses are: not in the browser's module.
+# These read numbers from files with the floating-point from_chars, which
+# the WebAssembly build's standard library lacks; the browser reads no file.
 if(NOT EMSCRIPTEN)
   target_sources(products PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/spectral_mismatch.cpp

@@ -63,4 +63,8 @@ std::string verdict_text(const input_limit& limit);
 // The argument that sets `limit` in `who`.
 const char* argument_name(const input_limit& limit, front_end who);
 
+// The field's own name, as the tables handed to the Python and JavaScript
+// packages key it: "latitude", "water_vapour", "year"; "" for none.
+const char* field_name(input_field field);
+
 }  // namespace tools

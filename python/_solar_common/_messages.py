@@ -125,7 +125,7 @@ def spectral_lines(status, model_bits, engine_mask, units=None, latitude=None, l
     engine's (``engine_mask``), tilt and aspect last."""
     model_bits |= _native.model_bit_of_status.get(status, 0)
     values = dict(units=units, latitude=latitude, longitude=longitude, time_zone=time_zone, pressure=pressure,
-                  temperature=temperature, tilt=tilt, aspect=aspect, aerosol_depth=aerosol_depth, water=water,
+                  temperature=temperature, tilt=tilt, aspect=aspect, aerosol_depth=aerosol_depth, water_vapour=water,
                   asymmetry=asymmetry)
     if isinstance(time_zone, str):
         values["time_zone"] = None  # a zone name: no number to quote

@@ -21,31 +21,6 @@ namespace py = pybind11;
 
 namespace {
 
-const char* field_name(tools::input_field field) {
-    using tools::input_field;
-    switch (field) {
-        case input_field::year: return "year";
-        case input_field::month: return "month";
-        case input_field::day: return "day";
-        case input_field::hour: return "hour";
-        case input_field::minute: return "minute";
-        case input_field::second: return "second";
-        case input_field::time_zone: return "time_zone";
-        case input_field::latitude: return "latitude";
-        case input_field::longitude: return "longitude";
-        case input_field::temperature: return "temperature";
-        case input_field::pressure: return "pressure";
-        case input_field::tilt: return "tilt";
-        case input_field::aspect: return "aspect";
-        case input_field::units: return "units";
-        case input_field::aerosol_depth: return "aerosol_depth";
-        case input_field::water_vapour: return "water";
-        case input_field::asymmetry: return "asymmetry";
-        case input_field::none: break;
-    }
-    return "";
-}
-
 // One dict per checked input, in the order the messages give them.
 py::list limits() {
     py::list out;
@@ -54,7 +29,7 @@ py::list limits() {
         entry["model"] = limit.checked_by == tools::input_limit::source::model;
         entry["bit"] = limit.bit;
         entry["what"] = limit.what;
-        entry["field"] = field_name(limit.field);
+        entry["field"] = tools::field_name(limit.field);
         const char* keyword = tools::argument_name(limit, tools::front_end::python);
         entry["keyword"] = keyword == nullptr ? py::object(py::none()) : py::object(py::str(keyword));
         entry["verdict"] = tools::verdict_text(limit);

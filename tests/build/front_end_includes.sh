@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The front ends (the commands, the Python extension, the browser's module,
-# the series benchmarks) build on the two exports and the derived products
-# alone: none of their sources includes a header of the numeric helpers, the
-# engine or the model.
+# The front ends (the commands, the Python extension, the browser module,
+# the series benchmarks)
+# build on the two exports and the derived products alone: none of their
+# sources includes a header of the numeric helpers, the engine or the model.
 # Prints each include that does, and fails on any.
 #
 #   front_end_includes.sh SOURCE_DIR

@@ -422,6 +422,17 @@ TEST(OutputSafety, AFullOrReadOnlyFileSystemFailsTheJobAndKeepsTheOldFile) {
         args.insert(args.end(), to_null.begin(), to_null.end());
         return args;
     };
+    // A day of hours, outside the small file system.
+    const scratch_directory hours;
+    std::string day = "year,month,day,hour\n";
+    for (int hour = 1; hour <= 24; ++hour) day += "2026,6,21," + std::to_string(hour) + "\n";
+    write_file(hours.path + "day.csv", day, 0644);
+    const std::vector<std::string> weather = {"--weather", hours.path + "day.csv", "--lat", "43", "--lon", "3",
+                                              "--tz", "1"};
+    auto weather_with = [&weather](std::vector<std::string> more) {
+        more.insert(more.begin(), weather.begin(), weather.end());
+        return more;
+    };
     const file_system_case cases[] = {
         {"a PNG cut short", MARLUX_TOOL, {"--plot", "DIR/p.png", "--summary"}, "p.png", "24k", no_space},
         {"an SVG cut short", MARLUX_TOOL, {"--plot", "DIR/p.svg", "--summary"}, "p.svg", "24k", no_space},
@@ -437,6 +448,10 @@ TEST(OutputSafety, AFullOrReadOnlyFileSystemFailsTheJobAndKeepsTheOldFile) {
         // room to copy it into the old file, which has two names.
         {"no room to rewrite a hard-linked file", KESTRUM_TOOL, with_series({"--output", "DIR/rows.csv"}),
          "rows.csv", "16k", no_space, "second.csv"},
+        // The weather file's rows and plot are whole, but the plot has two
+        // names and no room to be rewritten: the rows are not put into place.
+        {"a weather job's hard-linked plot", MARLUX_TOOL,
+         weather_with({"--output", "DIR/rows.csv", "--plot", "DIR/p.png"}), "p.png", "120k", no_space, "second.png"},
         {"a read-only file system", KESTRUM_TOOL, with_series({"--output", "DIR/rows.csv"}), "rows.csv", "ro",
          "Read-only file system"},
         {"NetCDF on a read-only file system", MARLUX_TOOL, series_with({"--spectra", "DIR/s.nc"}), "s.nc", "ro",

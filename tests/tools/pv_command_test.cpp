@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -235,6 +237,97 @@ TEST(WeatherCommand, PlainCsvAndDailySums) {
         EXPECT_EQ(read_file(dir.path + name).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << name;
     }
     EXPECT_EQ(directory_entries(dir.path), (std::vector<std::string>{"course.png", "hours.csv", "map.png", "rows.csv"}));
+}
+
+// "DIR/" at the start of an argument stands for the case's directory.
+std::vector<std::string> in_directory(std::vector<std::string> args, const std::string& dir) {
+    for (std::string& a : args) {
+        if (a.rfind("DIR/", 0) == 0) a = dir + a.substr(4);
+    }
+    return args;
+}
+
+// The hours' outputs are one job: two of them on one file are refused before
+// any hour is computed, with both options named, and nothing is written.
+TEST(WeatherCommand, TwoOutputsOnOneFileAreRefused) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--output", "DIR/a.csv", "--spectra", "DIR/a.csv"},
+        {"--plot", "DIR/p.png", "--plot-spectra", "DIR/./p.png"},
+        {"--spectra", "DIR/s.nc", "--output", "DIR/s.nc"},
+        {"--daily", "--output", "DIR/link.csv", "--spectra", "DIR/a.csv"},  // link.csv -> a.csv
+    };
+    for (const std::vector<std::string>& options : cases) {
+        scratch_directory dir;
+        const std::string epw = dir.path + "site.epw";
+        write_file(epw, epw_header + epw_hour(1, 15, 12, "24.5", "101100", "21", "0.123", "0.18") +
+                            epw_hour(1, 15, 13, "24.5", "101100", "21", "0.123", "0.18"));
+        write_file(dir.path + "a.csv", "old\n");
+        ASSERT_EQ(symlink((dir.path + "a.csv").c_str(), (dir.path + "link.csv").c_str()), 0);
+        const std::vector<std::string> before = directory_entries(dir.path);
+        std::vector<std::string> args = {"--weather", epw};
+        for (const std::string& a : in_directory(options, dir.path)) args.push_back(a);
+        SCOPED_TRACE(label_of(args));
+        const tool_run run = run_tool(marlux_tool, args);
+        EXPECT_EQ(run.exit_code, 2) << run.err;
+        for (std::size_t i = 2; i + 1 < args.size(); ++i) {
+            if (args[i + 1].rfind(dir.path, 0) == 0) {
+                EXPECT_NE(run.err.find(args[i] + " " + args[i + 1]), std::string::npos) << run.err;
+            }
+        }
+        EXPECT_NE(run.err.find("the same file as"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(directory_entries(dir.path), before);
+        EXPECT_EQ(read_file(dir.path + "a.csv"), "old\n");
+    }
+    // Standard output redirected to the file that --spectra names.
+    scratch_directory dir;
+    const std::string epw = dir.path + "site.epw";
+    write_file(epw, epw_header + epw_hour(1, 15, 12, "24.5", "101100", "21", "0.123", "0.18"));
+    const tool_run run = run_tool(marlux_tool, {"--weather", epw, "--spectra", dir.path + "s.csv"}, dir.path + "s.csv");
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_NE(run.err.find("standard output: the same file as --spectra"), std::string::npos) << run.err;
+    EXPECT_EQ(read_file(dir.path + "s.csv"), "");
+    EXPECT_EQ(directory_entries(dir.path), (std::vector<std::string>{"s.csv", "site.epw"}));
+}
+
+// An output that cannot be written (a read-only file) fails the job before
+// any hour is computed: every other file of the job keeps its old content,
+// nothing reaches standard output, and no temporary file is left.
+TEST(WeatherCommand, AnOutputThatCannotBeWrittenKeepsEveryOtherOutput) {
+    const struct {
+        std::vector<std::string> options;
+        const char* read_only;  // of the files the options name, in DIR
+    } cases[] = {
+        {{"--output", "DIR/rows.csv", "--spectra", "DIR/s.nc", "--plot", "DIR/ro.png"}, "ro.png"},
+        {{"--spectra", "DIR/s.csv", "--plot-spectra", "DIR/ro.svg"}, "ro.svg"},
+        {{"--daily", "--output", "DIR/rows.csv", "--plot", "DIR/p.png", "--spectra", "DIR/ro.csv"}, "ro.csv"},
+        {{"--output", "DIR/ro.csv", "--plot", "DIR/p.png", "--plot-spectra", "DIR/m.png"}, "ro.csv"},
+    };
+    for (const auto& c : cases) {
+        scratch_directory dir;
+        const std::string epw = dir.path + "site.epw";
+        write_file(epw, epw_header + epw_hour(1, 15, 12, "24.5", "101100", "21", "0.123", "0.18") +
+                            epw_hour(1, 15, 13, "24.5", "101100", "21", "0.123", "0.18"));
+        std::vector<std::string> args = {"--weather", epw};
+        std::vector<std::string> old_files;
+        for (const std::string& a : in_directory(c.options, dir.path)) {
+            args.push_back(a);
+            if (a.rfind(dir.path, 0) != 0) continue;
+            write_file(a, "old\n");
+            old_files.push_back(a);
+        }
+        ASSERT_EQ(chmod((dir.path + c.read_only).c_str(), 0444), 0);
+        const std::vector<std::string> before = directory_entries(dir.path);
+        SCOPED_TRACE(label_of(args));
+        const tool_run run = run_tool(marlux_tool, args);
+        EXPECT_EQ(run.exit_code, 3) << run.err;
+        EXPECT_NE(run.err.find("cannot write " + dir.path + c.read_only + ": the file is read-only"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.out, "");
+        for (const std::string& file : old_files) EXPECT_EQ(read_file(file), "old\n") << file;
+        EXPECT_EQ(directory_entries(dir.path), before);
+    }
 }
 
 TEST(TrackerCommand, RowsAreFixedPlanesAtTheOrientationShown) {

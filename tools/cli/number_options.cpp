@@ -2,6 +2,7 @@
 
 #include "command_line.h"
 #include "number_format.h"
+#include "products/option_messages.h"
 
 namespace tools {
 
@@ -45,7 +46,7 @@ void number_options::read(std::vector<std::string>& errors) {
 
 bool read_number_field(const std::string& what, const std::string& text, float& value, std::string& why) {
     if (read_decimal(text, value)) return true;
-    why = what + ": '" + text + "' is not a number (decimal notation, finite and within the range of a float)";
+    why = not_a_number_message(what, text);
     return false;
 }
 

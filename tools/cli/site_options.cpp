@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "number_format.h"
 #include "products/input_limits.h"
+#include "products/option_messages.h"
 #include "time_zone_option.h"
 
 namespace tools {
@@ -54,7 +56,8 @@ std::vector<number_option> weather_option_table(site_inputs& inputs) {
         {"--pressure", "Weather", "Surface pressure, mbar (" + accepted_range(input_field::pressure) + ")",
          &inputs.pressure},
         {"--elevation", "Weather",
-         "Site elevation, m (-500..11000), instead of --pressure: the standard atmosphere's pressure there",
+         "Site elevation, m (" + format_float(lowest_elevation) + ".." + format_float(highest_elevation) +
+             "), instead of --pressure: the standard atmosphere's pressure there",
          &inputs.elevation},
         {"--temperature", "Weather",
          "Air temperature, degrees Celsius (" + accepted_range(input_field::temperature) + ")",
@@ -66,9 +69,10 @@ CLI::Option* add_site_options(CLI::App& app, number_options& numbers, site_input
                               const std::string& instant_group) {
     numbers.add(app, site_option_table(inputs));
     auto* zone = app.add_option("--time-zone,--tz", inputs.time_zone_text,
-                                "Time zone of the instants: hours east of Greenwich of local standard time (-14..14; "
-                                "west negative), or a zone name such as Europe/Zurich (wall-clock time, daylight "
-                                "saving time included)")
+                                "Time zone of the instants: hours east of Greenwich of local standard time (-" +
+                                    format_float(max_time_zone_hours) + ".." + format_float(max_time_zone_hours) +
+                                    "; west negative), or a zone name such as Europe/Zurich (wall-clock time, "
+                                    "daylight saving time included)")
                      ->option_text("HOURS|NAME=1")
                      ->group("Site");
     app.add_flag("--utc", inputs.utc, "The instants are UTC (instead of --time-zone)")
@@ -104,23 +108,15 @@ std::vector<std::string> site_rejections(const site_inputs& inputs) {
     std::vector<std::string> lines;
     const float hours = inputs.reference.hours;
     if (inputs.reference.type == time_reference::kind::hours && !(std::fabs(hours) <= max_time_zone_hours)) {
-        lines.push_back("time zone (--time-zone) " + inputs.time_zone_text +
-                        " is outside the accepted range -14..14 hours");
+        lines.push_back(time_zone_range_message(inputs.time_zone_text));
     }
-    if (inputs.elevation_given && !(inputs.elevation >= -500.0f && inputs.elevation <= 11000.0f)) {
-        char text[120];
-        std::snprintf(text, sizeof text, "elevation (--elevation) %g is outside the accepted range -500..11000 m",
-                      static_cast<double>(inputs.elevation));
-        lines.push_back(text);
+    if (inputs.elevation_given && !(inputs.elevation >= lowest_elevation && inputs.elevation <= highest_elevation)) {
+        lines.push_back(elevation_range_message(inputs.elevation));
     }
     return lines;
 }
 
 const char* time_column(const site_inputs& inputs) { return clock_names_of(inputs.reference).column; }
-
-float standard_pressure(float elevation) {
-    return static_cast<float>(1013.25 * std::pow(1.0 - 2.25577e-5 * static_cast<double>(elevation), 5.25588));
-}
 
 std::string describe_site(const site_inputs& inputs) {
     char text[96];

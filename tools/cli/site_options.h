@@ -13,6 +13,7 @@
 #include "number_options.h"
 #include "products/civil_time.h"
 #include "products/library_inputs.h"
+#include "products/standard_atmosphere.h"
 #include "products/time_reference.h"
 
 namespace tools {
@@ -66,10 +67,6 @@ std::vector<std::string> site_rejections(const site_inputs& inputs);
 // The name of the time column: "local_standard_time", "utc_time" or
 // "local_time" (a zone's wall clock, with its offset).
 const char* time_column(const site_inputs& inputs);
-
-// Pressure of the standard atmosphere at `elevation` metres, mbar:
-// 1013.25 (1 - 2.25577e-5 h)^5.25588.
-float standard_pressure(float elevation);
 
 // "43.61 N, 3.88 E, UTC+1"
 std::string describe_site(const site_inputs& inputs);

@@ -72,10 +72,6 @@ void finish_spectrum_request(spectrum_request& request, std::vector<std::string>
 // `why` when it is neither.
 bool read_ozone(const std::string& text, float& ozone, std::string& why);
 
-// Reads --reflectance's items into the export's twelve values. False with
-// `why` saying what is wrong: the count, the syntax, the order or the range.
-bool read_reflectance(const std::vector<std::string>& items, std::array<float, 12>& ground, std::string& why);
-
 // One marlux call in the given unit system.
 spectrum_result compute_spectrum(const spectrum_request& request, int32_t units);
 

@@ -3,7 +3,9 @@
 #include <charconv>
 #include <sstream>
 
+#include "command_line.h"
 #include "products/capped_sun.h"
+#include "products/option_messages.h"
 #include "number_format.h"
 #include "spectrum_report.h"
 #include "status_message.h"
@@ -33,7 +35,7 @@ void spectrum_case(const void* context, const batch_file& file, const batch_file
         std::vector<std::string> items;
         std::stringstream list(*reflectance);
         for (std::string item; std::getline(list, item, ',');) items.push_back(item);
-        if (!read_reflectance(items, request.ground_reflectance, why)) messages.push_back(why);
+        if (!read_reflectance(items, read_decimal, request.ground_reflectance, why)) messages.push_back(why);
     }
     if (!messages.empty()) return;
 

@@ -11,8 +11,10 @@
 #include "command_line.h"
 #include "daily_report.h"
 #include "irradiance_run.h"
+#include "job_outputs.h"
 #include "output_format.h"
 #include "output_sink.h"
+#include "products/option_messages.h"
 #include "products/weather_file.h"
 #include "plot_page.h"
 #include "spectra_netcdf.h"
@@ -70,7 +72,7 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
         has_ending(inputs.output_path, ".json")) {
         errors.push_back("the rows of a weather file are written as CSV only");
     }
-    if (series.daily && inputs.output_path == "-") {
+    if (series.daily && !inputs.output_path.empty() && names_standard_output(inputs.output_path)) {
         errors.push_back("--daily writes its table to standard output: --output - would put the rows there too");
     }
     for (const auto& [option, path] : {std::pair{"--plot", inputs.plot_path},
@@ -148,32 +150,40 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     std::vector<std::string> messages;
     for (const products::weather_problem& problem : data->problems) messages.push_back(problem.message);
 
-    output_sink spectra_file;
+    // Every output of the job, opened before any hour is computed: two of
+    // them on one file are refused here, and none is put into place unless
+    // all are whole.
+    const bool rows_to_output = !inputs.output_path.empty() && !names_standard_output(inputs.output_path);
+    const bool rows_wanted = !series.daily || rows_to_output;
+    const bool course_plot = !inputs.plot_path.empty();
+    const bool map_plot = !series.map_plot_path.empty();
+    job_outputs outputs;
+    why.clear();
+    const auto add = [&outputs, &why](const char* option, const std::string& path, bool wanted) {
+        return wanted && why.empty() ? outputs.add(option, path, why) : nullptr;
+    };
+    output_sink* spectra_file = add("--spectra", series.spectra_path, !series.spectra_path.empty());
+    output_sink* rows_file = add("--output", inputs.output_path, rows_to_output);
+    output_sink* standard_output = add("standard output", "-", !rows_to_output || series.daily);
+    output_sink* course_file = add("--plot", inputs.plot_path, course_plot);
+    output_sink* map_file = add("--plot-spectra", series.map_plot_path, map_plot);
+    if (!why.empty()) return outputs.refused_same_file() ? usage_errors(app, {why}) : fail(why);
+    output_sink& rows = rows_to_output ? *rows_file : *standard_output;
+
     std::string spectra_text;
-    if (settings.spectra) {
-        if (!spectra_file.open_file(series.spectra_path, why)) return fail(why);
-        spectra_file.write(spectra_csv_header(site, settings.request.units));
-    } else if (to_netcdf) {
-        if (!spectra_file.open_file(series.spectra_path, why) || !spectra_file.close(why)) return fail(why);
-    }
+    if (settings.spectra) spectra_file->write(spectra_csv_header(site, settings.request.units));
     spectra_block netcdf_block;
     float spectral_axis[MARLUX_BANDS] = {};
-    const bool rows_to_output = !inputs.output_path.empty() && inputs.output_path != "-";
-    const bool rows_wanted = !series.daily || rows_to_output;
-    output_sink rows;
     if (rows_wanted) {
-        if (!open_output(app, rows_to_output ? inputs.output_path : "", rows)) return exit_output_failed;
         std::string header = irradiance_csv_header(settings);
         header.pop_back();
         rows.write(header + ",from_file\n");
-    } else {
-        rows.open_standard_output();
     }
 
     // Inputs the file leaves out come from the options (or their defaults).
     const spectrum_request given = settings.request;
     std::array<float, 12> one_value{};
-    read_reflectance({"0.5"}, one_value, why);  // the wavelengths of one value for all
+    read_reflectance({"0.5"}, read_decimal, one_value, why);  // the wavelengths of one value for all
     irradiance_gathered gathered;
     const std::vector<daily_column> columns = daily_columns(settings, false);
     gathered.whole.totals.assign(columns.size(), 0.0);
@@ -181,10 +191,8 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     std::string text;
     // The plot's time line: every hour on the calendar of one year (--year,
     // or the first hour's), so that a typical year's months follow each other.
-    const bool course_plot = !inputs.plot_path.empty();
     const bool gather_days = series.daily || course_plot;
     const int plot_year = fixed_year != 0 ? fixed_year : (data->hours.empty() ? 2001 : data->hours.front().year);
-    const bool map_plot = !series.map_plot_path.empty();
     const std::size_t course_stride =
         std::max<std::size_t>(1, (data->hours.size() + max_course_points - 1) / max_course_points);
     const std::size_t map_stride =
@@ -230,10 +238,8 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
                                                           map_plot ? surface_global : nullptr,
                                                           to_netcdf ? &chosen : nullptr);
         if (row.status != 0) {
-            const model_inputs checked{request.units, request.aerosol_depth, request.water_vapour,
-                                       request.asymmetry, request.tilt, request.aspect};
-            for (const std::string& line : model_input_messages(checked, spectral_engine_check(request),
-                                                                request.site, where + " (" + format_civil_time(at) + ")")) {
+            for (const std::string& line :
+                 request_input_messages(request, request.units, where + " (" + format_civil_time(at) + ")")) {
                 messages.push_back(where + ": " + line);
             }
             continue;
@@ -247,7 +253,7 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
             text += '\n';
             rows.write(text);
         }
-        if (settings.spectra) spectra_file.write(spectra_text);
+        if (settings.spectra) spectra_file->write(spectra_text);
         if (to_netcdf) {
             std::copy(chosen.axis, chosen.axis + MARLUX_BANDS, spectral_axis);
             netcdf_block.utc_seconds.push_back(
@@ -312,26 +318,23 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
                                             : std::string("their years are common years")));
     }
     if (rows_to_output && !rows.close(why)) return fail(rows.named(why));
-    if (settings.spectra && !spectra_file.close(why)) return fail(spectra_file.named(why));
+    if (settings.spectra && !spectra_file->close(why)) return fail(spectra_file->named(why));
     if (to_netcdf) {
         if (netcdf_block.utc_seconds.empty()) return fail("--spectra: no hour of the file was computed");
+        if (!spectra_file->close(why)) return fail(why);
         spectra_netcdf netcdf;
-        if (!netcdf.create(spectra_file.write_path(), settings,
+        if (!netcdf.create(spectra_file->write_path(), settings,
                            static_cast<std::int64_t>(netcdf_block.utc_seconds.size()), spectral_axis, why)) {
-            return fail(spectra_file.named(why));
+            return fail(spectra_file->named(why));
         }
         netcdf.write(netcdf_block);
-        if (!netcdf.close(why, spectra_file.is_regular_file())) return fail(spectra_file.named(why));
+        if (!netcdf.close(why, spectra_file->is_regular_file())) return fail(spectra_file->named(why));
     }
-    output_sink daily;
-    if (series.daily) {
-        daily.open_standard_output();
-        daily.write(daily_csv(settings, gathered, series.daily_unit == "kWh"));
-    }
-    output_sink course_file;
-    if (course_plot) {
+    if (series.daily) standard_output->write(daily_csv(settings, gathered, series.daily_unit == "kWh"));
+    // The plots, into their temporary files once everything else is written.
+    if (course_file != nullptr) {
         if (gathered.course.size() < 2) return fail("--plot: a plot of a weather file needs at least two hours");
-        if (!course_file.open_file(inputs.plot_path, why) || !course_file.close(why)) return fail(why);
+        if (!course_file->close(why)) return fail(why);
         // The days on the plot's time line too.
         irradiance_gathered drawn = gathered;
         for (day_total& day : drawn.days) day.date.year = plot_year;
@@ -341,22 +344,17 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
                                                    products::days_in_month(d.date.year, 2) == 28;
                                         }),
                          drawn.days.end());
-        if (!write_day_course_plot(course_file.write_path(), settings, drawn, why)) {
-            return fail(course_file.named(why));
+        if (!write_day_course_plot(course_file->write_path(), settings, drawn, why)) {
+            return fail(course_file->named(why));
         }
     }
-    output_sink map_file;
-    if (map_plot) {
-        if (!map_file.open_file(series.map_plot_path, why) || !map_file.close(why)) return fail(why);
-        if (!write_spectral_map_plot(map_file.write_path(), settings, gathered, why)) {
-            return fail(map_file.named(why));
+    if (map_file != nullptr) {
+        if (!map_file->close(why)) return fail(why);
+        if (!write_spectral_map_plot(map_file->write_path(), settings, gathered, why)) {
+            return fail(map_file->named(why));
         }
     }
-    if (!rows_to_output && !rows.close(why)) return fail(why);
-    if (series.daily && !daily.close(why)) return fail(why);
-    for (output_sink* sink : {&spectra_file, &rows, &course_file, &map_file}) {
-        if (!sink->commit(why)) return fail(why);
-    }
+    if (!outputs.commit(why)) return fail(why);
     if (!messages.empty()) print_messages(app, messages);
     const bool rejected = !data->problems.empty() || messages.size() > (left_out > 0 ? 1u : 0u);
     return rejected ? exit_rejected_input : exit_ok;

@@ -3,6 +3,7 @@
 #include <date/tz.h>
 
 #include "command_line.h"
+#include "products/option_messages.h"
 
 namespace tools {
 
@@ -19,9 +20,7 @@ bool read_time_zone(const std::string& text, time_reference& reference, std::str
         reference.zone_name = text;
         return true;
     } catch (const std::exception&) {
-        why = "--time-zone: '" + text +
-              "' is neither hours east of Greenwich (such as 1 or -5.5) nor a time-zone name (such as "
-              "Europe/Zurich or America/New_York)";
+        why = time_zone_text_message(text);
         return false;
     }
 }

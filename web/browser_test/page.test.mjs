@@ -179,6 +179,11 @@ test('a rejected input is marked at its field with the command\'s message', asyn
     [{ ozone: '-3' }, 'ozone', ['--ozone', '-3']],
     [{ reflectance: '2' }, 'reflectance', ['--reflectance', '2']],
     [{ reflectance: '0.3=0.1,0.2=0.1' }, 'reflectance', ['--reflectance', '0.3=0.1,0.2=0.1']],
+    [{ reflectance: '0.3=0.1,0.7=0.1,0.8=0.1,1.3=0.1,2.5=0.1,far=0.1' }, 'reflectance',
+      ['--reflectance', '0.3=0.1,0.7=0.1,0.8=0.1,1.3=0.1,2.5=0.1,far=0.1']],
+    [{ reflectance: '0.3=0.1,0.8=0.1,0.7=0.1,1.3=0.1,2.5=0.1,4.0=0.1' }, 'reflectance',
+      ['--reflectance', '0.3=0.1,0.8=0.1,0.7=0.1,1.3=0.1,2.5=0.1,4.0=0.1']],
+    [{ elevation: 'high' }, 'elevation', ['--elevation', 'high']],
   ];
   for (const [fields, name, args] of rejected) {
     await setInputs({ ...defaults, ...fields }, 'rejected');
@@ -194,6 +199,24 @@ test('a rejected input is marked at its field with the command\'s message', asyn
   }
   await setInputs(defaults);
   assert.equal(await text('label[data-field="latitude"] output.message'), '');
+});
+
+test('the form shows the accepted ranges the command\'s help gives', async (t) => {
+  const shown = await page.evaluate(() => Array.from(document.querySelectorAll('span[data-range]'),
+    (span) => [span.dataset.range, span.textContent]));
+  assert.ok(shown.length >= 10);
+  for (const [, range] of shown) assert.match(range, /^-?\d+(\.\d+)?\.\.-?\d+(\.\d+)?$/);
+  if (!existsSync(marluxCommand)) return t.skip(`no native build at ${nativeDir}`);
+  const help = marlux(['--help']).stdout;
+  const options = { latitude: '--latitude', longitude: '--longitude', time_zone_offset: '--time-zone', year: '--time',
+    pressure: '--pressure', elevation: '--elevation', temperature: '--temperature', tilt: '--tilt',
+    aspect: '--aspect', aerosol_depth: '--aerosol-depth', water_vapour: '--water' };
+  for (const [key, range] of shown) {
+    const from = help.search(new RegExp(`[ ,]${options[key]}[ ,]`));
+    assert.ok(from >= 0, key);
+    const said = /\((?:years )?(-?[\d.]+\.\.-?[\d.]+)/.exec(help.slice(from));
+    assert.equal(range, said[1], key);
+  }
 });
 
 test('the CSV download holds the command\'s 122 rows', async (t) => {

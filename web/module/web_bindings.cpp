@@ -1,12 +1,14 @@
 // The functions the JavaScript package calls in the WebAssembly module: the
-// batch loops over the two exports, the broadband totals, the day's events,
-// the messages for a status, the reading of an instant, and fixed-point
-// numbers as the summaries write them.
+// batch loops over the two exports, and the derived products' broadband
+// totals, day's events, messages for a status and for refused option values,
+// table of limits, reading of an instant and of a ground reflectance, and
+// fixed-point numbers as the summaries write them.
 //
 // Every input column is a pointer and a step: step 1 reads one value per
 // element, step 0 the same value for every element (a broadcast scalar).
 // Nothing here keeps state between calls but the text of the last message,
 // which the caller copies out before the next call.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -24,8 +26,13 @@
 #include "products/capped_sun.h"
 #include "products/civil_time.h"
 #include "products/input_checks.h"
+#include "products/input_limits.h"
 #include "products/input_messages.h"
+#include "products/model_tables.h"
+#include "products/option_messages.h"
 #include "products/solar_events.h"
+#include "products/standard_atmosphere.h"
+#include "products/time_reference.h"
 
 namespace {
 
@@ -68,28 +75,48 @@ std::string joined(const std::vector<std::string>& lines) {
 // The site and instant as the messages quote them: `site` holds latitude,
 // longitude, time zone, pressure, temperature; `time` the six parts shown.
 tools::quoted_inputs quoted_site(const float site[5], const int32_t time[6]) {
-    tools::quoted_inputs s;
-    s.latitude = site[0];
-    s.longitude = site[1];
-    s.time_zone = site[2];
-    s.pressure = site[3];
-    s.temperature = site[4];
-    s.time = tools::civil_time{time[0], time[1], time[2], time[3], time[4], time[5]};
-    return s;
+    tools::quoted_inputs q;
+    q.latitude = site[0];
+    q.longitude = site[1];
+    q.time_zone = site[2];
+    q.pressure = site[3];
+    q.temperature = site[4];
+    q.time = tools::civil_time{time[0], time[1], time[2], time[3], time[4], time[5]};
+    return q;
 }
 
-// The libraries' inputs for `site` (as quoted_site takes it) at `time`, the
-// instant as they receive it.
-tools::position_inputs library_inputs(const float site[5], const int32_t time[6]) {
-    tools::position_inputs in;
-    in.location[0] = site[0];
-    in.location[1] = site[1];
-    in.location[2] = site[2];
-    for (int k = 0; k < 6; ++k) in.date_time[k] = time[k];
-    in.weather[0] = site[3];
-    in.weather[1] = site[4];
-    return in;
+// 0: the commands' words (--latitude), 1: the Python package's (latitude=).
+tools::front_end front_end_of(int32_t who) {
+    return who == 0 ? tools::front_end::command : tools::front_end::python;
 }
+
+// JSON text of a plain string (the tables hold ASCII).
+std::string json_text(const char* text) {
+    std::string out = "\"";
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c == '"' || *c == '\\') out += '\\';
+        out += *c;
+    }
+    return out + "\"";
+}
+
+std::string json_number(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+// A number as a front end reads it: the package's reader (decimal notation,
+// finite and within the range of a float), which the standard library of
+// this build cannot give (it has no floating-point from_chars).
+EM_JS(int, package_read_decimal, (const char* text, float* value), {
+    const read = Module['readDecimal'](UTF8ToString(text));
+    if (read === null) return 0;
+    HEAPF32[value >> 2] = read;
+    return 1;
+});
+
+bool read_decimal(const std::string& text, float& value) { return package_read_decimal(text.c_str(), &value) != 0; }
 
 }  // namespace
 
@@ -181,18 +208,25 @@ EMSCRIPTEN_KEEPALIVE void web_broadband_totals(int32_t rows, const float* axis, 
 // Returns the engine's status for the day's noon.
 EMSCRIPTEN_KEEPALIVE int32_t web_solar_day(const float* site, const int32_t* noon, double clock_shift_minutes,
                                            double* out) {
+    tools::position_inputs inputs;
+    inputs.location[0] = site[0];
+    inputs.location[1] = site[1];
+    inputs.location[2] = site[2];
+    for (int k = 0; k < 6; ++k) inputs.date_time[k] = noon[k];
+    inputs.weather[0] = site[3];
+    inputs.weather[1] = site[4];
     const tools::civil_time date{noon[0], noon[1], noon[2], 0, 0, 0};
-    const tools::solar_day day = tools::compute_solar_day(library_inputs(site, noon), clock_shift_minutes, date);
+    const tools::solar_day day = tools::compute_solar_day(inputs, clock_shift_minutes, date);
+    for (int k = 0; k < 7; ++k) out[k] = 0.0;
+    if (day.status != 0) return day.status;
     out[0] = day.sunrise_minutes;
     out[1] = day.sunset_minutes;
     out[2] = day.noon_minutes;
     out[3] = day.day_length_hours;
     out[4] = static_cast<double>(day.equation_of_time);
     out[5] = static_cast<double>(day.declination);
-    out[6] = day.sun == tools::solar_day::kind::never_rises  ? 1.0
-             : day.sun == tools::solar_day::kind::never_sets ? 2.0
-                                                             : 0.0;
-    return day.status;
+    out[6] = day.sun == tools::solar_day::kind::never_rises ? 1.0 : day.sun == tools::solar_day::kind::never_sets ? 2.0 : 0.0;
+    return 0;
 }
 
 // The zenith angle the libraries return for a sun held 9 degrees below the
@@ -203,42 +237,117 @@ EMSCRIPTEN_KEEPALIVE float web_capped_zenith(float pressure, float temperature) 
 
 EMSCRIPTEN_KEEPALIVE const char* web_capped_sentence() { return tools::capped_sun_sentence; }
 
-// The kestrum command's lines for a status, one per line: `site` and `time`
-// as quoted_site takes them, `time_option` the text naming the instant.
+// The lines for a kestrum status, one per line, in the words of front end
+// `who` (front_end_of): `site` and `time` as quoted_site takes them,
+// `time_argument` the text naming the instant ("--time 2026-06-21T13:00",
+// "time=2026-06-21T13:00").
 EMSCRIPTEN_KEEPALIVE const char* web_position_messages(int32_t status, const float* site, const int32_t* time,
-                                                       const char* time_option) {
-    return hand_out(joined(
-        tools::position_status_lines(status, quoted_site(site, time), tools::front_end::command, time_option)));
+                                                       int32_t who, const char* time_argument) {
+    return hand_out(
+        joined(tools::position_status_lines(status, quoted_site(site, time), front_end_of(who), time_argument)));
 }
 
-// The marlux command's lines: every rejected input at once. `model`: units
-// (as a float), aerosol depth, water, asymmetry, tilt, aspect. With a status
-// of the model's own checks, the engine's view of the site, instant
-// (`library_time`, as the libraries receive it) and surface comes from the
-// engine's check of them.
+// The lines for a marlux status: every rejected input at once, the model's
+// judged on the inputs the library received (`library_time`, the site's time zone and
+// weather, `model`: units as a float, aerosol depth, water, asymmetry, tilt,
+// aspect), quoting the instant as shown (`time`).
 EMSCRIPTEN_KEEPALIVE const char* web_spectral_messages(int32_t status, const float* site, const int32_t* time,
-                                                       const int32_t* library_time, const float* model,
-                                                       const char* time_option) {
-    tools::quoted_inputs values = quoted_site(site, time);
-    values.model = {static_cast<int32_t>(model[0]), model[1], model[2], model[3], model[4], model[5]};
-    tools::spectral_inputs judged;
-    judged.units = values.model.units;
-    judged.atmosphere[1] = values.model.asymmetry;
-    judged.atmosphere[3] = values.model.aerosol_depth;
-    judged.atmosphere[4] = values.model.water_vapour;
-    tools::spectral_verdict verdict;
-    verdict.model = tools::model_rejections(judged);
-    verdict.engine = status > 0 ? status
-                     : status < 0
-                         ? tools::spectral_engine_check(library_inputs(site, library_time), values.model.tilt,
-                                                        values.model.aspect)
-                         : 0;
-    std::vector<std::string> lines = tools::spectral_verdict_lines(verdict, values, tools::front_end::command,
-                                                                   time_option);
-    if (lines.empty() && status != 0) {
-        lines.push_back("the spectral library failed with status " + std::to_string(status));
+                                                       const int32_t* library_time, const float* model, int32_t who,
+                                                       const char* time_argument) {
+    if (status == 0) return hand_out("");
+    tools::quoted_inputs quoted = quoted_site(site, time);
+    quoted.model.units = static_cast<int32_t>(model[0]);
+    quoted.model.aerosol_depth = model[1];
+    quoted.model.water_vapour = model[2];
+    quoted.model.asymmetry = model[3];
+    quoted.model.tilt = model[4];
+    quoted.model.aspect = model[5];
+    tools::spectral_inputs inputs;
+    inputs.units = quoted.model.units;
+    inputs.position.location[0] = site[0];
+    inputs.position.location[1] = site[1];
+    inputs.position.location[2] = site[2];
+    for (int k = 0; k < 6; ++k) inputs.position.date_time[k] = library_time[k];
+    inputs.position.weather[0] = site[3];
+    inputs.position.weather[1] = site[4];
+    inputs.surface[0] = quoted.model.tilt;
+    inputs.surface[1] = quoted.model.aspect;
+    inputs.atmosphere[1] = quoted.model.asymmetry;
+    inputs.atmosphere[3] = quoted.model.aerosol_depth;
+    inputs.atmosphere[4] = quoted.model.water_vapour;
+    // A mask of the engine names its inputs; a status of the model's own
+    // checks stops the library before the engine, whose verdict is then made
+    // here.
+    if (status > 0) {
+        return hand_out(joined(tools::spectral_status_lines(status, quoted, front_end_of(who), time_argument)));
     }
+    const tools::spectral_verdict verdict = tools::check_spectral_inputs(inputs);
+    std::vector<std::string> lines = tools::spectral_verdict_lines(verdict, quoted, front_end_of(who), time_argument);
+    if (lines.empty()) lines = tools::spectral_status_lines(status, quoted, front_end_of(who), time_argument);
     return hand_out(joined(lines));
+}
+
+// The tables a front end shows: the limits of the inputs the libraries check
+// (in message order, with each end of a message and the argument of each
+// front end), the elevations and time-zone offsets (hours) the front ends
+// accept, and the
+// wavelengths of the model's built-in ground reflectance. JSON.
+EMSCRIPTEN_KEEPALIVE const char* web_tables() {
+    std::string out = "{\"limits\":[";
+    bool first = true;
+    for (const tools::input_limit& limit : tools::input_limits()) {
+        if (!first) out += ',';
+        first = false;
+        const char* option = tools::argument_name(limit, tools::front_end::command);
+        const char* keyword = tools::argument_name(limit, tools::front_end::python);
+        out += "{\"what\":" + json_text(limit.what) + ",\"field\":" + json_text(tools::field_name(limit.field)) +
+               ",\"checked_by\":" + json_text(limit.checked_by == tools::input_limit::source::model ? "model" : "engine") +
+               ",\"bit\":" + json_number(limit.bit) + ",\"low\":" + json_number(limit.low) +
+               ",\"high\":" + json_number(limit.high) + ",\"open\":" + (limit.open ? "true" : "false") +
+               ",\"unit\":" + json_text(limit.unit) + ",\"range\":" + json_text(tools::accepted_range(limit.field).c_str()) +
+               ",\"verdict\":" + json_text(tools::verdict_text(limit).c_str()) +
+               ",\"option\":" + (option == nullptr ? std::string("null") : json_text(option)) +
+               ",\"keyword\":" + (keyword == nullptr ? std::string("null") : json_text(keyword)) + "}";
+    }
+    out += "],\"elevation\":[" + json_number(tools::lowest_elevation) + "," + json_number(tools::highest_elevation) +
+           "],\"time_zone\":[" + json_number(-tools::max_time_zone_hours) + "," +
+           json_number(tools::max_time_zone_hours) + "],\"reflectance_wavelengths\":[";
+    const float* wavelengths = tools::reflectance_table_wavelengths();
+    for (int i = 0; i < 6; ++i) out += (i == 0 ? "" : ",") + json_number(static_cast<double>(wavelengths[i]));
+    return hand_out(out + "]}");
+}
+
+// A front end's words for a refused option value: 0 a number that cannot be
+// read (`what` names the option), 1 a time zone that is neither hours nor a
+// zone's name, 2 a time zone beyond any on Earth, 3 an elevation outside the
+// standard atmosphere's range (`value`), 4 an ozone column that cannot be read.
+EMSCRIPTEN_KEEPALIVE const char* web_option_message(int32_t kind, const char* what, const char* text, float value) {
+    switch (kind) {
+        case 0: return hand_out(tools::not_a_number_message(what, text));
+        case 1: return hand_out(tools::time_zone_text_message(text));
+        case 2: return hand_out(tools::time_zone_range_message(text));
+        case 3: return hand_out(tools::elevation_range_message(value));
+        case 4: return hand_out(tools::ozone_text_message(text));
+        default: break;
+    }
+    return hand_out("");
+}
+
+// Reads a ground reflectance given as `count` items of a comma-separated list
+// (`items`: the texts, each ended by a NUL) into the export's twelve values
+// at `ground`; "" on success, otherwise what the commands say is wrong.
+EMSCRIPTEN_KEEPALIVE const char* web_read_reflectance(int32_t count, const char* items, float* ground) {
+    std::vector<std::string> list;
+    for (int32_t i = 0; i < count; ++i) {
+        list.emplace_back(items);
+        items += list.back().size() + 1;
+    }
+    std::array<float, 12> read{};
+    read[0] = -1.0f;
+    std::string why;
+    if (!tools::read_reflectance(list, read_decimal, read, why)) return hand_out(why);
+    std::memcpy(ground, read.data(), sizeof read);
+    return hand_out("");
 }
 
 // `value` with `decimals` digits after the point, as the summaries write it
@@ -256,11 +365,13 @@ EMSCRIPTEN_KEEPALIVE const char* web_general(double value) {
     return hand_out(text);
 }
 
+// The spectral axis marlux writes in unit system `units`, written at `axis`
+// (122 values); 0, leaving it alone, for a code of no unit system.
+EMSCRIPTEN_KEEPALIVE int32_t web_band_axis(int32_t units, float* axis) { return tools::band_axis(units, axis) ? 1 : 0; }
+
 // The standard atmosphere's pressure at `elevation` metres, mbar, as the
-// commands take it for --elevation: 1013.25 (1 - 2.25577e-5 h)^5.25588.
-EMSCRIPTEN_KEEPALIVE float web_standard_pressure(float elevation) {
-    return static_cast<float>(1013.25 * std::pow(1.0 - 2.25577e-5 * static_cast<double>(elevation), 5.25588));
-}
+// commands take it for --elevation.
+EMSCRIPTEN_KEEPALIVE float web_standard_pressure(float elevation) { return tools::standard_pressure(elevation); }
 
 // Reads an instant "YYYY-MM-DDTHH:MM[:SS]" into six parts; "" on success,
 // otherwise what the commands say is wrong with it.

@@ -21,21 +21,19 @@ const OPTIONS = {
 };
 const FIELD_OF_OPTION = Object.fromEntries(Object.entries(OPTIONS).map(([k, v]) => [v, k]));
 
-const REFLECTANCE_HELP = 'give one value for all wavelengths (such as 0.25) or six wavelength=value pairs in '
-  + 'ascending wavelength (such as 0.3=0.05,0.7=0.08,0.8=0.3,1.3=0.35,2.5=0.2,4.0=0.1)';
+// The accepted ranges the form shows, from the libraries' table of limits
+// and the ranges the front ends accept beyond it.
+function showRanges() {
+  const ranges = Object.fromEntries(sky.LIMITS.filter((l) => l.range !== '').map((l) => [l.field, l.range]));
+  ranges.elevation = sky.ELEVATION_RANGE.join('..');
+  ranges.time_zone_offset = sky.TIME_ZONE_RANGE.join('..');
+  for (const span of document.querySelectorAll('span[data-range]')) span.textContent = ranges[span.dataset.range];
+}
 
 // ---------------------------------------------------------------------------
 // Reading the form, with the commands' words for what cannot be read.
 
-function decimal(text) {
-  if (!/^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(text.trim())) return null;
-  const value = Number(text);
-  return Number.isFinite(Math.fround(value)) ? value : null;
-}
-
-function notANumber(option, text) {
-  return `${option}: '${text}' is not a number (decimal notation, finite and within the range of a float)`;
-}
+const decimal = (text) => sky.readDecimal(text.trim());
 
 function zoneOffsetMinutes(zone, ms) {
   // The zone's offset from UTC at the instant, minutes, from the browser's zone rules.
@@ -64,7 +62,7 @@ function readForm() {
   for (const name of ['latitude', 'longitude', 'pressure', 'temperature', 'tilt', 'aspect', 'aerosol_depth',
     'angstrom', 'asymmetry', 'water']) {
     const value = decimal(text(name));
-    if (value === null) errors[name] = notANumber(OPTIONS[name], text(name));
+    if (value === null) errors[name] = sky.notANumberMessage(OPTIONS[name], text(name));
     v[name] = value;
   }
   v.tracking = field('tracking').checked;
@@ -76,10 +74,9 @@ function readForm() {
   v.elevation = null;
   if (elevation !== '') {
     v.elevation = decimal(elevation);
-    if (v.elevation === null) errors.elevation = notANumber('--elevation', elevation);
-    else if (!(v.elevation >= -500 && v.elevation <= 11000)) {
-      errors.elevation = `elevation (--elevation) ${sky.general(Math.fround(v.elevation))} is outside the accepted range -500..11000 m`;
-    }
+    const [lowest, highest] = sky.ELEVATION_RANGE;
+    if (v.elevation === null) errors.elevation = sky.notANumberMessage('--elevation', elevation);
+    else if (!(v.elevation >= lowest && v.elevation <= highest)) errors.elevation = sky.elevationRangeMessage(v.elevation);
   }
 
   const zone = text('time_zone');
@@ -87,14 +84,12 @@ function readForm() {
   if (hours !== null) {
     v.zone = null;
     v.hours = Math.fround(hours);
-    if (!(Math.abs(v.hours) <= 14)) {
-      errors.time_zone = `time zone (--time-zone) ${sky.general(v.hours)} is outside the accepted range -14..14 hours`;
-    }
+    const [lowest, highest] = sky.TIME_ZONE_RANGE;
+    if (!(v.hours >= lowest && v.hours <= highest)) errors.time_zone = sky.timeZoneRangeMessage(zone);
   } else if (isZone(zone)) {
     v.zone = zone;
   } else {
-    errors.time_zone = `--time-zone: '${zone}' is neither hours east of Greenwich (such as 1 or -5.5) nor a `
-      + 'time-zone name (such as Europe/Zurich or America/New_York)';
+    errors.time_zone = sky.timeZoneTextMessage(zone);
   }
 
   v.time_text = text('time');
@@ -107,9 +102,7 @@ function readForm() {
     v.ozone = null;
   } else {
     const value = decimal(ozone);
-    if (value === null || value < 0) {
-      errors.ozone = `--ozone takes a column in atm-cm (0 or more, such as 0.32) or the word 'estimate', not '${ozone}'`;
-    }
+    if (value === null || value < 0) errors.ozone = sky.ozoneTextMessage(ozone);
     v.ozone = value;
   }
 
@@ -117,24 +110,9 @@ function readForm() {
   v.reflectance_wavelength = null;
   const ground = text('reflectance');
   if (ground !== '' && ground !== 'built-in') {
-    const pairs = ground.split(',').map((p) => p.trim());
-    if (pairs.length === 1 && !pairs[0].includes('=')) {
-      const value = decimal(pairs[0]);
-      if (value === null || !(value >= 0 && value <= 1)) {
-        errors.reflectance = `--reflectance: reflectance ${pairs[0]} lies outside 0..1; ${REFLECTANCE_HELP}`;
-      }
-      v.reflectance = value;
-    } else if (pairs.length !== 6) {
-      errors.reflectance = `--reflectance: ${pairs.length} pairs were given, not six; ${REFLECTANCE_HELP}`;
-    } else {
-      const read = pairs.map((p) => p.split('=').map((x) => decimal(x)));
-      if (read.some((p) => p.length !== 2 || p[0] === null || p[1] === null)) {
-        errors.reflectance = `--reflectance: '${ground}' is not six wavelength=value pairs; ${REFLECTANCE_HELP}`;
-      } else {
-        v.reflectance_wavelength = read.map((p) => p[0]);
-        v.reflectance = read.map((p) => p[1]);
-      }
-    }
+    const read = sky.readReflectance(ground);
+    if (read.error) errors.reflectance = read.error;
+    else ({ reflectance: v.reflectance, reflectance_wavelength: v.reflectance_wavelength } = read);
   }
   return { v, errors };
 }
@@ -197,9 +175,11 @@ function showErrors(errors) {
 // Each of the libraries' lines to the field of the option it names.
 function placeMessages(lines, v) {
   const errors = {};
+  const unnamed = sky.LIMITS.filter((l) => l.option === '' && l.keyword !== '');
   for (const line of lines) {
     const option = /\((--[a-z-]+)/.exec(line);
-    let name = option ? FIELD_OF_OPTION[option[1]] : line.startsWith('unit system') ? 'units' : 'status';
+    const quoted = unnamed.find((l) => line.startsWith(`${l.what} `));
+    let name = option ? FIELD_OF_OPTION[option[1]] : quoted ? quoted.keyword : 'status';
     if (name === 'pressure' && v.elevation !== null) name = 'elevation';
     errors[name] = errors[name] ? `${errors[name]}\n${line}` : line;
   }
@@ -306,7 +286,7 @@ function summaryText(result, totals, v, pressure, instant) {
 
 function eventsText(v, instant) {
   const day = sky.solarDay({ latitude: v.latitude, longitude: v.longitude, time_zone: instant.shownOffsetMinutes / 60,
-    date: v.time_text.slice(0, 10), pressure: v.pressure, temperature: v.temperature });
+    date: v.time_text.slice(0, 10), pressure: v.pressure, temperature: v.temperature }, { frontEnd: 'command' });
   if (day.status !== 0) return day.message;
   const f = (value, digits) => sky.fixed(value, digits);
   const lines = [`The sun at ${describeSite(v)} on ${day.date} (${instant.clock})`];
@@ -392,7 +372,9 @@ function compute() {
     time: instant.shifted ? instant.parts : v.time_text };
   const result = sky.spectrum({ ...inputs, units: v.units });
   if (result.status[0] !== 0) {
-    showErrors(placeMessages(result.messages[0].split('\n'), v));
+    const message = sky.spectrumStatusMessage(result.status[0],
+      { ...inputs, units: v.units, tilt: v.tracking ? -1 : v.tilt }, { frontEnd: 'command' });
+    showErrors(placeMessages(message.split('\n'), v));
     setCsv(null);
     results.dataset.state = 'rejected';
     return;
@@ -415,5 +397,6 @@ form.addEventListener('submit', (event) => {
 });
 form.addEventListener('change', () => compute());
 window.addEventListener('hashchange', () => { loadPermalink(); compute(); });
+showRanges();
 loadPermalink();
 compute();

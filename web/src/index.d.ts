@@ -117,9 +117,38 @@ export const CAPPED_SUN_SENTENCE: string;
 export function sunPosition(inputs: PositionInputs): SunPosition;
 export function spectrum(inputs: SpectrumInputs): Spectrum;
 export function broadband(result: Spectrum): BroadbandTotals;
-export function solarDay(inputs: SolarDayInputs): SolarDay;
-export function statusMessage(status: number, inputs?: Partial<PositionInputs>): string;
-export function spectrumStatusMessage(status: number, inputs?: Partial<SpectrumInputs>): string;
+/** Whose words a message is in: the Python package's (the default) or the commands'. */
+export interface MessageOptions {
+  frontEnd?: 'python' | 'command';
+}
+export function solarDay(inputs: SolarDayInputs, options?: MessageOptions): SolarDay;
+export function statusMessage(status: number, inputs?: Partial<PositionInputs>, options?: MessageOptions): string;
+export function spectrumStatusMessage(status: number, inputs?: Partial<SpectrumInputs>, options?: MessageOptions): string;
+export interface InputLimit {
+  what: string;
+  field: string;
+  checked_by: 'engine' | 'model';
+  bit: number;
+  low: number;
+  high: number;
+  open: boolean;
+  unit: string;
+  range: string;
+  verdict: string;
+  option: string | null;
+  keyword: string | null;
+}
+export const LIMITS: ReadonlyArray<Readonly<InputLimit>>;
+export const ELEVATION_RANGE: readonly [number, number];
+export const TIME_ZONE_RANGE: readonly [number, number];
+export function readDecimal(text: string): number | null;
+export function notANumberMessage(what: string, text: string): string;
+export function timeZoneTextMessage(text: string): string;
+export function timeZoneRangeMessage(text: string): string;
+export function elevationRangeMessage(elevation: number): string;
+export function ozoneTextMessage(text: string): string;
+export function readReflectance(text: string):
+  { reflectance: number[]; reflectance_wavelength: number[] } | { error: string };
 export function clockText(minutes: number): string;
 export function libraryTimeZone(hours: number): [number, number];
 export function instantAfter(parts: ArrayLike<number>, seconds: number): number[];
@@ -128,5 +157,6 @@ export function fixed(value: number, decimals: number): string;
 export function floatText(value: number): string;
 export function cappedZenith(pressure?: number, temperature?: number): number;
 export function memoryBytes(): number;
+export function bandAxis(units?: UnitName | number): Float32Array;
 export function standardPressure(elevation: number): number;
 export function general(value: number): string;

@@ -12,6 +12,37 @@
 import createKestrumModule from './kestrum_web.mjs';
 
 const wasm = await createKestrumModule();
+// The module reads the numbers of an option's text (a ground reflectance's
+// pairs) with the package's reader.
+wasm.readDecimal = readDecimal;
+
+// The derived library's tables, as the module hands them out.
+const TABLES = JSON.parse(wasm.UTF8ToString(wasm._web_tables()));
+
+function frozen(value) {
+  if (value !== null && typeof value === 'object') {
+    for (const v of Object.values(value)) frozen(v);
+    Object.freeze(value);
+  }
+  return value;
+}
+
+/**
+ * The inputs the libraries check, in the order their messages come: what
+ * each is (`what`), the value a message quotes (`field`), the accepted range
+ * (`low`, `high`, `open` for bounds excluded, `unit`, `range` as help texts
+ * give it), the end of a message about it (`verdict`), and the argument that
+ * sets it in the commands (`option`) and in this package and the Python one
+ * (`keyword`); both null for a part of the instant, "" where no front end
+ * sets it.
+ */
+export const LIMITS = frozen(TABLES.limits);
+
+/** The elevations accepted instead of a pressure, m: [lowest, highest]. */
+export const ELEVATION_RANGE = frozen(TABLES.elevation);
+
+/** The time-zone offsets accepted, hours east of Greenwich: [lowest, highest]. */
+export const TIME_ZONE_RANGE = frozen(TABLES.time_zone);
 
 export const BANDS = 122;
 export const UNITS = Object.freeze({ energy: 1, photons: 2, 'photon-energy': 3 });
@@ -22,8 +53,9 @@ export const DEFAULT_TEMPERATURE = 25.0;
 export const DEFAULT_AEROSOL_DEPTH = 0.08;
 export const DEFAULT_WATER = 2.0;
 
-// The wavelengths at which one reflectance value is given to the library.
-const REFLECTANCE_WAVELENGTHS = [0.3, 0.7, 0.8, 1.3, 2.5, 4.0];
+// The wavelengths at which one reflectance value is given to the library:
+// those of its built-in table.
+const REFLECTANCE_WAVELENGTHS = Float32Array.from(TABLES.reflectance_wavelengths);
 
 // ---------------------------------------------------------------------------
 // Memory of the module: every block taken for a call is given back after it.
@@ -378,47 +410,67 @@ function required(inputs, snake, camel) {
 }
 
 // ---------------------------------------------------------------------------
-// Messages, from the commands' own texts in the module.
+// Messages, from the derived library's table of limits in the module: in the
+// words of the Python package (latitude=95 ...) unless the commands' are
+// asked for (latitude (--latitude) 95 ...).
 
-function timeOptionText(instant) {
-  return instant && instant.text ? `--time ${instant.text}` : '--time';
+const FRONT_ENDS = Object.freeze({ command: 0, python: 1 });
+
+function frontEndCode(frontEnd = 'python') {
+  if (!(frontEnd in FRONT_ENDS)) {
+    throw new RangeError(`frontEnd must be one of ${Object.keys(FRONT_ENDS).map((k) => `'${k}'`).join(', ')}, `
+      + `not '${frontEnd}'`);
+  }
+  return FRONT_ENDS[frontEnd];
 }
 
-function positionMessage(status, site, instant, optionText = timeOptionText(instant)) {
+// What names the instant in a message: the command's option with the text
+// given, or the keyword with it.
+function timeArgument(instant, who, name = 'time') {
+  const text = instant && instant.text ? instant.text : null;
+  if (who === FRONT_ENDS.command) return text === null ? `--${name}` : `--${name} ${text}`;
+  return text === null ? name : `${name}=${text}`;
+}
+
+function positionMessage(status, site, instant, who, argument = timeArgument(instant, who)) {
   if (status === 0) return '';
   return withArena((arena) => {
-    const text = wasm._web_position_messages(status, arena.floats(site), arena.ints(instant.parts),
-      arena.text(optionText));
+    const text = wasm._web_position_messages(status, arena.floats(site), arena.ints(instant.parts), who,
+      arena.text(argument));
     return wasm.UTF8ToString(text);
   });
 }
 
-function spectralMessage(status, site, instant, libraryTime, model) {
+function spectralMessage(status, site, instant, libraryTime, model, who) {
   if (status === 0) return '';
   return withArena((arena) => {
     const text = wasm._web_spectral_messages(status, arena.floats(site), arena.ints(instant.parts),
-      arena.ints(libraryTime), arena.floats(model), arena.text(timeOptionText(instant)));
+      arena.ints(libraryTime), arena.floats(model), who, arena.text(timeArgument(instant, who)));
     return wasm.UTF8ToString(text);
   });
 }
 
 /**
- * The message the kestrum command prints for a status of the kestrum export
- * (without its "kestrum: " prefix), for one element's inputs; "" for 0.
+ * The message for a status of the kestrum export, for one element's inputs;
+ * "" for 0. In the Python package's words, or the kestrum command's (without
+ * its "kestrum: " prefix) with `{ frontEnd: 'command' }`.
  */
-export function statusMessage(status, inputs = {}) {
+export function statusMessage(status, inputs = {}, { frontEnd = 'python' } = {}) {
+  const who = frontEndCode(frontEnd);
   const site = [option(inputs, 'latitude', null, NaN), option(inputs, 'longitude', null, NaN),
     option(inputs, 'time_zone', 'timeZone', NaN), option(inputs, 'pressure', null, NaN),
     option(inputs, 'temperature', null, NaN)];
   const time = inputs.time === undefined ? null : readTime(inputs.time).instants[0];
-  return positionMessage(status | 0, site, time ?? { parts: [0, 0, 0, 0, 0, 0], text: null });
+  return positionMessage(status | 0, site, time ?? { parts: [0, 0, 0, 0, 0, 0], text: null }, who);
 }
 
 /**
- * The message the marlux command prints for a status of the marlux export,
- * naming every rejected input at once; "" for 0.
+ * The message for a status of the marlux export, naming every rejected input
+ * at once; "" for 0. In the Python package's words, or the marlux command's
+ * with `{ frontEnd: 'command' }`.
  */
-export function spectrumStatusMessage(status, inputs = {}) {
+export function spectrumStatusMessage(status, inputs = {}, { frontEnd = 'python' } = {}) {
+  const who = frontEndCode(frontEnd);
   const hours = option(inputs, 'time_zone', 'timeZone', NaN);
   const site = [option(inputs, 'latitude', null, NaN), option(inputs, 'longitude', null, NaN), hours,
     option(inputs, 'pressure', null, DEFAULT_PRESSURE), option(inputs, 'temperature', null, DEFAULT_TEMPERATURE)];
@@ -428,7 +480,71 @@ export function spectrumStatusMessage(status, inputs = {}) {
   const model = [units, option(inputs, 'aerosol_depth', 'aerosolDepth', DEFAULT_AEROSOL_DEPTH),
     option(inputs, 'water', null, DEFAULT_WATER), option(inputs, 'asymmetry', null, -1),
     option(inputs, 'tilt', null, 0), option(inputs, 'aspect', null, 180)];
-  return spectralMessage(status | 0, site, time.instants[0], libraryParts(time, 0, hours), model);
+  return spectralMessage(status | 0, site, time.instants[0], libraryParts(time, 0, hours), model, who);
+}
+
+// ---------------------------------------------------------------------------
+// Option values read from text, with the commands' words for what is refused.
+
+/**
+ * A number written as the commands read one: decimal notation (an optional
+ * sign, digits with an optional point, an optional exponent), finite as a
+ * float32; null for any other text.
+ */
+export function readDecimal(text) {
+  const trimmed = String(text);
+  if (!/^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(trimmed)) return null;
+  const value = Math.fround(Number(trimmed));
+  return Number.isFinite(value) ? value : null;
+}
+
+function optionMessage(kind, what, text, value = 0) {
+  return withArena((arena) => wasm.UTF8ToString(wasm._web_option_message(kind, arena.text(what), arena.text(text),
+    value)));
+}
+
+/** "WHAT: 'TEXT' is not a number (...)", as the commands refuse a number. */
+export function notANumberMessage(what, text) {
+  return optionMessage(0, String(what), String(text));
+}
+
+/** The commands' words for a time zone that is neither hours nor a zone's name. */
+export function timeZoneTextMessage(text) {
+  return optionMessage(1, '', String(text));
+}
+
+/** The commands' words for an offset beyond any zone on Earth, quoting its text. */
+export function timeZoneRangeMessage(text) {
+  return optionMessage(2, '', String(text));
+}
+
+/** The commands' words for an elevation outside the accepted range. */
+export function elevationRangeMessage(elevation) {
+  return optionMessage(3, '', '', elevation);
+}
+
+/** The commands' words for an ozone column that is neither a number of 0 or more nor 'estimate'. */
+export function ozoneTextMessage(text) {
+  return optionMessage(4, '', String(text));
+}
+
+/**
+ * A ground reflectance written as the commands take it: one value 0..1 for
+ * all wavelengths, or six wavelength=value pairs in ascending wavelength,
+ * comma-separated (spaces around an item are ignored). { reflectance,
+ * reflectance_wavelength } (six values each)
+ * or { error } with the commands' words.
+ */
+export function readReflectance(text) {
+  const items = String(text).split(',').map((item) => item.trim());
+  return withArena((arena) => {
+    const joined = arena.text(items.join('\0'));
+    const ground = arena.take(48);
+    const why = wasm.UTF8ToString(wasm._web_read_reflectance(items.length, joined, ground));
+    if (why !== '') return { error: why };
+    const values = copyFloats(ground, 12);
+    return { reflectance_wavelength: Array.from(values.subarray(0, 6)), reflectance: Array.from(values.subarray(6)) };
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -465,7 +581,7 @@ export function sunPosition(inputs) {
   });
   out.messages = Array.from(out.status, (status, i) => positionMessage(status,
     [lat.values[pick(lat, i)], lon.values[pick(lon, i)], tz.values[pick(tz, i)], p.values[pick(p, i)],
-      t.values[pick(t, i)]], time.instants[time.instants.length === 1 ? 0 : i]));
+      t.values[pick(t, i)]], time.instants[time.instants.length === 1 ? 0 : i], FRONT_ENDS.python));
   out.shape = shape;
   return out;
 }
@@ -623,11 +739,18 @@ export function spectrum(inputs) {
   });
   const value = (name, i) => get[name].values[pick(get[name], i)];
   out.units = Int32Array.from({ length: n }, (_, i) => value('units', i));
+  // A batch of one unit system has that system's one axis for every element,
+  // a rejected one's included, as the Python package gives it.
+  const code = out.units[0];
+  if (n > 0 && out.units.every((u) => u === code) && code in SPECTRUM_UNITS) {
+    const axis = bandAxis(code);
+    for (let i = 0; i < n; ++i) out.spectral_axis.set(axis, BANDS * i);
+  }
   out.messages = Array.from(out.status, (status, i) => spectralMessage(status,
     [value('latitude', i), value('longitude', i), value('time_zone', i), value('pressure', i), value('temperature', i)],
     get.time.instants[get.time.instants.length === 1 ? 0 : i], dateTime.subarray(6 * i, 6 * i + 6),
     [value('units', i), value('aerosol_depth', i), value('water', i), value('asymmetry', i), value('tilt', i),
-      value('aspect', i)]));
+      value('aspect', i)], FRONT_ENDS.python));
   out.shape = shape;
   return out;
 }
@@ -711,7 +834,8 @@ export function readInstant(text) {
  * of time and the declination, from the position engine's daily steps at
  * noon on the site's clock (time_zone hours east of Greenwich, -14..14).
  */
-export function solarDay(inputs) {
+export function solarDay(inputs, { frontEnd = 'python' } = {}) {
+  const who = frontEndCode(frontEnd);
   const latitude = Math.fround(required(inputs, 'latitude'));
   const longitude = Math.fround(required(inputs, 'longitude'));
   const hours = Math.fround(required(inputs, 'time_zone', 'timeZone'));
@@ -736,7 +860,8 @@ export function solarDay(inputs) {
   const dateText = formatParts([day[0], day[1], day[2], 0, 0, 0]).slice(0, 10);
   return {
     status: result.status,
-    message: positionMessage(result.status, site, { parts: [day[0], day[1], day[2], 12, 0, 0] }, `day ${dateText}`),
+    message: positionMessage(result.status, site, { parts: [day[0], day[1], day[2], 12, 0, 0] }, who,
+      who === FRONT_ENDS.command ? `day ${dateText}` : `date=${dateText}`),
     date: dateText,
     sun: result.status === 0 ? kind : null,
     sunrise_minutes: ordinary ? v[0] : null,
@@ -805,6 +930,19 @@ export function floatText(value) {
 /** The standard atmosphere's pressure at `elevation` metres, mbar, as the commands take it for an elevation. */
 export function standardPressure(elevation) {
   return wasm._web_standard_pressure(elevation);
+}
+
+/**
+ * The spectral axis marlux writes in a unit system (a name of UNITS or its
+ * code): the 122 band wavelengths in um, or their photon energies in eV.
+ */
+export function bandAxis(units = 'energy') {
+  const code = typeof units === 'string' ? UNITS[units] : units;
+  return withArena((arena) => {
+    const at = arena.take(4 * BANDS);
+    if (!wasm._web_band_axis(code | 0, at)) throw new RangeError(`no unit system ${String(units)}`);
+    return copyFloats(at, BANDS);
+  });
 }
 
 /** The size of the module's memory, bytes (it grows, and never shrinks). */

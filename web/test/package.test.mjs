@@ -1,13 +1,20 @@
 // The package's own behaviour: broadcasting, rejected inputs with the
-// commands' messages, the day's events, numbers as the commands write them,
-// and memory handed back. Expected texts are the kestrum and marlux
-// commands' output for the same inputs.
+// Python package's and the commands' messages, option values read as the
+// commands read them, the day's events, numbers as the commands write them,
+// and memory handed back. Expected texts are the Python package's words and
+// the kestrum and marlux commands' output for the same inputs.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 const pkg = await import(process.env.KESTRUM_WEB_PACKAGE ?? '../../build-web/package/index.js');
 
 const site = { latitude: 43.61, longitude: 3.88, time_zone: 1, time: '2026-06-21T13:00' };
+const repository = fileURLToPath(new URL('../..', import.meta.url));
+const marluxCommand = join(process.env.KESTRUM_NATIVE_BUILD || join(repository, 'build'), 'bin/marlux');
 
 test('inputs of one value are broadcast over the others, each element computed alone', () => {
   const tilts = [0, 30, 60];
@@ -46,37 +53,84 @@ test('the ways of giving an instant give the same instant', () => {
   assert.equal(rows.zenith[1], zenith('2026-06-21T14:00'));
 });
 
-// Each rejected input: its status and the marlux command's lines.
+// Each rejected input: its status, the Python package's lines (the
+// package's own) and the marlux command's.
 const rejected = [
-  [{ latitude: 95 }, 0x200, ['latitude (--latitude) 95 is outside the accepted range -90..90 degrees']],
-  [{ time: '2051-01-01T00:00' }, 0x1, ['year (--time 2051-01-01T00:00) 2051 is outside the accepted range 1950..2050']],
+  [{ latitude: 95 }, 0x200, ['latitude=95 is outside the accepted range -90..90 degrees'],
+    ['latitude (--latitude) 95 is outside the accepted range -90..90 degrees']],
+  [{ time: '2051-01-01T00:00' }, 0x1, ['year 2051 of time=2051-01-01T00:00 is outside the accepted range 1950..2050'],
+    ['year (--time 2051-01-01T00:00) 2051 is outside the accepted range 1950..2050']],
   [{ aerosol_depth: 12, latitude: 95, water: 200 }, -2, [
+    'aerosol_depth=12 is outside the accepted range 0..10',
+    'water=200 is outside the accepted range 0..100 cm',
+    'latitude=95 is outside the accepted range -90..90 degrees'], [
     'aerosol optical depth (--aerosol-depth) 12 is outside the accepted range 0..10',
     'precipitable water (--water) 200 is outside the accepted range 0..100 cm',
     'latitude (--latitude) 95 is outside the accepted range -90..90 degrees']],
   [{ asymmetry: 1, tilt: 200, pressure: 3000 }, -4, [
+    'asymmetry=1 is outside the accepted range: strictly between 0 and 1',
+    'pressure=3000 is outside the accepted range 0..2000 mbar',
+    'tilt=200 is outside the accepted range -180..180 degrees'], [
     'aerosol asymmetry factor (--asymmetry) 1 is outside the accepted range: strictly between 0 and 1',
     'pressure (--pressure) 3000 is outside the accepted range 0..2000 mbar',
     'tilt (--tilt) 200 is outside the accepted range -180..180 degrees']],
-  [{ units: 7 }, -1, ['unit system 7 is not one of energy, photons or photon-energy']],
-  [{ temperature: NaN }, 0x800, ['temperature (--temperature) nan is outside the accepted range -100..100 degrees Celsius']],
+  [{ units: 7 }, -1, ['units=7 is not one of energy, photons or photon-energy'],
+    ['unit system 7 is not one of energy, photons or photon-energy']],
+  [{ temperature: NaN }, 0x800, ['temperature=nan is outside the accepted range -100..100 degrees Celsius'],
+    ['temperature (--temperature) nan is outside the accepted range -100..100 degrees Celsius']],
 ];
 
-test('a rejected input gives its status and the command\'s message, never an exception', () => {
-  for (const [change, status, lines] of rejected) {
+test('a rejected input gives its status and every rejected input\'s message, never an exception', () => {
+  for (const [change, status, python, command] of rejected) {
+    const what = JSON.stringify(change);
     const result = pkg.spectrum({ ...site, ...change });
-    assert.equal(result.status[0], status, JSON.stringify(change));
-    assert.equal(result.messages[0], lines.join('\n'), JSON.stringify(change));
+    assert.equal(result.status[0], status, what);
+    assert.equal(result.messages[0], python.join('\n'), what);
     assert.ok(Number.isNaN(result.global[0]) && Number.isNaN(result.zenith[0]));
     assert.equal(result.day_of_year[0], -999);
-    assert.equal(pkg.spectrumStatusMessage(status, { ...site, ...change }), lines.join('\n'));
+    assert.equal(pkg.spectrumStatusMessage(status, { ...site, ...change }), python.join('\n'), what);
+    assert.equal(pkg.spectrumStatusMessage(status, { ...site, ...change }, { frontEnd: 'command' }),
+      command.join('\n'), what);
   }
   // In a batch only the rejected element is marked.
   const batch = pkg.sunPosition({ ...site, latitude: [43.61, 95] });
   assert.deepEqual(Array.from(batch.status), [0, 0x200]);
-  assert.deepEqual(batch.messages, ['', 'latitude (--latitude) 95 is outside the accepted range -90..90 degrees']);
-  assert.equal(pkg.statusMessage(0x200, { latitude: 95 }),
+  assert.deepEqual(batch.messages, ['', 'latitude=95 is outside the accepted range -90..90 degrees']);
+  assert.equal(pkg.statusMessage(0x200, { latitude: 95 }, { frontEnd: 'command' }),
     'latitude (--latitude) 95 is outside the accepted range -90..90 degrees');
+  assert.throws(() => pkg.statusMessage(0x200, { latitude: 95 }, { frontEnd: 'shell' }), RangeError);
+});
+
+// Option values the commands refuse before the libraries see them, and what
+// the package says of the same text.
+const refusedOptions = [
+  [['--reflectance', '0.3=0.1,0.2=0.1'], () => pkg.readReflectance('0.3=0.1,0.2=0.1').error],
+  [['--reflectance', '1.5'], () => pkg.readReflectance('1.5').error],
+  [['--reflectance', '0.3=0.05,0.7=0.08,0.8=0.3,1.3=x,2.5=0.2,4.0=0.1'],
+    () => pkg.readReflectance('0.3=0.05,0.7=0.08,0.8=0.3,1.3=x,2.5=0.2,4.0=0.1').error],
+  [['--reflectance', '0.3=0.05,0.8=0.08,0.7=0.3,1.3=0.3,2.5=0.2,4.0=0.1'],
+    () => pkg.readReflectance('0.3=0.05,0.8=0.08,0.7=0.3,1.3=0.3,2.5=0.2,4.0=0.1').error],
+  [['--ozone', '-1'], () => pkg.ozoneTextMessage('-1')],
+  [['--elevation', '20000'], () => pkg.elevationRangeMessage(20000)],
+  [['--time-zone', '15'], () => pkg.timeZoneRangeMessage('15')],
+  [['--time-zone', 'Mars/Olympus'], () => pkg.timeZoneTextMessage('Mars/Olympus')],
+  [['--latitude', '1e99'], () => (pkg.readDecimal('1e99') === null ? pkg.notANumberMessage('--latitude', '1e99') : '')],
+];
+
+test('option values are refused with the marlux command\'s words', (t) => {
+  if (!existsSync(marluxCommand)) return t.skip(`no native marlux at ${marluxCommand}`);
+  for (const [args, refusal] of refusedOptions) {
+    const run = spawnSync(marluxCommand, args, { encoding: 'utf8' });
+    assert.notEqual(run.status, 0, args.join(' '));
+    assert.equal(`marlux: ${refusal()}`, run.stderr.split('\n')[0], args.join(' '));
+  }
+  // What is read is what the command hands the library: one value at the
+  // wavelengths of the built-in table.
+  const one = pkg.readReflectance('0.25');
+  assert.deepEqual(one.reflectance, [0.25, 0.25, 0.25, 0.25, 0.25, 0.25]);
+  assert.deepEqual(one.reflectance_wavelength, Array.from(Float32Array.of(0.3, 0.7, 0.8, 1.3, 2.5, 4.0)));
+  assert.equal(pkg.readDecimal('3.4e38'), Math.fround(3.4e38));
+  for (const text of ['0x10', '1,5', ' 1', 'inf', '3.5e38', '']) assert.equal(pkg.readDecimal(text), null, text);
 });
 
 // The kestrum command's --events rows for the same days.
@@ -93,8 +147,10 @@ test('the day\'s events are the kestrum command\'s', () => {
     assert.deepEqual([day.sunrise, day.sunset, day.solar_noon, pkg.fixed(day.day_length_h, 4), day.sun], expected,
       JSON.stringify(change));
   }
-  const bad = pkg.solarDay({ ...site, date: '2051-06-21' });
-  assert.equal(bad.message, 'year (day 2051-06-21) 2051 is outside the accepted range 1950..2050');
+  assert.equal(pkg.solarDay({ ...site, date: '2051-06-21' }).message,
+    'year 2051 of date=2051-06-21 is outside the accepted range 1950..2050');
+  assert.equal(pkg.solarDay({ ...site, date: '2051-06-21' }, { frontEnd: 'command' }).message,
+    'year (day 2051-06-21) 2051 is outside the accepted range 1950..2050');
 });
 
 test('numbers are written as the commands write them', () => {
