@@ -36,7 +36,7 @@ for lib in kestrum marlux; do
   grep -q "./usr/lib/$soname -> lib$lib.so.$version" <<<"$listing" || fail "lib$lib$major lacks the link $soname"
   ! grep -q "\.h$\|\.pc$\|\.cmake$" <<<"$listing" || fail "lib$lib$major holds development files"
 done
-dpkg-deb -f "${deb[libmarlux$major]}" Depends | grep -q "libkestrum$major (= $version)" ||
+grep -q "libkestrum$major (= $version)" <<<"$(dpkg-deb -f "${deb[libmarlux$major]}" Depends)" ||
   fail "libmarlux$major does not depend on libkestrum$major of its version"
 
 root=$work/root
@@ -50,7 +50,7 @@ prefix=$root/usr
 LD_LIBRARY_PATH=$prefix/lib bash "$here/build_consumers.sh" "$prefix" "$prefix/lib" "$work" "$consumer" "$headers" "$cmake" "$cc"
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
 for lib in kestrum marlux; do
-  ldd "$work/$lib-example" | grep -q "$prefix/lib/lib$lib.so.$major" || fail "$lib example does not use the packaged library"
+  grep -q "$prefix/lib/lib$lib.so.$major" <<<"$(ldd "$work/$lib-example")" || fail "$lib example does not use the packaged library"
 done
 
 # One version everywhere: the packages, the header macros, pkg-config, the
@@ -72,8 +72,9 @@ grep -q "set(PACKAGE_VERSION \"$version\")" "$prefix/lib/cmake/kestrum/kestrumCo
 # render.
 if [[ -n ${deb[kestrum-tools]:-} ]]; then
   "$prefix/bin/kestrum" --csv >/dev/null
-  "$prefix/bin/marlux" --csv | head -2
-  ldd "$prefix/bin/marlux" | grep -q "$prefix/bin/../lib/libmarlux.so.$major" || fail "marlux does not use the packaged library"
+  rows=$("$prefix/bin/marlux" --csv)
+  head -2 <<<"$rows"
+  grep -q "$prefix/bin/../lib/libmarlux.so.$major" <<<"$(ldd "$prefix/bin/marlux")" || fail "marlux does not use the packaged library"
   for page in marlux kestrum; do
     [[ -f $build/docs/man/$page.1 ]] || continue  # the build made no man pages (no help2man)
     [[ -f $prefix/share/man/man1/$page.1.gz ]] || fail "no man page $page(1)"

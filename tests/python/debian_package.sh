@@ -22,7 +22,8 @@ python_deb=${deb[python3-kestrum]:-}
 declare -A summary_of
 for package in "${!deb[@]}"; do
   control=$(dpkg-deb -f "${deb[$package]}")
-  summary=$(dpkg-deb -f "${deb[$package]}" Description | head -1)
+  description=$(dpkg-deb -f "${deb[$package]}" Description)
+  summary=${description%%$'\n'*}
   [[ -n ${summary// /} ]] || fail "$package has no summary"
   [[ -z ${summary_of[$summary]:-} ]] || fail "$package and ${summary_of[$summary]} share the summary '$summary'"
   summary_of[$summary]=$package
