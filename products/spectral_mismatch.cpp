@@ -5,9 +5,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <sstream>
+
+#include "text_file.h"
 
 namespace products {
 
@@ -26,13 +27,6 @@ double interpolate(const double* xs, const double* ys, int count, double x) {
 
 double interpolate(const sampled_curve& curve, double x) {
     return interpolate(curve.wavelength.data(), curve.value.data(), static_cast<int>(curve.wavelength.size()), x);
-}
-
-std::string trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return "";
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
 }
 
 bool read_number(const std::string& text, double& value) {
@@ -167,18 +161,12 @@ std::optional<sampled_curve> parse_reference_spectrum(const std::string& text, c
 }
 
 std::optional<sampled_curve> read_reference_spectrum(const std::string& path, std::string& why) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        why = path + ": cannot be read";
+    std::string text, reason;
+    if (!read_text_file(path, text, reason)) {
+        why = path + ": cannot be read (" + reason + ")";
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        why = path + ": cannot be read";
-        return std::nullopt;
-    }
-    return parse_reference_spectrum(text.str(), path, why);
+    return parse_reference_spectrum(text, path, why);
 }
 
 }  // namespace products

@@ -7,9 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "text_file.h"
 
 namespace tools {
 
@@ -18,13 +19,6 @@ namespace {
 // The wavelengths of the model's first and last band, um.
 constexpr double first_band = 0.3;
 constexpr double last_band = 4.0;
-
-std::string trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return "";
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
 
 // A decimal number and nothing else: no hexadecimal, no inf or nan.
 bool read_decimal(const std::string& text, double& value) {
@@ -44,7 +38,7 @@ bool read_decimal(const std::string& text, double& value) {
 std::vector<std::string> split_fields(const std::string& line) {
     std::vector<std::string> fields;
     std::istringstream cells(line);
-    for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(trim(cell));
+    for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(products::trim(cell));
     if (!line.empty() && line.back() == ',') fields.emplace_back();
     return fields;
 }
@@ -77,7 +71,7 @@ std::optional<spectral_response> parse_spectral_response(const std::string& text
     std::istringstream lines(text);
     std::string raw;
     for (int number = 1; std::getline(lines, raw); ++number) {
-        const std::string line = trim(raw);
+        const std::string line = products::trim(raw);
         if (line.empty() || line[0] == '#') continue;
         const std::string where = source + " line " + std::to_string(number) + ": ";
         const std::vector<std::string> fields = split_fields(line);
@@ -134,18 +128,12 @@ std::optional<spectral_response> parse_spectral_response(const std::string& text
 }
 
 std::optional<spectral_response> read_spectral_response(const std::string& path, std::string& why) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        why = "cannot read the spectral response " + path + ": " + std::strerror(errno);
+    std::string text, reason;
+    if (!products::read_text_file(path, text, reason)) {
+        why = "cannot read the spectral response " + path + ": " + reason;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        why = "cannot read the spectral response " + path;
-        return std::nullopt;
-    }
-    return parse_spectral_response(text.str(), path, why);
+    return parse_spectral_response(text, path, why);
 }
 
 }  // namespace tools

@@ -4,22 +4,16 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <sstream>
+
+#include "text_file.h"
 
 namespace products {
 
 namespace {
 
 constexpr double missing = std::numeric_limits<double>::quiet_NaN();
-
-std::string trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return "";
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
 
 std::vector<std::string> split(const std::string& line) {
     std::vector<std::string> fields;
@@ -267,18 +261,12 @@ std::optional<weather_data> parse_weather(const std::string& text, const std::st
 }
 
 std::optional<weather_data> read_weather(const std::string& path, std::string& why) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        why = path + ": cannot be read";
+    std::string text, reason;
+    if (!read_text_file(path, text, reason)) {
+        why = path + ": cannot be read (" + reason + ")";
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        why = path + ": cannot be read";
-        return std::nullopt;
-    }
-    return parse_weather(text.str(), path, why);
+    return parse_weather(text, path, why);
 }
 
 }  // namespace products
