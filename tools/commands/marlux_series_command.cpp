@@ -58,6 +58,21 @@ void add_marlux_series_options(CLI::App& app, marlux_series_options& series, CLI
         ->group(group);
 }
 
+bool open_series_outputs(const marlux_series_options& series, const marlux_series_request& inputs,
+                         series_outputs& out, std::string& why) {
+    out.rows_to_output = !inputs.output_path.empty() && !names_standard_output(inputs.output_path);
+    why.clear();
+    const auto add = [&out, &why](const char* option, const std::string& path, bool wanted) {
+        return wanted && why.empty() ? out.set.add(option, path, why) : nullptr;
+    };
+    out.spectra = add("--spectra", series.spectra_path, !series.spectra_path.empty());
+    out.rows_file = add("--output", inputs.output_path, out.rows_to_output);
+    out.standard_output = add("standard output", "-", !out.rows_to_output || series.daily);
+    out.course = add("--plot", inputs.plot_path, !inputs.plot_path.empty());
+    out.map = add("--plot-spectra", series.map_plot_path, !series.map_plot_path.empty());
+    return why.empty();
+}
+
 int run_marlux_series(const CLI::App& app, marlux_series_options& series, const marlux_series_request& inputs,
                       std::vector<std::string>& errors) {
     const std::size_t errors_before = errors.size();
@@ -155,18 +170,16 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
     // file are refused here, and none is put into place unless all are whole.
     const bool rows_wanted = !series.daily || rows_to_output;
     const bool to_netcdf = !series.spectra_path.empty() && has_ending(series.spectra_path, ".nc");
-    job_outputs outputs;
-    why.clear();
-    const auto add = [&outputs, &why](const char* option, const std::string& path, bool wanted) {
-        return wanted && why.empty() ? outputs.add(option, path, why) : nullptr;
-    };
-    output_sink* spectra_file = add("--spectra", series.spectra_path, !series.spectra_path.empty());
-    output_sink* rows_file = add("--output", inputs.output_path, rows_to_output);
-    output_sink* standard_output = add("standard output", "-", !rows_to_output || series.daily);
-    output_sink* course_file = add("--plot", inputs.plot_path, course_plot);
-    output_sink* map_file = add("--plot-spectra", series.map_plot_path, map_plot);
-    if (!why.empty()) return outputs.refused_same_file() ? usage_errors(app, {why}) : fail(why);
-    output_sink& rows = rows_to_output ? *rows_file : *standard_output;
+    series_outputs opened;
+    if (!open_series_outputs(series, inputs, opened, why)) {
+        return opened.set.refused_same_file() ? usage_errors(app, {why}) : fail(why);
+    }
+    job_outputs& outputs = opened.set;
+    output_sink* const spectra_file = opened.spectra;
+    output_sink* const standard_output = opened.standard_output;
+    output_sink* const course_file = opened.course;
+    output_sink* const map_file = opened.map;
+    output_sink& rows = opened.rows();
 
     // The spectra of every instant, into their file: NetCDF when its name
     // ends in .nc, written block by block from the pass of the rows below;

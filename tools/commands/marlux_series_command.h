@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "job_outputs.h"
 #include "output_format.h"
 #include "spectrum_request.h"
 
@@ -42,6 +43,26 @@ struct marlux_series_request {
     unsigned threads = 0;     // 0: all cores
     std::string reference_path;  // with response_path: the mismatch factor
 };
+
+// Every output of a series, opened before any work: two of them on one file
+// are refused then, and none is put into place unless all are whole. The
+// rows go to --output or to standard output, which the daily table also
+// takes.
+struct series_outputs {
+    job_outputs set;
+    output_sink* spectra = nullptr;          // --spectra
+    output_sink* rows_file = nullptr;        // --output
+    output_sink* standard_output = nullptr;  // when the rows or the daily table go there
+    output_sink* course = nullptr;           // --plot
+    output_sink* map = nullptr;              // --plot-spectra
+    bool rows_to_output = false;
+    output_sink& rows() { return rows_to_output ? *rows_file : *standard_output; }
+};
+
+// False with `why` when an output cannot be opened or is the file of another
+// (then `out.set.refused_same_file()`: the command line's fault).
+bool open_series_outputs(const marlux_series_options& series, const marlux_series_request& inputs,
+                         series_outputs& out, std::string& why);
 
 // Checks the series' options (appending one message per mistake to
 // `errors`), then, when there are none, computes and writes the series and

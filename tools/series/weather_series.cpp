@@ -157,18 +157,16 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     const bool rows_wanted = !series.daily || rows_to_output;
     const bool course_plot = !inputs.plot_path.empty();
     const bool map_plot = !series.map_plot_path.empty();
-    job_outputs outputs;
-    why.clear();
-    const auto add = [&outputs, &why](const char* option, const std::string& path, bool wanted) {
-        return wanted && why.empty() ? outputs.add(option, path, why) : nullptr;
-    };
-    output_sink* spectra_file = add("--spectra", series.spectra_path, !series.spectra_path.empty());
-    output_sink* rows_file = add("--output", inputs.output_path, rows_to_output);
-    output_sink* standard_output = add("standard output", "-", !rows_to_output || series.daily);
-    output_sink* course_file = add("--plot", inputs.plot_path, course_plot);
-    output_sink* map_file = add("--plot-spectra", series.map_plot_path, map_plot);
-    if (!why.empty()) return outputs.refused_same_file() ? usage_errors(app, {why}) : fail(why);
-    output_sink& rows = rows_to_output ? *rows_file : *standard_output;
+    series_outputs opened;
+    if (!open_series_outputs(series, inputs, opened, why)) {
+        return opened.set.refused_same_file() ? usage_errors(app, {why}) : fail(why);
+    }
+    job_outputs& outputs = opened.set;
+    output_sink* const spectra_file = opened.spectra;
+    output_sink* const standard_output = opened.standard_output;
+    output_sink* const course_file = opened.course;
+    output_sink* const map_file = opened.map;
+    output_sink& rows = opened.rows();
 
     std::string spectra_text;
     if (settings.spectra) spectra_file->write(spectra_csv_header(site, settings.request.units));
