@@ -1,8 +1,8 @@
 """Builds the Python package's wheel with the project's CMake build: the two
 shared libraries and the extensions only (no tests, tools or benchmarks). The
 build's own install step lays them out as the wheel holds them: kestrum/ and
-marlux/, and the libraries in kestrum.libs/, which the extensions find through
-a relative run path. Run through pyproject.toml (pip or build), not by hand."""
+marlux/, and the libraries in kestrum.libs/ (the project's two and the zone
+library), which the extensions find through a relative run path. Run through pyproject.toml (pip or build), not by hand."""
 
 import os
 import re
@@ -23,6 +23,13 @@ BUILD_BASE = "build-python"
 def project_version():
     text = (ROOT / "CMakeLists.txt").read_text()
     return re.search(r"project\(kestrum\s+VERSION\s+([0-9.]+)", text).group(1)
+
+
+def soname(library):
+    """The name the loader asks for: the library's SONAME (its file name if none)."""
+    dynamic = subprocess.run(["readelf", "-d", str(library)], capture_output=True, text=True, check=True).stdout
+    found = re.search(r"\(SONAME\)\s+Library soname: \[(.+)\]", dynamic)
+    return found.group(1) if found else Path(library).name
 
 
 class CMakeBuild(build_ext):
@@ -67,6 +74,10 @@ class CMakeBuild(build_ext):
         for link in libraries.iterdir():
             if link.is_symlink() and link.resolve().parent == libraries.resolve():
                 shutil.copy2(link.resolve(), target / LIBRARY_DIR / link.name)
+        # The system libraries the extensions need that a machine may lack
+        # (the zone library), carried under their SONAMEs beside the project's.
+        for carried in (tree / "python_carried_libraries.txt").read_text().split():
+            shutil.copy2(Path(carried).resolve(), target / LIBRARY_DIR / soname(carried))
 
 
 os.makedirs(ROOT / BUILD_BASE, exist_ok=True)

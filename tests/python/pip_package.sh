@@ -46,10 +46,14 @@ mkdir "$work/unpacked"
 "$python" -m zipfile -e "$wheel" "$work/unpacked"
 suffix=$("$python" -c 'import sysconfig; print(sysconfig.get_config_var("EXT_SUFFIX"))')
 # The wheel holds the sources of both modules, their versions, the extensions
-# and each library once under its SONAME; nothing else but its metadata.
+# and each library once under its SONAME (the zone library the time layer
+# needs among them); nothing else but its metadata.
+zone_library=$(readelf -d "$work/unpacked/_solar_common/_native$suffix" | grep -o 'libdate-tz\.so\.[0-9]*' || true)
+[[ -n $zone_library ]] || fail "_solar_common/_native$suffix does not name the zone library"
 expected=$( (cd "$source/python" && ls kestrum/*.py marlux/*.py _solar_common/*.py)
            printf '%s\n' kestrum/_version.py marlux/_version.py "kestrum/_kestrum$suffix" "marlux/_marlux$suffix" \
-                         "_solar_common/_native$suffix" kestrum.libs/libkestrum.so.1 kestrum.libs/libmarlux.so.1)
+                         "_solar_common/_native$suffix" kestrum.libs/libkestrum.so.1 kestrum.libs/libmarlux.so.1 \
+                         "kestrum.libs/$zone_library")
 found=$(cd "$work/unpacked" && find . -type f ! -path './kestrum-*.dist-info/*' | sed 's|^\./||')
 diff <(sort -u <<<"$expected") <(sort <<<"$found") >"$work/contents.diff" ||
   { cat "$work/contents.diff"; fail "the wheel's files differ from the expected ones (< missing, > extra)"; }
@@ -64,6 +68,17 @@ for library in libkestrum libmarlux; do
   [[ $(readelf -d "$file" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p') == "$library.so.1" ]] || fail "$library has another SONAME"
   [[ $(runpath "$file") == '$ORIGIN' ]] || fail "$library.so.1 has run path '$(runpath "$file")'"
 done
+[[ $(readelf -d "$work/unpacked/kestrum.libs/$zone_library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p') == "$zone_library" ]] ||
+  fail "kestrum.libs/$zone_library has another SONAME"
+# Its metadata names the licence and carries the licence texts.
+metadata=$(cat "$work"/unpacked/kestrum-"$version".dist-info/METADATA)
+grep -qx "License: MIT" <<<"$metadata" || fail "the wheel's metadata names no MIT licence"
+grep -qx "Classifier: License :: OSI Approved :: MIT License" <<<"$metadata" || fail "no licence classifier"
+for notice in LICENSE THIRD_PARTY.md; do
+  [[ -n $(find "$work"/unpacked/kestrum-"$version".dist-info -name "$notice") ]] || fail "the wheel lacks $notice"
+done
+grep -q "Provides-Extra: dask" <<<"$metadata" && grep -qE "^Requires-Dist: xarray.*extra == .dask." <<<"$metadata" ||
+  fail "the dask extra does not name xarray, which marlux.dask.to_zarr imports"
 
 # The source distribution holds what the CMake build of the libraries and the
 # extensions needs: its tree configures (the build itself is the wheel's).
@@ -79,14 +94,30 @@ venv=$work/venv
 "$python" -m venv --system-site-packages "$venv"
 run "$venv/bin/python" -m pip install --no-build-isolation --no-index .
 cd "$work/elsewhere"
-env -i PATH=/usr/bin:/bin PYTHONDONTWRITEBYTECODE=1 "$venv/bin/python" - "$venv" "$version" <<'PY'
+# The import runs with the system's zone library hidden (an empty file bound
+# over it, in a mount namespace of its own), as on a machine without it: the
+# wheel's own copy must serve. Where no namespace can be made, the loaded
+# libraries are still checked to come from the wheel.
+system_zone=$(/sbin/ldconfig -p | sed -n "s|.*$zone_library .*=> \(.*\)|\1|p" | head -n 1)
+hide=()
+if [[ -n $system_zone ]]; then
+  for namespace in "unshare --mount" "unshare --mount --map-root-user"; do
+    if $namespace true 2>/dev/null; then
+      hide=($namespace bash -c 'mount --bind /dev/null "$(realpath "$0")" && exec "$@"' "$system_zone")
+      break
+    fi
+  done
+  [[ ${#hide[@]} -gt 0 ]] || echo "  no mount namespace here: $system_zone is not hidden for the import"
+fi
+"${hide[@]}" env -i PATH=/usr/bin:/bin PYTHONDONTWRITEBYTECODE=1 "$venv/bin/python" - "$venv" "$version" "$zone_library" \
+  "${hide[*]:+hidden}" <<'PY'
 import importlib.metadata
 import sys
 
 import kestrum
 import marlux
 
-venv, version = sys.argv[1:]
+venv, version, zone_library, hidden = sys.argv[1:]
 site = f"{venv}/lib/python{sys.version_info[0]}.{sys.version_info[1]}/site-packages/"
 for module in (kestrum, kestrum._kestrum, marlux, marlux._marlux):
     assert module.__file__.startswith(site), module.__file__
@@ -97,7 +128,14 @@ assert sky.status == 0 and sky.global_.shape == (122,)
 with open("/proc/self/maps") as maps:
     loaded = {line.split()[-1] for line in maps if "libkestrum" in line or "libmarlux" in line}
 assert loaded == {site + "kestrum.libs/libkestrum.so.1", site + "kestrum.libs/libmarlux.so.1"}, loaded
-print("  pip install: imported", version, "from", site, "with the libraries of kestrum.libs")
+# An instant on a zone's clock goes through the zone library.
+sun = kestrum.sun_position(47.37, 8.54, "Europe/Zurich", "2026-07-01T12:00")
+assert sun.status == 0, sun.status
+with open("/proc/self/maps") as maps:
+    zone = {line.split()[-1] for line in maps if "libdate-tz" in line}
+assert zone == {site + "kestrum.libs/" + zone_library}, zone
+print("  pip install: imported", version, "from", site, "with the libraries of kestrum.libs",
+      "(the system's zone library hidden)" if hidden else "")
 PY
 
 # The environment's libraries give the build's output bits.
