@@ -52,11 +52,24 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/kestrumConfigVersion.cmak
 install(FILES ${PROJECT_BINARY_DIR}/kestrumConfig.cmake ${PROJECT_BINARY_DIR}/kestrumConfigVersion.cmake
   DESTINATION ${_cmake_dir} COMPONENT development)
 
-# The .pc files locate the prefix from their own folder, so the installed tree
-# can be moved.
-file(RELATIVE_PATH PC_PREFIX_FROM_PCFILEDIR /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+# The .pc files name the prefix installed into, written when installing (the
+# prefix of "cmake --install --prefix P" may differ from the configure's), so
+# that their paths are plain ones: -I/usr/include, not a path through
+# lib/pkgconfig/../... A tree moved after installing is found with
+# "pkg-config --define-prefix", which derives the prefix from the file's folder.
+set(PC_PREFIX @PC_PREFIX@)  # kept for the install step
 foreach(_pc kestrum marlux)
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/${_pc}.pc.in ${PROJECT_BINARY_DIR}/${_pc}.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/${_pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/${_pc}.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/${_pc}.pc.in @ONLY)
+  install(CODE "
+    string(REGEX REPLACE \"(.)/+$\" \"\\\\1\" PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+    configure_file(\"${PROJECT_BINARY_DIR}/pkgconfig/${_pc}.pc.in\" \"${PROJECT_BINARY_DIR}/pkgconfig/${_pc}.pc\" @ONLY)"
+    COMPONENT development)
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${_pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
           COMPONENT development)
 endforeach()
+
+# The licence and the third-party notices, in the documentation folder of an
+# install (share/doc/kestrum). Each Debian package carries them in its own
+# machine-readable copyright file instead (cmake/packaging.cmake).
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/THIRD_PARTY.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT notices)

@@ -1,6 +1,6 @@
 # Debian packages and a source tarball, with CPack:
-#   cmake --build build --target package          build/*.deb
-#   cmake --build build --target package_source   build/kestrum-<version>.tar.gz
+#   cmake --build build --target package          build/packages/*.deb
+#   cmake --build build --target package_source   build/packages/kestrum-<version>.tar.gz
 # Packages, installing under /usr (the version is the project's):
 #   libkestrum1      libkestrum.so.1, the sun's position
 #   libmarlux1       libmarlux.so.1, the clear-sky spectra (needs libkestrum1)
@@ -85,6 +85,9 @@ set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-kestrum)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
     "libkestrum${PROJECT_VERSION_MAJOR} ${_exact}, libmarlux${PROJECT_VERSION_MAJOR} ${_exact}, python3-numpy, tzdata")
+# The optional parts: datasets (xarray), marlux.dask and its Zarr stores
+# (Dask, Zarr, and xarray, through which to_zarr writes).
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-xarray, python3-dask, python3-zarr")
 if(TARGET kestrum_python)
   # The extensions are built for one interpreter version.
   string(REGEX MATCH "[0-9]+$" _py_minor ${KESTRUM_PYTHON_VERSION})
@@ -99,8 +102,30 @@ string(CONCAT CPACK_COMPONENT_PYTHON_DESCRIPTION
     "and marlux.dask for grids spread over many processes) run the two libraries\n"
     "over broadcast NumPy arrays, every element bit for bit a direct call.")
 
-# The source tarball: the tracked tree, without build trees and outputs.
+# Every package carries the project's licence as Debian keeps it: a
+# machine-readable /usr/share/doc/<package>/copyright. These files belong to
+# the packages only: a plain "cmake --install" leaves them out.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE _licence)
+string(REGEX REPLACE "^.*Permission is hereby" "Permission is hereby" _licence "${_licence}")
+string(STRIP "${_licence}" _licence)
+string(REGEX REPLACE "\n\n" "\n.\n" _licence "${_licence}")
+string(REPLACE "\n" "\n " EXPAT_TEXT " ${_licence}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/copyright.in ${PROJECT_BINARY_DIR}/debian/copyright @ONLY)
+foreach(_component IN LISTS CPACK_COMPONENTS_ALL)
+  string(TOUPPER ${_component} _upper)
+  install(FILES ${PROJECT_BINARY_DIR}/debian/copyright
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${CPACK_DEBIAN_${_upper}_PACKAGE_NAME}
+          COMPONENT ${_component} EXCLUDE_FROM_ALL)
+endforeach()
+# The library packages run ldconfig by Debian's trigger, not by scripts that
+# would keep a removed package on record (cmake/deb_ldconfig_trigger.cmake).
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/deb_ldconfig_trigger.cmake)
+
+# The source tarball: the files git tracks (cmake/source_package.cmake, read
+# by cpack when it runs, leaves out every other one); from a tree that is no
+# git checkout, the tree without build trees and outputs.
 set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/source_package.cmake)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION})
 # The patterns are written into CPack's configuration files unquoted once
 # more, hence the doubled escapes.

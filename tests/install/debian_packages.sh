@@ -44,11 +44,44 @@ for f in "${debs[@]}"; do dpkg -x "$f" "$root"; done
 prefix=$root/usr
 [[ -f $prefix/include/kestrum.h && -f $prefix/include/marlux.h ]] || fail "headers missing"
 
+# Every package carries the licence in Debian's machine-readable form, and
+# none keeps a record in dpkg's database once removed (no postrm script, no
+# configuration files): the library packages run ldconfig by its trigger.
+for p in "${!deb[@]}"; do
+  copyright=$root/usr/share/doc/$p/copyright
+  [[ -f $copyright ]] || fail "$p has no /usr/share/doc/$p/copyright"
+  head -n 1 "$copyright" | grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
+    fail "$p: its copyright file is not in the machine-readable format"
+  grep -qx "Copyright: 2026-2027 The kestrum and marlux developers" "$copyright" || fail "$p: no copyright line"
+  grep -qx "License: Expat" "$copyright" && grep -q "^ Permission is hereby granted" "$copyright" ||
+    fail "$p: its copyright file lacks the licence"
+  mkdir -p "$work/control/$p"
+  dpkg-deb --control "${deb[$p]}" "$work/control/$p"
+  for kept in postrm conffiles; do
+    [[ ! -e $work/control/$p/$kept ]] || fail "$p has a $kept, so removing it leaves a record until purged"
+  done
+done
+for lib in kestrum marlux; do
+  grep -qx "activate-noawait ldconfig" "$work/control/lib$lib$major/triggers" 2>/dev/null ||
+    fail "lib$lib$major does not trigger ldconfig"
+done
+
+# The pkg-config files give plain paths: the prefix installed into, with
+# nothing through lib/pkgconfig/.. (seen here under the scratch root as its
+# system root).
+for lib in kestrum marlux; do
+  grep -qx "prefix=/usr" "$prefix/lib/pkgconfig/$lib.pc" || fail "$lib.pc: $(grep '^prefix=' "$prefix/lib/pkgconfig/$lib.pc")"
+  flags=$(PKG_CONFIG_SYSROOT_DIR=$root PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig pkg-config --cflags --libs "$lib")
+  [[ " $flags " == *" -I$prefix/include "* && " $flags " == *" -L$prefix/lib "* && $flags != *..* ]] ||
+    fail "pkg-config gives for $lib: $flags"
+done
+
 # The CMake project and the header examples, built against the unpacked root
 # (whose libraries the loader is told where to find, as dpkg would have put
 # them in its own folders).
-LD_LIBRARY_PATH=$prefix/lib bash "$here/build_consumers.sh" "$prefix" "$prefix/lib" "$work" "$consumer" "$headers" "$cmake" "$cc"
-export PKG_CONFIG_PATH=$prefix/lib/pkgconfig PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
+LD_LIBRARY_PATH=$prefix/lib PKG_CONFIG_SYSROOT_DIR=$root \
+  bash "$here/build_consumers.sh" "$prefix" "$prefix/lib" "$work" "$consumer" "$headers" "$cmake" "$cc"
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_SYSROOT_DIR=$root
 for lib in kestrum marlux; do
   grep -q "$prefix/lib/lib$lib.so.$major" <<<"$(ldd "$work/$lib-example")" || fail "$lib example does not use the packaged library"
 done
@@ -87,6 +120,15 @@ tarball=("$work"/source/*.tar.gz)
 tar -xzf "${tarball[0]}" -C "$work/source"
 src=$(find "$work/source" -mindepth 1 -maxdepth 1 -type d ! -name _CPack_Packages)
 [[ ! -e $src/build && ! -e $src/.git ]] || fail "the source tarball holds a build tree or .git"
+# In a git checkout it holds exactly the tracked files: nothing of web/,
+# dist/ or the build trees that git does not track.
+source_dir=$(sed -n 's/^set(CPACK_SOURCE_INSTALLED_DIRECTORIES "\([^;]*\);.*/\1/p' "$build/CPackSourceConfig.cmake")
+if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  (cd "$src" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort) >"$work/tarball-files"
+  git -C "$source_dir" -c core.quotePath=false ls-files | sort >"$work/tracked-files"
+  diff "$work/tracked-files" "$work/tarball-files" >"$work/tarball.diff" ||
+    { head -n 40 "$work/tarball.diff"; fail "the source tarball's files are not the tracked ones (< missing, > extra)"; }
+fi
 "$cmake" -S "$src" -B "$work/source-build" -DKESTRUM_BUILD_TESTS=OFF -DKESTRUM_BUILD_BENCHMARKS=OFF \
   -DKESTRUM_BUILD_TOOLS=OFF >/dev/null
 "$cmake" --build "$work/source-build" --parallel 2 >/dev/null
