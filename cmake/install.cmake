@@ -73,3 +73,32 @@ endforeach()
 # machine-readable copyright file instead (cmake/packaging.cmake).
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/THIRD_PARTY.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT notices)
+
+# After the libraries are installed straight into a system prefix (/usr or
+# /usr/local, whose library folders the loader searches), the loader's cache
+# is refreshed, as a package manager would: without it a program linked with
+# -lkestrum fails to start until ldconfig runs. Where that cannot be done (not
+# root), and for any other prefix, the install says what to do. Staged
+# installs (DESTDIR, packaging) are left alone.
+if(NOT WIN32 AND NOT APPLE)
+  foreach(_library kestrum marlux)
+    install(CODE "
+      string(REGEX REPLACE \"(.)/+$\" \"\\\\1\" _prefix \"\${CMAKE_INSTALL_PREFIX}\")
+      set(_libdir \"\${_prefix}/${CMAKE_INSTALL_LIBDIR}\")
+      if(\"\$ENV{DESTDIR}\" STREQUAL \"\" AND NOT KESTRUM_LOADER_NOTE_GIVEN)
+        set(KESTRUM_LOADER_NOTE_GIVEN TRUE)
+        find_program(_ldconfig ldconfig PATHS /sbin /usr/sbin)
+        if(_prefix MATCHES \"^/usr(/local)?$\")
+          if(_ldconfig)
+            execute_process(COMMAND \${_ldconfig} RESULT_VARIABLE _failed ERROR_QUIET)
+          endif()
+          if(NOT _ldconfig OR _failed)
+            message(STATUS \"Run 'sudo ldconfig' once, so that programs find the libraries in \${_libdir}\")
+          endif()
+        else()
+          message(STATUS \"\${_libdir} is not searched by the loader: run programs with \"
+                         \"LD_LIBRARY_PATH=\${_libdir}, or link them with -Wl,-rpath,\${_libdir}\")
+        endif()
+      endif()" COMPONENT ${_library}_runtime)
+  endforeach()
+endif()
