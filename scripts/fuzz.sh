@@ -13,9 +13,11 @@
 # <build>/corpus/TARGET; an input that fails a check is written to
 # <build>/findings/TARGET/ and the run stops with the check's message.
 # Targets run side by side, as many at a time as there are cores
-# (FUZZ_JOBS to choose).
+# (KESTRUM_JOBS, or FUZZ_JOBS for the fuzzing alone, to choose); the build
+# uses KESTRUM_JOBS jobs too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 bash scripts/setup.sh libraries tests checks
 build=$(realpath -m "${FUZZ_BUILD_DIR:-build-fuzz}")
 targets=(kestrum_fuzz marlux_fuzz engine_fuzz)
@@ -25,7 +27,7 @@ configure_and_build() {
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-g \
     -DKESTRUM_SANITIZE=address,undefined,fuzzer-no-link -DKESTRUM_BUILD_TOOLS=OFF \
     -DKESTRUM_BUILD_BENCHMARKS=OFF >/dev/null
-  cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}" -- --quiet
+  cmake --build "$build" --parallel "$jobs" --target "${targets[@]}" -- --quiet
 }
 
 known_target() {
@@ -72,7 +74,7 @@ case $command in
   ""|[0-9]*)
     seconds=${command:-60}
     configure_and_build
-    jobs=${FUZZ_JOBS:-$(nproc)}
+    jobs=${FUZZ_JOBS:-$jobs}
     failed=0
     pids=()
     for target in "${targets[@]}"; do

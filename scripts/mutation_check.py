@@ -144,13 +144,32 @@ def run_tests(build_dir, tests, shards):
     return None
 
 
+def positive_jobs(text):
+    if not text.isdigit() or int(text) < 1:
+        raise argparse.ArgumentTypeError(f"a whole number of jobs, 1 or more, not {text!r}")
+    return int(text)
+
+
+def default_jobs():
+    """KESTRUM_JOBS, the one setting of the scripts for build and test jobs,
+    else every core this process may use."""
+    setting = os.environ.get("KESTRUM_JOBS")
+    if setting is None:
+        return len(os.sched_getaffinity(0))
+    try:
+        return positive_jobs(setting)
+    except argparse.ArgumentTypeError as error:
+        sys.exit(f"mutation_check: KESTRUM_JOBS: {error}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--list", default=os.path.join(ROOT, "tests", "exactness", "mutations.txt"))
     parser.add_argument("--ci", action="store_true", help="only the entries marked [ci]")
     parser.add_argument("--match", default="", help="only the entries whose file or text contains TEXT")
     parser.add_argument("--keep", help="scratch directory to use and keep (reused when it exists)")
-    parser.add_argument("--jobs", type=int, default=2, help="build jobs, and test shards run side by side")
+    parser.add_argument("--jobs", type=positive_jobs, default=default_jobs(),
+                        help="build jobs, and test shards run side by side (default: KESTRUM_JOBS, else every core)")
     parser.add_argument("--tests", default=",".join(DEFAULT_TESTS), help="test programs, in the order run")
     args = parser.parse_args()
     tests = [t for t in args.tests.split(",") if t]
