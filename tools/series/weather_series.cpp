@@ -113,6 +113,11 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
         if (settings.response) {
             settings.reference_response = {settings.response->curve.wavelength, settings.response->curve.value};
         }
+        if (settings.response && settings.reference) {
+            const std::string undefined =
+                products::mismatch_curves_problem(settings.reference_response, *settings.reference);
+            if (!undefined.empty()) errors.push_back("--reference: no spectral mismatch factor: " + undefined);
+        }
     }
     // The site: an EPW file's header, or the options for a plain CSV.
     site_inputs& site = settings.request.site;
