@@ -116,6 +116,11 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
         if (settings.response) {
             settings.reference_response = {settings.response->curve.wavelength, settings.response->curve.value};
         }
+        if (settings.response && settings.reference) {
+            const std::string undefined =
+                products::mismatch_curves_problem(settings.reference_response, *settings.reference);
+            if (!undefined.empty()) errors.push_back("--reference: no spectral mismatch factor: " + undefined);
+        }
     }
     series_plan plan;
     if (errors.size() == errors_before && !plan_series(inputs.request.site, first, last, *step_seconds, plan, why)) {
