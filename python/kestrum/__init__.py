@@ -76,6 +76,7 @@ def _prepare(latitude, longitude, time_zone, time, pressure, temperature):
 
 
 def _compute(shape, views, threads, out=None):
+    views = _arrays.whole(views)
     if out is not None:
         if not isinstance(out, SunPosition):
             raise TypeError(f"out must be a SunPosition of arrays, not {type(out).__name__}")
