@@ -196,7 +196,14 @@ int32_t tracked_spectrum(const tracker_frame& frame, int32_t units, const float 
                          float* global, float* spectral_axis, float sun_angles[2], float air_masses[2],
                          int32_t day_numbers[2], float shadowband[3], tracked_sun* tracked) {
     const tracked_sun sun = track_sun(frame, location, date_time, weather);
-    float surface[2] = {sun.surface.tilt, sun.surface.aspect};  // overwritten by the call
+    // Where the sun is not known the export rejects the same site, instant
+    // or weather on any surface: it gets the level one, so that its status
+    // names those inputs alone (and not a surface the caller never gave).
+    float surface[2] = {0.0f, 180.0f};  // overwritten by the call
+    if (sun.status == 0) {
+        surface[0] = sun.surface.tilt;
+        surface[1] = sun.surface.aspect;
+    }
     if (tracked != nullptr) *tracked = sun;
     return marlux(units, location, date_time, weather, surface, atmosphere, ground_reflectance, diffuse, direct,
                   extraterrestrial, global, spectral_axis, sun_angles, air_masses, day_numbers, shadowband);

@@ -10,6 +10,7 @@
 #if defined(_WIN32)
 #include <process.h>
 #else
+#include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 #endif
@@ -54,10 +55,7 @@ public:
             // Workers that are waiting take the calls; the rest are started.
             int calls = wanted;
             while (alive_ < calls) {
-                try {
-                    std::thread worker([this] { serve(); });
-                    worker.detach();
-                } catch (const std::system_error&) {
+                if (!start_worker()) {
                     calls = alive_;  // the system refuses more: run on those there are
                     break;
                 }
@@ -75,6 +73,36 @@ public:
 
 private:
     worker_pool() : owner_(process_id()) {}
+
+    // A worker started, detached. On POSIX systems straight from the thread
+    // library: a worker thread then never calls malloc or free, so that it
+    // makes the C library keep no heap of its own for it (a reserve of
+    // address space each, which outlives the thread).
+    bool start_worker() {
+#if defined(_WIN32)
+        try {
+            std::thread([this] { serve(); }).detach();
+        } catch (const std::system_error&) {
+            return false;
+        }
+        return true;
+#else
+        pthread_attr_t attributes;
+        if (pthread_attr_init(&attributes) != 0) return false;
+        pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+        pthread_t worker;
+        const bool started = pthread_create(&worker, &attributes, &worker_pool::serve_thread, this) == 0;
+        pthread_attr_destroy(&attributes);
+        return started;
+#endif
+    }
+
+#if !defined(_WIN32)
+    static void* serve_thread(void* pool) {
+        static_cast<worker_pool*>(pool)->serve();
+        return nullptr;
+    }
+#endif
 
     void serve() {
         std::unique_lock<std::mutex> lock(mutex_);

@@ -108,10 +108,11 @@ tracked_sun track_sun(const tracker_frame& frame, const float location[3], const
                       const float weather[2]);
 
 // The whole sequence of a tracked spectrum: track_sun, then one call of the
-// marlux export with the arguments as it takes them and the rows' surface
-// (NaN where the sun is not known, which the export rejects with the site).
-// Returns the export's status; `tracked` (when not null) receives the sun and
-// the surface.
+// marlux export with the arguments as it takes them and the rows' surface.
+// Where the kestrum export rejected the inputs, the marlux export rejects the
+// same ones (its status names them, and no surface: it is given the level
+// one). Returns the export's status; `tracked` (when not null) receives the
+// sun and the surface.
 int32_t tracked_spectrum(const tracker_frame& frame, int32_t units, const float location[3],
                          const int32_t date_time[6], const float weather[2], const float atmosphere[5],
                          const float ground_reflectance[12], float* diffuse, float* direct, float* extraterrestrial,

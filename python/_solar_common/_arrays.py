@@ -14,6 +14,11 @@ import sys
 
 import numpy as np
 
+__all__ = ["TIME_PARTS", "TIME_PROBLEM_STATUS", "MAX_THREADS", "Instants", "UtcInstants", "ZoneName", "real", "flag",
+           "clip_int32", "time_zone", "read_time", "instant_parts", "loop_time", "whole", "clock_of",
+           "mark_time_problems", "batch_shape", "thread_count", "chunk_size", "chunks", "computed_chunks",
+           "scalar_or_array"]
+
 _INT32_MIN = np.iinfo(np.int32).min
 _INT32_MAX = np.iinfo(np.int32).max
 
@@ -409,8 +414,9 @@ MAX_THREADS = 4096
 
 
 def thread_count(threads):
-    """The thread count to use: all CPUs this process may run on when None;
-    ValueError below 1 or above MAX_THREADS."""
+    """The thread count asked for: all CPUs this process may run on when None;
+    ValueError below 1 or above MAX_THREADS. The loops' pool runs a batch on
+    at most the CPUs this process may use, whatever the count."""
     if threads is None:
         try:
             return max(1, len(os.sched_getaffinity(0)))

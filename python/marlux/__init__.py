@@ -42,6 +42,13 @@ __all__ = ["Spectrum", "BroadbandTotals", "spectrum", "spectrum_chunks", "spectr
            "wavelengths", "status_message", "BANDS", "UNITS", "DEFAULT_AEROSOL_DEPTH", "DEFAULT_WATER",
            "DEFAULT_PRESSURE", "DEFAULT_TEMPERATURE", "MAX_THREADS"]
 __all__ += ["single_axis", "read_weather", "mismatch", "TrackerOrientation", "Weather", "Mismatch"]
+__all__ += ["SPECTRUM_UNITS", "AXIS_UNITS", "FIELD_DOCS"]
+
+
+def __dir__():
+    # The interface, not the names the module works with (np, NamedTuple).
+    return sorted(__all__ + ["__version__"])
+
 
 #: Number of bands, the length of each spectrum.
 BANDS = 122
@@ -394,7 +401,8 @@ def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, te
         spectrum, where the element was rejected).
     threads : int, optional
         Threads to compute on (1..MAX_THREADS, 4096); default all the CPUs this
-        process may use. The results are the same whatever the count.
+        process may use, and never more than those whatever is asked. The
+        results are the same whatever the count.
     out : Spectrum, optional
         Arrays to write the results into (C-contiguous, of the batch shape and
         the fields' dtypes), such as those of an earlier call of the same
