@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,7 +143,11 @@ inline void single_axis(const py::tuple& shape_tuple, const products::tracker_fr
 // the caller reads the file; ValueError when it cannot be read at all.
 inline py::dict weather(const std::string& text, const std::string& source) {
     std::string why;
-    const auto data = products::parse_weather(text, source, why);
+    std::optional<products::weather_data> data;
+    {
+        py::gil_scoped_release unlocked;
+        data = products::parse_weather(text, source, why);
+    }
     if (!data) throw py::value_error(why);
     py::dict out;
     if (data->site.given) {
@@ -222,6 +227,10 @@ inline py::tuple mismatch(const floats& axis, const floats& spectrum, const doub
     std::vector<py::ssize_t> shape(axis.shape(), axis.shape() + axis.ndim() - 1);
     doubles factor(shape), first(shape), last(shape);
     const py::ssize_t rows = axis.size() / MARLUX_BANDS;
+    double* const factors = factor.mutable_data();
+    double* const firsts = first.mutable_data();
+    double* const lasts = last.mutable_data();
+    py::gil_scoped_release unlocked;
     for (py::ssize_t k = 0; k < rows; ++k) {
         double x[MARLUX_BANDS];
         double e[MARLUX_BANDS];
@@ -232,10 +241,11 @@ inline py::tuple mismatch(const floats& axis, const floats& spectrum, const doub
         std::string why;
         const auto m = products::spectral_mismatch(x, e, MARLUX_BANDS, r, ref, &why);
         if (!m) throw py::value_error(why);
-        factor.mutable_data()[k] = m->factor;
-        first.mutable_data()[k] = m->first;
-        last.mutable_data()[k] = m->last;
+        factors[k] = m->factor;
+        firsts[k] = m->first;
+        lasts[k] = m->last;
     }
+    py::gil_scoped_acquire locked;
     return py::make_tuple(factor, first, last);
 }
 
