@@ -66,9 +66,13 @@ def main():
     parser.add_argument("--spectra", type=int, default=5_000, help="elements of the spectrum batches")
     parser.add_argument("--chunked", type=int, default=17_520_000, help="elements of the chunked batch")
     parser.add_argument("--repeats", type=int, default=5)
+    parser.add_argument("--threads-only", action="store_true", help="only the threads around a batch")
     args = parser.parse_args()
     cpus = sorted(os.sched_getaffinity(0))
     print(f"load: {load()} on {os.cpu_count()} CPUs")
+    if args.threads_only:
+        threads_after_a_batch(cpus)
+        return
 
     rng = np.random.default_rng(1)
     minutes = np.datetime64("2026-01-01T00:00") + rng.integers(0, 525_600, args.elements).astype("timedelta64[m]")
@@ -110,6 +114,20 @@ def main():
           f" ratio {first_time / alone:.2f}")
     del chunks
 
+    threads_after_a_batch(cpus)
+    print(f"load: {load()}")
+
+
+def threads_after_a_batch(cpus):
+    """The process's threads and address space around a batch that asks for
+    4096 threads, from an idle pool."""
+    many = np.arange("2026-01-01T00:00", "2030-01-01T00:00", dtype="datetime64[m]")[:2_000_000]
+    # The watcher below is a Python thread with a heap and a stack of its
+    # own: one like it first, so that they are there before the count.
+    warm = threading.Thread(target=lambda: status_field("Threads"))
+    warm.start()
+    warm.join()
+    time.sleep(1.0)  # the workers of the batches above end
     before = status_field("Threads")
     size_before = status_field("VmSize")
     peak = [before]
@@ -123,7 +141,6 @@ def main():
 
     watcher = threading.Thread(target=watch)
     watcher.start()
-    many = np.arange("2026-01-01T00:00", "2030-01-01T00:00", dtype="datetime64[m]")[:2_000_000]
     kestrum.sun_position(43.6, 3.9, 1.0, many, threads=4096)
     running.clear()
     watcher.join()
@@ -135,7 +152,6 @@ def main():
     print(f"threads       {before} before, at most {peak[0]} during a batch asking for 4096 "
           f"({len(cpus)} CPUs), {after} just after, {status_field('Threads')} after {waited:.2f} s; "
           f"address space {size_before / 1024:.0f} MB before, {status_field('VmSize') / 1024:.0f} MB after")
-    print(f"load: {load()}")
 
 
 if __name__ == "__main__":
