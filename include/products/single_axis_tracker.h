@@ -17,6 +17,7 @@
 // horizontal direction across the rows).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -58,10 +59,22 @@ struct tracker_names {
 // angle beyond the limit, an azimuth outside -360..360.
 std::vector<std::string> tracker_axis_problems(const tracker_axis& axis, const tracker_names& names = {});
 
+// The axis with the directions the rows' normal takes in the plane across
+// it (east, north, up): `up` at rotation 0, `side` the horizontal direction
+// positive rotations turn it toward. Worked out once for a loop over many
+// instants; the results are those of the axis itself, bit for bit.
+struct tracker_frame {
+    tracker_axis axis;
+    double up[3] = {};
+    double side[3] = {};
+};
+tracker_frame frame_of(const tracker_axis& axis);
+
 // The rotation with the sun at `zenith` and `azimuth` (degrees; the azimuth
 // clockwise from north). The sun at or below the horizon (zenith >= 90)
 // stows the rows at the stow angle.
 tracker_orientation orient_tracker(const tracker_axis& axis, double zenith, double azimuth);
+tracker_orientation orient_tracker(const tracker_frame& frame, double zenith, double azimuth);
 
 // The surface's tilt and aspect at `rotation` (degrees) about the axis.
 void surface_of_rotation(const tracker_axis& axis, double rotation, double& tilt, double& aspect);
@@ -70,5 +83,40 @@ void surface_of_rotation(const tracker_axis& axis, double rotation, double& tilt
 // without limit, degrees in (-180, 180]; 0 when the sun lies on the axis
 // (its direction within 1e-9 radians of it).
 double true_tracking_rotation(const tracker_axis& axis, double zenith, double azimuth);
+
+// The surface the rows give the marlux export: the orientation for the sun
+// at `zenith` and `azimuth` (degrees, as the exports return them, widened to
+// double), and its tilt and aspect rounded to float, as the export takes them.
+struct tracked_surface {
+    tracker_orientation orientation;
+    float tilt = 0.0f;
+    float aspect = 180.0f;
+};
+tracked_surface surface_facing(const tracker_frame& frame, float zenith, float azimuth);
+
+// One instant of a tracker: the sun's position from the kestrum export alone
+// (its zenith and azimuth, refraction included, for the site, the instant and
+// the weather), then the rotation and the surface. When the kestrum export
+// rejects the inputs (`status` its status), no sun is known: the angles, the
+// orientation's angles and the surface are NaN, and the flags false.
+struct tracked_sun {
+    int32_t status = 0;
+    float sun_angles[2] = {0.0f, 0.0f};
+    tracked_surface surface;
+};
+tracked_sun track_sun(const tracker_frame& frame, const float location[3], const int32_t date_time[6],
+                      const float weather[2]);
+
+// The whole sequence of a tracked spectrum: track_sun, then one call of the
+// marlux export with the arguments as it takes them and the rows' surface.
+// Where the kestrum export rejected the inputs, the marlux export rejects the
+// same ones (its status names them, and no surface: it is given the level
+// one). Returns the export's status; `tracked` (when not null) receives the
+// sun and the surface.
+int32_t tracked_spectrum(const tracker_frame& frame, int32_t units, const float location[3],
+                         const int32_t date_time[6], const float weather[2], const float atmosphere[5],
+                         const float ground_reflectance[12], float* diffuse, float* direct, float* extraterrestrial,
+                         float* global, float* spectral_axis, float sun_angles[2], float air_masses[2],
+                         int32_t day_numbers[2], float shadowband[3], tracked_sun* tracked = nullptr);
 
 }  // namespace products

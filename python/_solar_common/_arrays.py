@@ -14,6 +14,11 @@ import sys
 
 import numpy as np
 
+__all__ = ["TIME_PARTS", "TIME_PROBLEM_STATUS", "MAX_THREADS", "Instants", "UtcInstants", "ZoneName", "real", "flag",
+           "clip_int32", "time_zone", "read_time", "instant_parts", "loop_time", "whole", "clock_of",
+           "mark_time_problems", "batch_shape", "thread_count", "chunk_size", "chunks", "computed_chunks",
+           "scalar_or_array"]
+
 _INT32_MIN = np.iinfo(np.int32).min
 _INT32_MAX = np.iinfo(np.int32).max
 
@@ -266,9 +271,13 @@ def loop_time(read, time_zone, shape):
     the loop turns into parts) with the offset of that clock (float32, within
     -12..12 hours; whole hours moved from an offset beyond), and an int32
     problem code per element (0; 1 missing; 2, 3 a wall-clock time that the
-    zone skips or repeats)."""
-    from ._native import library_instants, library_parts
+    zone skips or repeats).
 
+    Instants the time layer must convert (aware ones, a zone's wall clock, an
+    offset beyond 12 hours) are converted when they are used: for a chunk of
+    the batch, that chunk's elements only (``view[index]``), for the whole
+    batch by ``whole``. A chunked computation then holds no more than its
+    chunk, however the instants and time zones broadcast."""
     zone = time_zone.name if isinstance(time_zone, ZoneName) else None
     hours = np.zeros((), np.float32) if zone is not None else time_zone
     if read.parts is not None and zone is None and not np.any(np.abs(hours) > 12.0):
@@ -278,18 +287,89 @@ def loop_time(read, time_zone, shape):
         # Local standard time within -12..12 hours: the instants as they are.
         return (np.broadcast_to(read.seconds, shape), np.broadcast_to(hours, shape),
                 np.broadcast_to(np.isnat(read.instants).view(np.int8).astype(np.int32), shape))
-    own = np.broadcast_shapes(read.shape, hours.shape)
-    flat_hours = np.ascontiguousarray(np.broadcast_to(hours, own)).ravel()
-    if read.parts is not None:
-        parts = np.ascontiguousarray(np.broadcast_to(read.parts, own + (6,))).reshape(-1, 6)
-        times, zones, problems = library_parts(parts, flat_hours, zone)
-        times = times.reshape(own + (6,))
-        times = np.broadcast_to(times, shape + (6,))
-    else:
-        seconds = np.ascontiguousarray(np.broadcast_to(read.seconds, own)).ravel()
-        times, zones, problems = library_instants(seconds, read.utc, flat_hours, zone)
-        times = np.broadcast_to(times.reshape(own), shape)
-    return times, np.broadcast_to(zones.reshape(own), shape), np.broadcast_to(problems.reshape(own), shape)
+    conversion = _TimeConversion(read, zone, hours, shape)
+    return _Converted(conversion, 0), _Converted(conversion, 1), _Converted(conversion, 2)
+
+
+class _TimeConversion:
+    """The instants of a batch on the libraries' clock, converted by the time
+    layer for the part of the batch that is asked for."""
+
+    def __init__(self, read, zone, hours, shape):
+        self.read = read
+        self.zone = zone
+        self.hours = hours
+        self.shape = shape
+        self._index = None
+        self._part = None
+        self._whole = None
+
+    def _convert(self, parts, seconds, hours, shape):
+        from ._native import library_instants, library_parts
+
+        flat_hours = np.ascontiguousarray(hours).ravel()
+        if parts is not None:
+            times, zones, problems = library_parts(np.ascontiguousarray(parts).reshape(-1, 6), flat_hours,
+                                                   self.zone)
+            times = times.reshape(shape + (6,))
+        else:
+            times, zones, problems = library_instants(np.ascontiguousarray(seconds).ravel(), self.read.utc,
+                                                      flat_hours, self.zone)
+            times = times.reshape(shape)
+        return times, zones.reshape(shape), problems.reshape(shape)
+
+    def whole(self):
+        """The three inputs of the whole batch: converted once per instant and
+        time zone given (their own broadcast), then broadcast to the batch."""
+        if self._whole is None:
+            read, shape = self.read, self.shape
+            own = np.broadcast_shapes(read.shape, self.hours.shape)
+            hours = np.broadcast_to(self.hours, own)
+            if read.parts is not None:
+                parts = np.broadcast_to(read.parts, own + (6,))
+                times, zones, problems = self._convert(parts, None, hours, own)
+                times = np.broadcast_to(times, shape + (6,))
+            else:
+                times, zones, problems = self._convert(None, np.broadcast_to(read.seconds, own), hours, own)
+                times = np.broadcast_to(times, shape)
+            self._whole = times, np.broadcast_to(zones, shape), np.broadcast_to(problems, shape)
+        return self._whole
+
+    def part(self, index):
+        """The three inputs of the batch's elements at ``index`` (a chunk)."""
+        if self._whole is not None:
+            return tuple(array[index] for array in self._whole)
+        if self._index != index:
+            read, shape = self.read, self.shape
+            hours = np.broadcast_to(self.hours, shape)[index]
+            if read.parts is not None:
+                parts = np.broadcast_to(read.parts, shape + (6,))[index]
+                self._part = self._convert(parts, None, hours, hours.shape)
+            else:
+                seconds = np.broadcast_to(read.seconds, shape)[index]
+                self._part = self._convert(None, seconds, hours, hours.shape)
+            self._index = index
+        return self._part
+
+
+class _Converted:
+    """One of the three time inputs of ``loop_time`` still to be converted."""
+
+    def __init__(self, conversion, which):
+        self.conversion = conversion
+        self.which = which
+
+    def __getitem__(self, index):
+        return self.conversion.part(index)[self.which]
+
+    def whole(self):
+        return self.conversion.whole()[self.which]
+
+
+def whole(views):
+    """The loops' inputs of a whole batch: time inputs still to be converted
+    converted (see ``loop_time``); the other views unchanged."""
+    return {name: view.whole() if isinstance(view, _Converted) else view for name, view in views.items()}
 
 
 def clock_of(read, time_zone):
@@ -334,8 +414,9 @@ MAX_THREADS = 4096
 
 
 def thread_count(threads):
-    """The thread count to use: all CPUs this process may run on when None;
-    ValueError below 1 or above MAX_THREADS."""
+    """The thread count asked for: all CPUs this process may run on when None;
+    ValueError below 1 or above MAX_THREADS. The loops' pool runs a batch on
+    at most the CPUs this process may use, whatever the count."""
     if threads is None:
         try:
             return max(1, len(os.sched_getaffinity(0)))

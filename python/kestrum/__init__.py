@@ -29,7 +29,12 @@ from ._kestrum import sun_positions as _sun_positions
 from ._version import __version__
 
 __all__ = ["SunPosition", "sun_position", "sun_position_chunks", "sun_position_dataset", "status_message",
-           "DEFAULT_PRESSURE", "DEFAULT_TEMPERATURE", "MAX_THREADS"]
+           "DEFAULT_PRESSURE", "DEFAULT_TEMPERATURE", "MAX_THREADS", "FIELD_DOCS"]
+
+
+def __dir__():
+    # The interface, not the names the module works with (np, NamedTuple).
+    return sorted(__all__ + ["__version__"])
 
 
 class SunPosition(NamedTuple):
@@ -76,6 +81,7 @@ def _prepare(latitude, longitude, time_zone, time, pressure, temperature):
 
 
 def _compute(shape, views, threads, out=None):
+    views = _arrays.whole(views)
     if out is not None:
         if not isinstance(out, SunPosition):
             raise TypeError(f"out must be a SunPosition of arrays, not {type(out).__name__}")
@@ -125,7 +131,8 @@ def sun_position(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE
         Air temperature, degrees Celsius (-100..100). Default 25.
     threads : int, optional
         Threads to compute on (1..MAX_THREADS, 4096); default all the CPUs
-        this process may use. The batches share one pool of worker threads.
+        this process may use, and never more than those whatever is asked.
+        The batches share one pool of worker threads, which end when idle.
         The results are the same whatever the count.
     out : SunPosition, optional
         Arrays to write the results into (C-contiguous, of the batch shape and

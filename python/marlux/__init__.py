@@ -42,6 +42,13 @@ __all__ = ["Spectrum", "BroadbandTotals", "spectrum", "spectrum_chunks", "spectr
            "wavelengths", "status_message", "BANDS", "UNITS", "DEFAULT_AEROSOL_DEPTH", "DEFAULT_WATER",
            "DEFAULT_PRESSURE", "DEFAULT_TEMPERATURE", "MAX_THREADS"]
 __all__ += ["single_axis", "read_weather", "mismatch", "TrackerOrientation", "Weather", "Mismatch"]
+__all__ += ["SPECTRUM_UNITS", "AXIS_UNITS", "FIELD_DOCS"]
+
+
+def __dir__():
+    # The interface, not the names the module works with (np, NamedTuple).
+    return sorted(__all__ + ["__version__"])
+
 
 #: Number of bands, the length of each spectrum.
 BANDS = 122
@@ -237,17 +244,18 @@ def _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, 
 
 
 def _tracked(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect, tracking, tracker,
-             aerosol_depth, angstrom, asymmetry, ozone, water, reflectance, reflectance_wavelength, units, threads):
-    """``_prepare`` for a surface that may be single-axis rows: their surface
-    at each instant is worked out first, then computed as a fixed plane."""
+             aerosol_depth, angstrom, asymmetry, ozone, water, reflectance, reflectance_wavelength, units):
+    """``_prepare`` for a surface that may be single-axis rows: the batch
+    shape, the loop's inputs and the checked tracker (None for a surface
+    given), whose rows the loop turns toward the sun of each element."""
+    rows = None
     if _pv.is_single_axis(tracking, tracker):
-        tilt, aspect, _ = _pv.tracker_surface(latitude, longitude, time_zone, time, pressure, temperature, tilt,
-                                              aspect, tracker, threads)
+        rows = _pv.tracked_rows(tilt, aspect, tracker)
         tracking = False
     shape, views, _ = _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
                                tracking, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
                                reflectance_wavelength, units)
-    return shape, views
+    return shape, views, rows
 
 
 _LAYOUT = {**{name: (np.float32, BANDS) for name in ("extraterrestrial", "direct", "diffuse", "global_")},
@@ -266,7 +274,8 @@ def _one_unit_system(codes):
     return None
 
 
-def _compute(shape, views, threads, into=None, horizontal=False, axis_per_element=False):
+def _compute(shape, views, threads, into=None, horizontal=False, axis_per_element=False, rows=None):
+    views = _arrays.whole(views)
     code = None if axis_per_element else _one_unit_system(views["units"])
     if into is not None:
         if not isinstance(into, Spectrum):
@@ -298,13 +307,13 @@ def _compute(shape, views, threads, into=None, horizontal=False, axis_per_elemen
     _spectra(shape, *inputs, v["tilt"], v["aspect"], *model, out["diffuse"], out["direct"],
              out["extraterrestrial"], out["global_"], out["spectral_axis"], out["zenith"], out["azimuth"],
              out["air_mass"], out["air_mass_pressure_corrected"], out["day_of_year"], out["status"],
-             out["sun_far_below"], threads)
+             out["sun_far_below"], rows, threads)
     _arrays.mark_time_problems(out["status"], views["time_problem"])
     if horizontal:
         # The second call of each element: the same inputs on a level plane.
         level = np.broadcast_to(np.float32(0.0), shape)
         _spectra(shape, *inputs, level, v["aspect"], *model, None, None, None, out["global_horizontal"], None,
-                 None, None, None, None, None, None, None, threads)
+                 None, None, None, None, None, None, None, None, threads)
         # A rejected element (a tilt out of range, say) has no spectra at all.
         out["global_horizontal"][out["status"] != 0] = np.nan
     if out["spectral_axis"] is None:
@@ -392,7 +401,8 @@ def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, te
         spectrum, where the element was rejected).
     threads : int, optional
         Threads to compute on (1..MAX_THREADS, 4096); default all the CPUs this
-        process may use. The results are the same whatever the count.
+        process may use, and never more than those whatever is asked. The
+        results are the same whatever the count.
     out : Spectrum, optional
         Arrays to write the results into (C-contiguous, of the batch shape and
         the fields' dtypes), such as those of an earlier call of the same
@@ -445,10 +455,10 @@ def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, te
     (2, 122)
 """
     threads = _arrays.thread_count(threads)
-    shape, views = _tracked(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect, tracking,
-                            tracker, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
-                            reflectance_wavelength, units, threads)
-    result = _compute(shape, views, threads, out, bool(horizontal_global))
+    shape, views, rows = _tracked(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
+                                  tracking, tracker, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
+                                  reflectance_wavelength, units)
+    result = _compute(shape, views, threads, out, bool(horizontal_global), rows=rows)
     return result if out is not None else Spectrum(*(_arrays.scalar_or_array(a) for a in result))
 
 
@@ -480,12 +490,12 @@ def spectrum_chunks(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESS
     """
     threads = _arrays.thread_count(threads)
     limit = _arrays.chunk_size(chunk_elements)
-    shape, views = _tracked(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect, tracking,
-                            tracker, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
-                            reflectance_wavelength, units, threads)
+    shape, views, rows = _tracked(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
+                                  tracking, tracker, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
+                                  reflectance_wavelength, units)
     horizontal = bool(horizontal_global)
-    return _arrays.computed_chunks(shape, views, limit,
-                                   lambda part_shape, part: _compute(part_shape, part, threads, None, horizontal))
+    return _arrays.computed_chunks(
+        shape, views, limit, lambda part_shape, part: _compute(part_shape, part, threads, None, horizontal, rows=rows))
 
 
 def broadband(result):

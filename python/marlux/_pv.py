@@ -5,9 +5,16 @@ from typing import NamedTuple, Optional
 
 import numpy as np
 
+from _solar_common import _arrays, _inputs, _results
+
+from ._marlux import Tracker as _Tracker
 from ._marlux import mismatch as _mismatch
+from ._marlux import orient as _orient
 from ._marlux import single_axis as _single_axis
 from ._marlux import weather as _weather
+
+__all__ = ["SINGLE_AXIS", "TrackerOrientation", "orient", "single_axis", "Weather", "read_weather", "Mismatch",
+           "mismatch"]
 
 SINGLE_AXIS = "single-axis"
 
@@ -32,27 +39,48 @@ class TrackerOrientation(NamedTuple):
     stowed: np.ndarray
 
 
-def _tracker_settings(options):
+_ORIENTATION_LAYOUT = {"rotation": (np.float64, 0), "surface_tilt": (np.float64, 0),
+                       "surface_aspect": (np.float64, 0), "true_tracking": (np.float64, 0),
+                       "backtracking": (np.bool_, 0), "stowed": (np.bool_, 0)}
+
+
+def tracker(options):
+    """The tracker keywords (name to value) read once: unknown names and
+    values that are not one number raise TypeError, settings outside their
+    ranges ValueError naming each. Returns the checked tracker that the
+    batch loops turn the rows with."""
     unknown = sorted(set(options) - set(_TRACKER_DEFAULTS))
     if unknown:
         raise TypeError("unexpected keyword argument(s): " + ", ".join(unknown))
     settings = dict(_TRACKER_DEFAULTS)
     settings.update(options)
     for name, value in settings.items():
-        if value is not None and not np.isscalar(value):
+        if value is None:
+            continue
+        if not np.isscalar(value):
             raise TypeError(f"{name} must be one number for the whole batch")
-        if value is not None:
-            settings[name] = float(value)
-    return settings
+        settings[name] = float(value)
+    return _Tracker(**settings)
 
 
-def tracker_keywords(tracker):
-    """The tracker keywords checked (names and values), for passing on."""
-    settings = _tracker_settings(tracker)
-    return {name: settings[name] for name in tracker}
+def tracker_keywords(options):
+    """The tracker keywords checked (names and values), for passing on: to
+    the tasks of a Dask graph, which each read them again."""
+    tracker(options)
+    return {name: None if value is None else float(value) for name, value in options.items()}
 
 
-def orient(zenith, azimuth, **tracker):
+_PARTS = "a loop over parts of the batch"
+
+
+def _oriented(shape, compute):
+    """The orientation arrays of a batch of ``shape``, filled by ``compute``."""
+    out = _results.allocate(shape, _ORIENTATION_LAYOUT, _PARTS)
+    compute(*out.values())
+    return TrackerOrientation(*(_arrays.scalar_or_array(a) for a in out.values()))
+
+
+def orient(zenith, azimuth, **tracker_settings):
     """The tracker's rotation for the sun at ``zenith`` and ``azimuth`` (degrees).
 
     Keywords: ``axis_azimuth`` (180: the axis points south; a tilted axis
@@ -62,79 +90,56 @@ def orient(zenith, azimuth, **tracker):
     rotation with the sun down, within the limit). Positive rotations turn
     the surface clockwise as seen looking along the axis toward its azimuth
     (for the default axis: toward the west). Settings outside their ranges
-    raise ValueError, naming each.
+    raise ValueError, naming each. A NaN angle gives NaN angles and no flags.
     """
-    settings = _tracker_settings(tracker)
-    z = np.asarray(zenith, np.float64)
-    a = np.asarray(azimuth, np.float64)
-    z, a = np.broadcast_arrays(z, a)
-    parts = _single_axis(np.ascontiguousarray(z), np.ascontiguousarray(a), settings["axis_azimuth"],
-                         settings["axis_tilt"], settings["max_angle"], settings["gcr"],
-                         settings["cross_axis_slope"], settings["stow_angle"])
-    return TrackerOrientation(*(p[()] if p.ndim == 0 else p for p in parts))
+    rows = tracker(tracker_settings)
+    z, a = np.broadcast_arrays(np.asarray(zenith, np.float64), np.asarray(azimuth, np.float64))
+    shape = z.shape
+    threads = _arrays.thread_count(None)
+    return _oriented(shape, lambda *out: _orient(shape, rows, z, a, *out, threads))
 
 
-def is_single_axis(tracking, tracker):
+def is_single_axis(tracking, tracker_settings):
     """True for ``tracking="single-axis"``; the tracker keywords need it."""
     if isinstance(tracking, str):
         if tracking != SINGLE_AXIS:
             raise TypeError(f"tracking takes booleans or '{SINGLE_AXIS}', not {tracking!r}")
         return True
-    if tracker:
-        raise TypeError(", ".join(sorted(tracker)) + f": tracker keywords need tracking='{SINGLE_AXIS}'")
+    if tracker_settings:
+        raise TypeError(", ".join(sorted(tracker_settings)) + f": tracker keywords need tracking='{SINGLE_AXIS}'")
     return False
 
 
-def _sun_angles(latitude, longitude, time_zone, time, pressure, temperature, threads):
-    """The export's zenith and azimuth on a horizontal surface, computed a
-    chunk at a time so that no spectra of the whole batch are held."""
-    from . import _prepare, spectrum, spectrum_chunks
-
-    shape, _, _ = _prepare(latitude, longitude, time_zone, time, pressure, temperature, 0.0, 180.0, False,
-                           0.08, None, None, None, 2.0, None, None, "energy")
-    if shape == ():
-        sun = spectrum(latitude, longitude, time_zone, time, pressure, temperature, threads=threads)
-        return np.float64(sun.zenith), np.float64(sun.azimuth)
-    zenith = np.empty(shape, np.float64)
-    azimuth = np.empty(shape, np.float64)
-    for index, part in spectrum_chunks(latitude, longitude, time_zone, time, pressure, temperature,
-                                       threads=threads):
-        zenith[index] = part.zenith
-        azimuth[index] = part.azimuth
-    return zenith, azimuth
-
-
-def tracker_surface(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect, tracker, threads):
-    """The tilt and aspect (float32, as the export takes them) of the rows at
-    each instant, from the sun's position on a horizontal surface computed
-    first, as the marlux command does."""
+def tracked_rows(tilt, aspect, tracker_settings):
+    """The checked tracker of ``spectrum(..., tracking="single-axis")``, whose
+    rows turn the surface themselves: a tilt or aspect given beside them is
+    an error."""
     if np.any(np.asarray(tilt) != 0.0) or np.any(np.asarray(aspect) != 180.0):
         raise ValueError(f"tracking='{SINGLE_AXIS}' turns the surface itself: give no tilt or aspect")
-    settings = _tracker_settings(tracker)
-    orient(np.empty(0), np.empty(0), **settings)  # the settings' problems before any computing
-    zenith, azimuth = _sun_angles(latitude, longitude, time_zone, time, pressure, temperature, threads)
-    aimed = orient(zenith, azimuth, **settings)
-    return (np.asarray(aimed.surface_tilt).astype(np.float32),
-            np.asarray(aimed.surface_aspect).astype(np.float32), aimed)
+    return tracker(tracker_settings)
 
 
 def single_axis(latitude, longitude, time_zone, time, pressure=None, temperature=None, *, threads=None,
-                **tracker):
+                **tracker_settings):
     """The rotation and surface orientation of single-axis rows at a site and instants.
 
-    The sun's position is the marlux export's own (refraction-corrected, for
-    the pressure and temperature given, or the defaults), so the surface is the
-    one ``spectrum(..., tracking="single-axis")`` and the marlux command's
-    ``--single-axis`` hand the export. Keywords as for ``orient``.
+    The sun's position is the kestrum export's (refraction-corrected, for the
+    pressure and temperature given, or the defaults): the same as the marlux
+    export's, so the surface is the one ``spectrum(..., tracking="single-axis")``
+    and the marlux command's ``--single-axis`` hand the export. Elements whose
+    site or instant the export rejects get NaN angles and no flags. Keywords
+    as for ``orient``.
     """
-    from _solar_common import _arrays
-    from _solar_common._results import DEFAULT_PRESSURE, DEFAULT_TEMPERATURE
-
-    pressure = DEFAULT_PRESSURE if pressure is None else pressure
-    temperature = DEFAULT_TEMPERATURE if temperature is None else temperature
-    zenith, azimuth = _sun_angles(latitude, longitude, time_zone, time, pressure, temperature,
-                                  _arrays.thread_count(threads))
-    return orient(zenith, azimuth, **tracker)
+    threads = _arrays.thread_count(threads)
+    rows = tracker(tracker_settings)
+    site = dict(latitude=latitude, longitude=longitude, time_zone=time_zone,
+                pressure=_results.DEFAULT_PRESSURE if pressure is None else pressure,
+                temperature=_results.DEFAULT_TEMPERATURE if temperature is None else temperature)
+    shape, inputs, instants = _inputs.read(site, time, {}, {}, _ORIENTATION_LAYOUT, _PARTS)
+    v = _arrays.whole(_inputs.views(shape, inputs, instants, {}))
+    return _oriented(shape, lambda *out: _single_axis(shape, rows, v["latitude"], v["longitude"], v["time_zone"],
+                                                      v["date_time"], v["pressure"], v["temperature"], *out,
+                                                      threads))
 
 
 class Weather(NamedTuple):

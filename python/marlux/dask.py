@@ -33,7 +33,12 @@ import numpy as np
 import marlux
 from _solar_common import _arrays, _datasets
 
-__all__ = ["spectrum", "broadband", "sun_position", "to_zarr", "SPECTRA", "POSITION"]
+__all__ = ["spectrum", "broadband", "sun_position", "to_zarr", "SPECTRA", "POSITION", "DEFAULT_CHUNK_ELEMENTS"]
+
+
+def __dir__():
+    # The interface, not the names the module works with (np, da, os).
+    return sorted(__all__)
 
 #: The spectra ``spectrum`` can return, by the names of ``marlux.Spectrum``
 #: (``global_horizontal``: the global irradiance on the horizontal plane, at

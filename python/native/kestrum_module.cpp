@@ -77,5 +77,5 @@ PYBIND11_MODULE(_kestrum, m) {
           py::arg("time_zone"), py::arg("date_time"), py::arg("pressure"), py::arg("temperature"),
           py::arg("zenith"), py::arg("azimuth"), py::arg("air_mass"), py::arg("air_mass_pressure_corrected"),
           py::arg("day_of_year"), py::arg("status"), py::arg("sun_far_below"), py::arg("threads"));
-    m.attr("max_threads") = batch::max_threads;
+    m.attr("max_threads") = products::max_batch_threads;
 }

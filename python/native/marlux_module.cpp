@@ -53,7 +53,7 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
              const py::object& extraterrestrial, const py::object& global, const py::object& spectral_axis,
              const py::object& zenith, const py::object& azimuth, const py::object& air_mass,
              const py::object& air_mass_pressure, const py::object& day_of_year, const py::object& status,
-             const py::object& far_below, int threads) {
+             const py::object& far_below, const products::tracker_frame* tracker, int threads) {
     using namespace batch;
     const std::vector<std::ptrdiff_t> shape = batch_shape(shape_tuple);
     const time_input when = take_time(date_time, shape);
@@ -88,7 +88,7 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
     struct scratch_rows {
         float rows[5][MARLUX_BANDS];
     };
-    auto body = [out, &inputs, &when, scratch = scratch_rows{}, clock = civil_reader{}, held = held_zenith{}](
+    auto body = [out, &inputs, &when, tracker, scratch = scratch_rows{}, clock = civil_reader{}, held = held_zenith{}](
                     std::ptrdiff_t i, const std::ptrdiff_t (&at)[input_count]) mutable {
         auto value = [&](int slot, int k = 0) { return read<float>(*inputs[slot], at[slot], k); };
         const int32_t unit_system = read<int32_t>(*inputs[in_units], at[in_units]);
@@ -112,9 +112,15 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
         };
         float sun_angles[2], air_masses[2], shadowband[3];
         int32_t day_numbers[2];
-        const int32_t result = marlux(unit_system, location, date, weather, surface, atmosphere, ground,
-                                      spectrum_rows[0], spectrum_rows[1], spectrum_rows[2], spectrum_rows[3],
-                                      spectrum_rows[4], sun_angles, air_masses, day_numbers, shadowband);
+        // Single-axis rows: the surface from the sun's position, then the call.
+        const int32_t result =
+            tracker != nullptr
+                ? products::tracked_spectrum(*tracker, unit_system, location, date, weather, atmosphere, ground,
+                                             spectrum_rows[0], spectrum_rows[1], spectrum_rows[2], spectrum_rows[3],
+                                             spectrum_rows[4], sun_angles, air_masses, day_numbers, shadowband)
+                : marlux(unit_system, location, date, weather, surface, atmosphere, ground, spectrum_rows[0],
+                         spectrum_rows[1], spectrum_rows[2], spectrum_rows[3], spectrum_rows[4], sun_angles,
+                         air_masses, day_numbers, shadowband);
         if (result != 0) {
             for (float* r : spectrum_rows) std::fill(r, r + MARLUX_BANDS, not_computed);
         }
@@ -168,15 +174,16 @@ py::array_t<float> reflectance_wavelengths() {
 
 PYBIND11_MODULE(_marlux, m) {
     m.doc() = "Batch loop over the marlux export (use marlux.spectrum).";
+    pv_binding::define(m);
     m.def("spectra", &spectra, py::arg("shape"), py::arg("units"), py::arg("latitude"), py::arg("longitude"),
           py::arg("time_zone"), py::arg("date_time"), py::arg("pressure"), py::arg("temperature"), py::arg("tilt"),
           py::arg("aspect"), py::arg("angstrom"), py::arg("asymmetry"), py::arg("ozone"),
           py::arg("aerosol_depth"), py::arg("water"), py::arg("ground_reflectance"), py::arg("diffuse"),
           py::arg("direct"), py::arg("extraterrestrial"), py::arg("global_"), py::arg("spectral_axis"),
           py::arg("zenith"), py::arg("azimuth"), py::arg("air_mass"), py::arg("air_mass_pressure_corrected"),
-          py::arg("day_of_year"), py::arg("status"), py::arg("sun_far_below"), py::arg("threads"));
+          py::arg("day_of_year"), py::arg("status"), py::arg("sun_far_below"), py::arg("tracker").none(true),
+          py::arg("threads"));
     m.def("broadband_totals", &broadband_totals, py::arg("axis"), py::arg("spectrum"));
     m.def("band_axis", &band_axis, py::arg("units"));
     m.def("reflectance_wavelengths", &reflectance_wavelengths);
-    pv_binding::define(m);
 }

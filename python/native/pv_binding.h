@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include <pybind11/stl.h>
 
 #include "marlux.h"
+#include "strided_batch.h"
 #include "products/single_axis_tracker.h"
 #include "products/spectral_mismatch.h"
 #include "products/weather_file.h"
@@ -22,9 +24,10 @@ namespace py = pybind11;
 using doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
 using floats = py::array_t<float, py::array::c_style | py::array::forcecast>;
 
-// The settings under their Python names; ValueError with every problem.
-inline products::tracker_axis tracker_of(double axis_azimuth, double axis_tilt, double max_angle, py::object gcr,
-                                         double cross_axis_slope, double stow_angle) {
+// The settings under their Python names, checked once; ValueError with every
+// problem. The frame is what the loops turn the rows with.
+inline products::tracker_frame tracker_of(double axis_azimuth, double axis_tilt, double max_angle,
+                                          const py::object& gcr, double cross_axis_slope, double stow_angle) {
     products::tracker_axis axis;
     axis.axis_azimuth = axis_azimuth;
     axis.axis_tilt = axis_tilt;
@@ -41,38 +44,98 @@ inline products::tracker_axis tracker_of(double axis_azimuth, double axis_tilt, 
         for (const std::string& p : problems) text += (text.empty() ? "" : "; ") + p;
         throw py::value_error(text);
     }
-    return axis;
+    return products::frame_of(axis);
 }
 
-// Per element of `zenith` and `azimuth` (same shape, degrees): the rotation,
-// the surface's tilt and aspect, the true-tracking rotation and the flags.
-inline py::tuple orient(const doubles& zenith, const doubles& azimuth, double axis_azimuth, double axis_tilt,
-                        double max_angle, py::object gcr, double cross_axis_slope, double stow_angle) {
-    const products::tracker_axis axis = tracker_of(axis_azimuth, axis_tilt, max_angle, gcr, cross_axis_slope,
-                                                   stow_angle);
-    if (zenith.size() != azimuth.size()) throw py::value_error("zenith and azimuth differ in size");
-    std::vector<py::ssize_t> shape(zenith.shape(), zenith.shape() + zenith.ndim());
-    doubles rotation(shape), tilt(shape), aspect(shape), true_tracking(shape);
-    py::array_t<bool> backtracking(shape), stowed(shape);
-    const double* z = zenith.data();
-    const double* a = azimuth.data();
-    for (py::ssize_t i = 0; i < zenith.size(); ++i) {
-        if (std::isnan(z[i]) || std::isnan(a[i])) {
-            const double nan = std::nan("");
-            rotation.mutable_data()[i] = tilt.mutable_data()[i] = aspect.mutable_data()[i] = nan;
-            true_tracking.mutable_data()[i] = nan;
-            backtracking.mutable_data()[i] = stowed.mutable_data()[i] = false;
-            continue;
-        }
-        const products::tracker_orientation o = products::orient_tracker(axis, z[i], a[i]);
-        rotation.mutable_data()[i] = o.rotation;
-        tilt.mutable_data()[i] = o.surface_tilt;
-        aspect.mutable_data()[i] = o.surface_aspect;
-        true_tracking.mutable_data()[i] = o.true_tracking;
-        backtracking.mutable_data()[i] = o.backtracking;
-        stowed.mutable_data()[i] = o.stowed;
+// The per-element outputs of an orientation: rotation, surface tilt and
+// aspect, true-tracking rotation, backtracking and stowed flags.
+struct orientation_columns {
+    double* rotation;
+    double* tilt;
+    double* aspect;
+    double* true_tracking;
+    bool* backtracking;
+    bool* stowed;
+
+    void store(std::ptrdiff_t i, const products::tracker_orientation& o) const {
+        rotation[i] = o.rotation;
+        tilt[i] = o.surface_tilt;
+        aspect[i] = o.surface_aspect;
+        true_tracking[i] = o.true_tracking;
+        backtracking[i] = o.backtracking;
+        stowed[i] = o.stowed;
     }
-    return py::make_tuple(rotation, tilt, aspect, true_tracking, backtracking, stowed);
+};
+
+inline orientation_columns take_orientation(const py::object& rotation, const py::object& tilt,
+                                            const py::object& aspect, const py::object& true_tracking,
+                                            const py::object& backtracking, const py::object& stowed,
+                                            const std::vector<std::ptrdiff_t>& shape) {
+    using batch::take_output;
+    return {take_output<double>("rotation", rotation, shape), take_output<double>("surface_tilt", tilt, shape),
+            take_output<double>("surface_aspect", aspect, shape),
+            take_output<double>("true_tracking", true_tracking, shape),
+            take_output<bool>("backtracking", backtracking, shape), take_output<bool>("stowed", stowed, shape)};
+}
+
+// The orientation for given sun angles (degrees, float64, the batch shape);
+// NaN angles give NaN and no flags.
+inline void orient(const py::tuple& shape_tuple, const products::tracker_frame& frame, const py::array& zenith,
+                   const py::array& azimuth, const py::object& rotation, const py::object& tilt,
+                   const py::object& aspect, const py::object& true_tracking, const py::object& backtracking,
+                   const py::object& stowed, int threads) {
+    using namespace batch;
+    const std::vector<std::ptrdiff_t> shape = batch_shape(shape_tuple);
+    const strided_input z = take_input<double>("zenith", zenith, shape);
+    const strided_input a = take_input<double>("azimuth", azimuth, shape);
+    const orientation_columns out = take_orientation(rotation, tilt, aspect, true_tracking, backtracking, stowed,
+                                                     shape);
+    const strided_input* const inputs[2] = {&z, &a};
+    auto body = [out, &frame, &z, &a](std::ptrdiff_t i, const std::ptrdiff_t (&at)[2]) {
+        const double zenith_value = read<double>(z, at[0]);
+        const double azimuth_value = read<double>(a, at[1]);
+        products::tracker_orientation o;
+        if (std::isnan(zenith_value) || std::isnan(azimuth_value)) {
+            o.true_tracking = o.rotation = o.surface_tilt = o.surface_aspect = std::nan("");
+        } else {
+            o = products::orient_tracker(frame, zenith_value, azimuth_value);
+        }
+        out.store(i, o);
+    };
+    py::gil_scoped_release unlocked;
+    for_each_block(shape, inputs, 1024, threads, body);
+}
+
+// The orientation at sites and instants: the sun's position from the kestrum
+// export, then the rotation (the tracker's one sequence), per element.
+inline void single_axis(const py::tuple& shape_tuple, const products::tracker_frame& frame,
+                        const py::array& latitude, const py::array& longitude, const py::array& time_zone,
+                        const py::array& date_time, const py::array& pressure, const py::array& temperature,
+                        const py::object& rotation, const py::object& tilt, const py::object& aspect,
+                        const py::object& true_tracking, const py::object& backtracking, const py::object& stowed,
+                        int threads) {
+    using namespace batch;
+    const std::vector<std::ptrdiff_t> shape = batch_shape(shape_tuple);
+    const strided_input lat = take_input<float>("latitude", latitude, shape);
+    const strided_input lon = take_input<float>("longitude", longitude, shape);
+    const strided_input tz = take_input<float>("time_zone", time_zone, shape);
+    const time_input when = take_time(date_time, shape);
+    const strided_input p = take_input<float>("pressure", pressure, shape);
+    const strided_input t = take_input<float>("temperature", temperature, shape);
+    const orientation_columns out = take_orientation(rotation, tilt, aspect, true_tracking, backtracking, stowed,
+                                                     shape);
+    const strided_input* const inputs[6] = {&lat, &lon, &tz, &when.array, &p, &t};
+    auto body = [out, &frame, &inputs, &when, clock = civil_reader{}](std::ptrdiff_t i,
+                                                                      const std::ptrdiff_t (&at)[6]) mutable {
+        const float location[3] = {read<float>(*inputs[0], at[0]), read<float>(*inputs[1], at[1]),
+                                   read<float>(*inputs[2], at[2])};
+        int32_t date[6];
+        read_time(when, at[3], clock, date);
+        const float weather[2] = {read<float>(*inputs[4], at[4]), read<float>(*inputs[5], at[5])};
+        out.store(i, products::track_sun(frame, location, date, weather).surface.orientation);
+    };
+    py::gil_scoped_release unlocked;
+    for_each_block(shape, inputs, 1024, threads, body);
 }
 
 // The file's text read by the command's own reader: the site (or None), the
@@ -80,7 +143,11 @@ inline py::tuple orient(const doubles& zenith, const doubles& azimuth, double ax
 // the caller reads the file; ValueError when it cannot be read at all.
 inline py::dict weather(const std::string& text, const std::string& source) {
     std::string why;
-    const auto data = products::parse_weather(text, source, why);
+    std::optional<products::weather_data> data;
+    {
+        py::gil_scoped_release unlocked;
+        data = products::parse_weather(text, source, why);
+    }
     if (!data) throw py::value_error(why);
     py::dict out;
     if (data->site.given) {
@@ -160,6 +227,10 @@ inline py::tuple mismatch(const floats& axis, const floats& spectrum, const doub
     std::vector<py::ssize_t> shape(axis.shape(), axis.shape() + axis.ndim() - 1);
     doubles factor(shape), first(shape), last(shape);
     const py::ssize_t rows = axis.size() / MARLUX_BANDS;
+    double* const factors = factor.mutable_data();
+    double* const firsts = first.mutable_data();
+    double* const lasts = last.mutable_data();
+    py::gil_scoped_release unlocked;
     for (py::ssize_t k = 0; k < rows; ++k) {
         double x[MARLUX_BANDS];
         double e[MARLUX_BANDS];
@@ -170,17 +241,25 @@ inline py::tuple mismatch(const floats& axis, const floats& spectrum, const doub
         std::string why;
         const auto m = products::spectral_mismatch(x, e, MARLUX_BANDS, r, ref, &why);
         if (!m) throw py::value_error(why);
-        factor.mutable_data()[k] = m->factor;
-        first.mutable_data()[k] = m->first;
-        last.mutable_data()[k] = m->last;
+        factors[k] = m->factor;
+        firsts[k] = m->first;
+        lasts[k] = m->last;
     }
+    py::gil_scoped_acquire locked;
     return py::make_tuple(factor, first, last);
 }
 
 inline void define(py::module_& m) {
-    m.def("single_axis", &orient, py::arg("zenith"), py::arg("azimuth"), py::arg("axis_azimuth"),
-          py::arg("axis_tilt"), py::arg("max_angle"), py::arg("gcr"), py::arg("cross_axis_slope"),
-          py::arg("stow_angle"));
+    py::class_<products::tracker_frame>(m, "Tracker", "A single-axis tracker's settings, checked.")
+        .def(py::init(&tracker_of), py::arg("axis_azimuth"), py::arg("axis_tilt"), py::arg("max_angle"),
+             py::arg("gcr"), py::arg("cross_axis_slope"), py::arg("stow_angle"));
+    m.def("orient", &orient, py::arg("shape"), py::arg("tracker"), py::arg("zenith"), py::arg("azimuth"),
+          py::arg("rotation"), py::arg("surface_tilt"), py::arg("surface_aspect"), py::arg("true_tracking"),
+          py::arg("backtracking"), py::arg("stowed"), py::arg("threads"));
+    m.def("single_axis", &single_axis, py::arg("shape"), py::arg("tracker"), py::arg("latitude"),
+          py::arg("longitude"), py::arg("time_zone"), py::arg("date_time"), py::arg("pressure"),
+          py::arg("temperature"), py::arg("rotation"), py::arg("surface_tilt"), py::arg("surface_aspect"),
+          py::arg("true_tracking"), py::arg("backtracking"), py::arg("stowed"), py::arg("threads"));
     m.def("weather", &weather, py::arg("text"), py::arg("source"));
     m.def("mismatch", &mismatch, py::arg("axis"), py::arg("spectrum"), py::arg("response_wavelength"),
           py::arg("response"), py::arg("reference_wavelength"), py::arg("reference"));

@@ -26,7 +26,7 @@
 #include <pybind11/pybind11.h>
 
 #include "products/capped_sun.h"
-#include "worker_pool.h"
+#include "products/worker_pool.h"
 
 namespace batch {
 
@@ -247,7 +247,12 @@ inline void read_time(const time_input& t, std::ptrdiff_t offset, civil_reader& 
     }
 }
 
+// The most axes a batch may have (NumPy's own limit): the loops keep their
+// indices in arrays of this length, so that a worker thread allocates nothing.
+constexpr std::size_t most_axes = 64;
+
 inline std::vector<std::ptrdiff_t> batch_shape(const py::tuple& shape) {
+    if (shape.size() > most_axes) throw py::value_error("a batch of more than 64 axes");
     std::vector<std::ptrdiff_t> out;
     for (const auto& extent : shape) {
         const auto n = extent.cast<std::ptrdiff_t>();
@@ -276,8 +281,8 @@ void visit_range(const std::vector<std::ptrdiff_t>& shape, const strided_input* 
         if (begin < end) body(begin, offsets);
         return;
     }
-    std::vector<std::ptrdiff_t> index(rank, 0);
-    std::vector<std::array<std::ptrdiff_t, N>> step(rank);
+    std::ptrdiff_t index[most_axes] = {};
+    std::array<std::ptrdiff_t, N> step[most_axes];
     for (std::size_t d = 0; d < rank; ++d) {
         for (std::size_t j = 0; j < N; ++j) step[d][j] = inputs[j]->strides[d];
     }
@@ -349,7 +354,7 @@ void for_each_block(const std::vector<std::ptrdiff_t>& shape, const strided_inpu
             }
         }
     };
-    worker_pool::shared().run(threads, task);
+    products::run_on_threads(threads, task);
     if (interrupted.load()) {
         py::gil_scoped_acquire locked;
         throw py::error_already_set();

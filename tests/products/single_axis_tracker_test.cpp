@@ -1,12 +1,17 @@
 // The tracker's rotations against the geometry itself: a normal built by
 // turning a model row step by step (rotation, then the axis's tilt, then its
 // heading), a brute-force search for the rotation closest to the sun, and
-// rays from one row's edge to the next row's.
+// rays from one row's edge to the next row's. The tracked spectrum's
+// sequence against the two exports called one after the other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
+#include "kestrum.h"
+#include "marlux.h"
 #include "products/single_axis_tracker.h"
 
 namespace {
@@ -253,6 +258,112 @@ TEST(SingleAxisTracker, SettingsOutsideTheirRangesAreAllReported) {
     stow.ground_coverage = 1.0;  // a ratio of 1 is allowed
     stow.stow_angle = -60.0;
     EXPECT_TRUE(products::tracker_axis_problems(stow).empty());
+}
+
+// One instant of the table below: the site, the instant and the weather.
+struct instant {
+    float location[3];
+    int32_t date_time[6];
+    float weather[2];
+};
+
+bool same_floats(const float* a, const float* b, int n) { return std::memcmp(a, b, sizeof(float) * n) == 0; }
+
+TEST(SingleAxisTracker, TrackedSpectrumIsTheKestrumSunThenOneMarluxCall) {
+    // Morning, noon, a southern evening, night, and four the exports reject
+    // (latitude, pressure, month, hour 24 with minutes).
+    const instant table[] = {
+        {{30.0f, 15.0f, 1.0f}, {2026, 3, 20, 7, 15, 0}, {1012.0f, 25.0f}},
+        {{43.61f, 3.88f, 1.0f}, {2026, 6, 21, 13, 0, 0}, {1012.0f, 25.0f}},
+        {{-35.0f, 150.0f, 10.0f}, {2026, 12, 21, 18, 40, 0}, {900.0f, 30.0f}},
+        {{60.0f, -120.0f, -8.0f}, {2026, 1, 1, 0, 0, 0}, {1012.0f, -20.0f}},
+        {{95.0f, 0.0f, 0.0f}, {2026, 6, 21, 12, 0, 0}, {1012.0f, 25.0f}},
+        {{10.0f, 10.0f, 1.0f}, {2026, 6, 21, 12, 0, 0}, {-3.0f, 25.0f}},
+        {{10.0f, 10.0f, 1.0f}, {2026, 13, 21, 12, 0, 0}, {1012.0f, 25.0f}},
+        {{10.0f, 10.0f, 1.0f}, {2026, 6, 21, 24, 5, 0}, {1012.0f, 25.0f}},
+    };
+    tracker_axis axis;
+    axis.axis_azimuth = 170.0;
+    axis.axis_tilt = 3.0;
+    axis.max_angle = 55.0;
+    axis.backtrack = true;
+    axis.ground_coverage = 0.4;
+    axis.stow_angle = -5.0;
+    const products::tracker_frame frame = products::frame_of(axis);
+    const float atmosphere[5] = {-1.0f, -1.0f, -1.0f, 0.2f, 2.0f};
+    const float ground[12] = {-1.0f};
+    int rejected = 0;
+    for (const instant& at : table) {
+        float sun[2], air[2], surface[2], band[3];
+        int32_t days[2];
+        const int32_t position = kestrum(at.location, at.date_time, at.weather, sun, air, days, surface, band);
+        // What a caller of the two exports does by hand: the rows' surface
+        // for the kestrum sun, then the spectrum on it (on the level surface
+        // where there is no sun to face).
+        float expected_surface[2] = {0.0f, 180.0f};
+        products::tracker_orientation expected{};
+        if (position == 0) {
+            expected = products::orient_tracker(axis, static_cast<double>(sun[0]), static_cast<double>(sun[1]));
+            expected_surface[0] = static_cast<float>(expected.surface_tilt);
+            expected_surface[1] = static_cast<float>(expected.surface_aspect);
+        }
+        const float given_surface[2] = {expected_surface[0], expected_surface[1]};  // the call overwrites it
+        float want[5][MARLUX_BANDS], got[5][MARLUX_BANDS];
+        float want_sun[2], got_sun[2], want_air[2], got_air[2];
+        int32_t want_days[2], got_days[2];
+        const int32_t want_status =
+            marlux(MARLUX_UNITS_ENERGY, at.location, at.date_time, at.weather, expected_surface, atmosphere, ground,
+                   want[0], want[1], want[2], want[3], want[4], want_sun, want_air, want_days, band);
+        products::tracked_sun tracked;
+        const int32_t got_status =
+            products::tracked_spectrum(frame, MARLUX_UNITS_ENERGY, at.location, at.date_time, at.weather, atmosphere,
+                                       ground, got[0], got[1], got[2], got[3], got[4], got_sun, got_air, got_days,
+                                       band, &tracked);
+        EXPECT_EQ(got_status, want_status);
+        EXPECT_EQ(tracked.status, position);
+        for (int k = 0; k < 5; ++k) EXPECT_TRUE(same_floats(got[k], want[k], MARLUX_BANDS)) << k;
+        EXPECT_TRUE(same_floats(got_sun, want_sun, 2) && same_floats(got_air, want_air, 2));
+        EXPECT_EQ(got_days[0], want_days[0]);
+        if (position == 0) {
+            EXPECT_TRUE(same_floats(tracked.sun_angles, sun, 2));
+            EXPECT_EQ(tracked.surface.orientation.rotation, expected.rotation);
+            EXPECT_EQ(tracked.surface.orientation.stowed, expected.stowed);
+            EXPECT_TRUE(same_floats(&tracked.surface.tilt, &given_surface[0], 1));
+            EXPECT_TRUE(same_floats(&tracked.surface.aspect, &given_surface[1], 1));
+        } else {
+            // The status names what was rejected, and no surface: none was given.
+            ++rejected;
+            EXPECT_EQ(got_status, position);
+            EXPECT_EQ(got_status & (KESTRUM_BAD_TILT | KESTRUM_BAD_ASPECT), 0);
+            EXPECT_TRUE(std::isnan(tracked.surface.orientation.rotation) && std::isnan(tracked.surface.tilt));
+            EXPECT_FALSE(tracked.surface.orientation.stowed || tracked.surface.orientation.backtracking);
+        }
+    }
+    EXPECT_EQ(rejected, 4);
+}
+
+TEST(SingleAxisTracker, FrameWorkedOutOnceGivesTheAxisOwnBits) {
+    // Signed zeros included: -0 turns the frame's zero components' signs.
+    const double axes[][2] = {{180.0, 0.0}, {-0.0, -0.0}, {0.0, 0.0}, {90.0, 30.0}, {-200.0, 89.5}, {360.0, 90.0}};
+    for (const auto& heading : axes) {
+        tracker_axis axis;
+        axis.axis_azimuth = heading[0];
+        axis.axis_tilt = heading[1];
+        axis.max_angle = 90.0;
+        const products::tracker_frame frame = products::frame_of(axis);
+        for (double zenith : {0.0, 15.0, 60.0, 89.9, 95.0}) {
+            for (double azimuth : {0.0, 90.0, 180.0, 270.0, 359.0}) {
+                const auto once = products::orient_tracker(frame, zenith, azimuth);
+                const auto each = products::orient_tracker(axis, zenith, azimuth);
+                double tilt = 0.0, aspect = 0.0;
+                products::surface_of_rotation(axis, each.rotation, tilt, aspect);
+                EXPECT_EQ(std::memcmp(&once.surface_aspect, &aspect, sizeof aspect), 0) << heading[0];
+                EXPECT_EQ(std::memcmp(&once.surface_tilt, &tilt, sizeof tilt), 0) << heading[0];
+                EXPECT_EQ(once.true_tracking,
+                          products::true_tracking_rotation(axis, zenith, azimuth)) << heading[0];
+            }
+        }
+    }
 }
 
 }  // namespace

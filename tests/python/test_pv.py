@@ -10,7 +10,7 @@ import numpy as np
 import pytest
 
 import marlux
-from conftest import command
+from conftest import command, same_bits
 
 SITE = dict(latitude=30.0, longitude=15.0, time_zone=1.0)
 DAY = np.arange("2026-03-20T06:30", "2026-03-20T18:01", 90, dtype="datetime64[m]")
@@ -56,6 +56,66 @@ def test_orientation_follows_the_sun_and_backtracks():
     expected = np.sign(hour_angle) * (75.0 - np.degrees(np.arccos(np.cos(np.radians(75.0)) / 0.5)))
     np.testing.assert_allclose(back.rotation[[0, 4]], expected[[0, 4]], atol=1e-9)
     assert list(back.backtracking) == [True, False, False, False, True]
+
+
+def test_tracked_spectra_are_the_export_on_the_surface_of_the_kestrum_sun(direct):
+    """The rows face where the kestrum export puts the sun; the spectrum is
+    then one marlux call on that surface. Rejected sites and instants give
+    the export's status for them alone (no surface was given to reject), and
+    the orientation there is unknown."""
+    tracker = dict(gcr=0.4, axis_azimuth=170.0, axis_tilt=3.0, max_angle=55.0, stow_angle=-5.0)
+    latitude = np.array([30.0, -35.0, 95.0, 60.0, 10.0, 30.0], np.float32)
+    longitude = np.array([15.0, 150.0, 0.0, -120.0, 200.0, 15.0], np.float32)
+    times = np.array(["2026-03-20T07:15", "2026-12-21T13:00", "2026-06-21T12:00", "2026-06-21T04:00",
+                      "2026-01-01T00:00", "2026-09-01T18:45"], "datetime64[m]")
+    zone = np.float32(1.0)
+    pressure = np.array([1012.0, 900.0, 1012.0, 1012.0, 1012.0, -3.0], np.float32)
+    sky = marlux.spectrum(latitude, longitude, zone, times, pressure, aerosol_depth=0.2, tracking="single-axis",
+                          **tracker)
+    aimed = marlux.single_axis(latitude, longitude, zone, times, pressure, **tracker)
+    atmosphere = (-1.0, -1.0, -1.0, 0.2, 2.0)
+    ground = [-1.0] + [0.0] * 11
+    for k in range(latitude.size):
+        civil = times[k].astype(object)
+        parts = (civil.year, civil.month, civil.day, civil.hour, civil.minute, 0)
+        site = (latitude[k], longitude[k], zone)
+        sun = direct.kestrum(site, parts, (pressure[k], 25.0))
+        if sun["status"] != 0:
+            assert np.isnan(aimed.rotation[k]) and np.isnan(aimed.surface_tilt[k]) and not aimed.stowed[k], k
+            assert sky.status[k] == sun["status"], k
+            assert np.isnan(sky.global_[k]).all(), k
+            continue
+        expected = marlux._pv.orient(np.float64(sun["zenith"]), np.float64(sun["azimuth"]), **tracker)
+        for field in expected._fields:
+            assert same_bits(np.float32(getattr(aimed, field)[k]), np.float32(getattr(expected, field))), (k, field)
+        call = direct.marlux(1, site, parts, (pressure[k], 25.0),
+                             (np.float32(expected.surface_tilt), np.float32(expected.surface_aspect)), atmosphere,
+                             ground)
+        assert sky.status[k] == call["status"] == 0, k
+        for field in ("global_", "diffuse", "direct", "zenith", "azimuth", "air_mass"):
+            assert same_bits(getattr(sky, field)[k], call[field]), (k, field)
+    assert {2, 4, 5} == {k for k in range(latitude.size) if sky.status[k] != 0}
+
+
+def test_tracked_chunks_start_without_the_whole_batch():
+    """A year of half hours at 1,000 sites (17.5 M elements): the first chunk
+    of tracked spectra comes without the batch's sun positions worked out (and
+    held) first, and is the same as that chunk computed alone."""
+    import tracemalloc
+
+    halves = np.arange("2026-01-01T00:00", "2027-01-01T00:00", 30, dtype="datetime64[m]")
+    latitude = np.linspace(-50.0, 50.0, 1000)[:, np.newaxis]
+    tracemalloc.start()
+    try:
+        chunks = marlux.spectrum_chunks(latitude, 10.0, 1.0, halves, tracking="single-axis", gcr=0.4,
+                                        chunk_elements=4000)
+        index, first = next(iter(chunks))
+        peak = tracemalloc.get_traced_memory()[1]
+    finally:
+        tracemalloc.stop()
+    assert peak < 30e6, peak
+    alone = marlux.spectrum(latitude[index[0]], 10.0, 1.0, halves[index[1]], tracking="single-axis", gcr=0.4)
+    assert same_bits(first.global_, alone.global_)
 
 
 @pytest.mark.parametrize("keywords, error, text", [

@@ -348,3 +348,36 @@ def test_dataset_has_a_wavelength_coordinate_and_units():
     assert same_bits(photons.photon_energy.values, energy_axis)
     with pytest.raises(ValueError):
         marlux.spectrum_dataset(43.61, 3.88, 1.0, hours, units=[1, 2])
+
+
+# Six reflectance values: a batch of six elements or one spectral reflectance,
+# never silently one for the other.
+
+@pytest.mark.parametrize("keywords, words", [
+    (dict(reflectance=[0.1] * 6), "ambiguous"),
+    (dict(reflectance=np.full((3, 6), 0.2)), "ambiguous"),
+    (dict(reflectance=[0.1] * 6, reflectance_wavelength=[0.3, 0.7, 0.8, 0.6, 2.5, 4.0]), "ascend"),
+    (dict(reflectance=[0.1] * 6, reflectance_wavelength=[4.0, 2.5, 1.3, 0.8, 0.7, 0.3]), "ascend"),
+    (dict(reflectance=[0.1] * 6, reflectance_wavelength=[0.3, 0.3, 0.8, 1.3, 2.5, 4.0]), "ascend"),
+    (dict(reflectance=[0.1] * 6, reflectance_wavelength=[0.3, np.nan, 0.8, 1.3, 2.5, 4.0]), "ascend"),
+    (dict(reflectance=[0.1] * 6, reflectance_wavelength="default-ish"), "default"),
+])
+def test_six_reflectances_are_not_silently_a_batch_and_wavelengths_ascend(keywords, words):
+    with pytest.raises(ValueError, match=words):
+        marlux.spectrum(43.61, 3.88, 1.0, "2026-06-21T12:00", **keywords)
+
+
+def test_six_reflectances_say_what_they_are(direct):
+    """"all" is a batch of six elements, "default" six values at the default
+    wavelengths: each the direct call with the matching ground argument."""
+    values = [0.05, 0.1, 0.2, 0.3, 0.25, 0.15]
+    batch = marlux.spectrum(43.61, 3.88, 1.0, "2026-06-21T12:00", reflectance=values, reflectance_wavelength="all")
+    assert batch.global_.shape == (6, 122)
+    spectral = marlux.spectrum(43.61, 3.88, 1.0, "2026-06-21T12:00", reflectance=values,
+                               reflectance_wavelength="default")
+    assert spectral.global_.shape == (122,)
+    site = ((43.61, 3.88, 1.0), (2026, 6, 21, 12, 0, 0), (1012.0, 25.0), (0.0, 180.0),
+            (-1.0, -1.0, -1.0, 0.08, 2.0))
+    wavelengths = [0.3, 0.7, 0.8, 1.3, 2.5, 4.0]
+    assert same_bits(spectral.global_, direct.marlux(1, *site, wavelengths + values)["global_"])
+    assert same_bits(batch.global_[3], direct.marlux(1, *site, wavelengths + [values[3]] * 6)["global_"])

@@ -206,13 +206,13 @@ int main(int argc, char** argv) {
     std::string tracker_line;
     std::optional<products::tracker_orientation> tracked;
     if (request.single_axis) {
-        spectrum_request flat = request;
-        flat.tilt = 0.0f;
-        flat.aspect = 180.0f;
-        const spectrum_result sun = compute_spectrum(flat, MARLUX_UNITS_ENERGY);
+        const position_inputs in = request.site.library_inputs();
+        const products::tracked_sun sun =
+            products::track_sun(products::frame_of(request.tracker), in.location, in.date_time, in.weather);
         if (sun.status == 0) {
-            const auto aimed = aim_tracker(request.tracker, sun.sun_angles[0], sun.sun_angles[1], request.tilt,
-                                           request.aspect);
+            const products::tracker_orientation& aimed = sun.surface.orientation;
+            request.tilt = sun.surface.tilt;
+            request.aspect = sun.surface.aspect;
             tracked = aimed;
             tracker_line = "Single-axis tracker: rotation " + format_float(static_cast<float>(aimed.rotation)) +
                            " deg" +

@@ -253,11 +253,10 @@ std::vector<double> daily_components(const irradiance_settings& settings, const 
 
 products::tracker_orientation aim_tracker(const products::tracker_axis& axis, float zenith, float azimuth,
                                           float& tilt, float& aspect) {
-    const products::tracker_orientation aimed =
-        products::orient_tracker(axis, static_cast<double>(zenith), static_cast<double>(azimuth));
-    tilt = static_cast<float>(aimed.surface_tilt);
-    aspect = static_cast<float>(aimed.surface_aspect);
-    return aimed;
+    const products::tracked_surface aimed = products::surface_facing(products::frame_of(axis), zenith, azimuth);
+    tilt = aimed.tilt;
+    aspect = aimed.aspect;
+    return aimed.orientation;
 }
 
 std::optional<products::mismatch_result> model_mismatch(const float* wavelength, const float* spectrum,

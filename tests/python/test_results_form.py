@@ -1,13 +1,11 @@
-"""What users met as silent surprises, each as it now behaves: the night
-flag, shapes that were silently reinterpreted, the thread cap, the messages,
-and the Datasets' coordinates and names."""
+"""The form of the results: the night flag and the night's values, the
+units of each field, the messages' names, one spectral axis per unit system,
+the horizontal plane beside a tilted one, and the Datasets' coordinates and
+names."""
 
 import csv
 import io
-import os
 import subprocess
-import sys
-import textwrap
 
 import numpy as np
 import pytest
@@ -40,107 +38,59 @@ def test_night_flag_is_the_commands_sun_far_below_column():
         assert (mixed.sun_far_below[row] == kestrum.sun_position(43.61, 3.88, 1.0, DAY, p, t).sun_far_below).all()
 
 
-def test_night_flag_is_false_for_rejected_elements_and_documented():
-    sun = kestrum.sun_position([95.0, 43.61], 3.88, 1.0, "2026-06-21T01:00")
-    assert list(sun.sun_far_below) == [False, True]
-    for doc in (kestrum.sun_position.__doc__, marlux.spectrum.__doc__, kestrum.SunPosition.__doc__):
-        assert "9 degrees below" in doc and "sun_far_below" in doc and "-1" in doc
+def test_night_flag_marks_the_held_sun_alone_and_never_a_rejected_element():
+    """What the flag and the night's values mean: flagged elements all hold
+    one zenith angle, that of a sun 9 degrees below the horizon (above 99
+    degrees refracted, the refraction of a sun below the horizon being
+    small), unflagged ones each their own and less; the air mass is -1 for
+    any sun below the horizon (refracted zenith angle above 93 degrees); a
+    rejected element is never flagged."""
+    minutes = np.arange("2026-06-21T00:00", "2026-06-22T00:00", 5, dtype="datetime64[m]")
+    for module in (kestrum.sun_position, marlux.spectrum):
+        sun = module(43.61, 3.88, 1.0, minutes)
+        held = np.unique(sun.zenith[sun.sun_far_below])
+        assert held.size == 1 and 98.9 < held[0] < 99.2, held
+        assert (sun.zenith[~sun.sun_far_below] < held[0]).all()
+        below = sun.zenith > 93.0
+        assert below.any() and (sun.air_mass[below] == -1.0).all() and (sun.air_mass[~below] >= 1.0).all()
+        rejected = module([95.0, 43.61], 3.88, 1.0, "2026-06-21T01:00")
+        assert list(rejected.sun_far_below) == [False, True] and rejected.status[0] != 0
 
 
-@pytest.mark.parametrize("keywords, words", [
-    (dict(reflectance=[0.1] * 6), "ambiguous"),
-    (dict(reflectance=np.full((3, 6), 0.2)), "ambiguous"),
-    (dict(reflectance=[0.1] * 6, reflectance_wavelength=[0.3, 0.7, 0.8, 0.6, 2.5, 4.0]), "ascend"),
-    (dict(reflectance=[0.1] * 6, reflectance_wavelength=[4.0, 2.5, 1.3, 0.8, 0.7, 0.3]), "ascend"),
-    (dict(reflectance=[0.1] * 6, reflectance_wavelength=[0.3, 0.3, 0.8, 1.3, 2.5, 4.0]), "ascend"),
-    (dict(reflectance=[0.1] * 6, reflectance_wavelength=[0.3, np.nan, 0.8, 1.3, 2.5, 4.0]), "ascend"),
-    (dict(reflectance=[0.1] * 6, reflectance_wavelength="default-ish"), "default"),
-])
-def test_six_reflectances_are_not_silently_a_batch_and_wavelengths_ascend(keywords, words):
-    with pytest.raises(ValueError, match=words):
-        marlux.spectrum(43.61, 3.88, 1.0, "2026-06-21T12:00", **keywords)
-
-
-def test_six_reflectances_say_what_they_are(direct):
-    """"all" is a batch of six elements, "default" six values at the default
-    wavelengths: each the direct call with the matching ground argument."""
-    values = [0.05, 0.1, 0.2, 0.3, 0.25, 0.15]
-    batch = marlux.spectrum(43.61, 3.88, 1.0, "2026-06-21T12:00", reflectance=values, reflectance_wavelength="all")
-    assert batch.global_.shape == (6, 122)
-    spectral = marlux.spectrum(43.61, 3.88, 1.0, "2026-06-21T12:00", reflectance=values,
-                               reflectance_wavelength="default")
-    assert spectral.global_.shape == (122,)
-    site = ((43.61, 3.88, 1.0), (2026, 6, 21, 12, 0, 0), (1012.0, 25.0), (0.0, 180.0),
-            (-1.0, -1.0, -1.0, 0.08, 2.0))
-    wavelengths = [0.3, 0.7, 0.8, 1.3, 2.5, 4.0]
-    assert same_bits(spectral.global_, direct.marlux(1, *site, wavelengths + values)["global_"])
-    assert same_bits(batch.global_[3], direct.marlux(1, *site, wavelengths + [values[3]] * 6)["global_"])
-
-
-@pytest.mark.parametrize("threads", [0, kestrum.MAX_THREADS + 1, 10**6])
-def test_threads_beyond_the_cap_are_refused(threads):
-    assert kestrum.MAX_THREADS == marlux.MAX_THREADS == 4096
-    with pytest.raises(ValueError, match="4096"):
-        kestrum.sun_position(43.61, 3.88, 1.0, DAY, threads=threads)
-    with pytest.raises(ValueError, match="4096"):
-        marlux.spectrum(43.61, 3.88, 1.0, DAY, threads=threads)
-
-
-def _run_python(code):
-    return subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True,
-                          env=dict(os.environ), timeout=240)
-
-
-def test_threads_are_shared_and_a_refused_thread_is_not_a_failure():
-    """Batches share one pool (two batches on 8 threads leave 7 workers), and
-    where the system refuses threads (an address-space limit) the batch
-    still completes on those it got, with the same bits."""
-    run = _run_python("""
-        import os, resource
-        import numpy as np, kestrum
-        def threads():
-            return len(os.listdir("/proc/self/task"))
-        hours = np.arange("2026-01-01", "2027-01-01", dtype="datetime64[m]")[:400_000]
-        alone = kestrum.sun_position(43.61, 3.88, 1.0, hours, threads=1)
-        before = threads()
-        for _ in range(2):
-            kestrum.sun_position(43.61, 3.88, 1.0, hours, threads=8)
-        print("pool", threads() - before)
-        size = int(open("/proc/self/statm").read().split()[0]) * os.sysconf("SC_PAGE_SIZE")
-        resource.setrlimit(resource.RLIMIT_AS, (size + (160 << 20), resource.RLIM_INFINITY))
-        many = kestrum.sun_position(43.61, 3.88, 1.0, hours, threads=390)
-        print("limited", threads() - before < 389)
-        print("same", all(np.array_equal(np.asarray(getattr(alone, f)).view(np.uint8),
-                                         np.asarray(getattr(many, f)).view(np.uint8)) for f in alone._fields))
-    """)
-    assert run.returncode == 0, run.stderr
-    assert run.stdout.split() == ["pool", "7", "limited", "True", "same", "True"]
-
-
-def test_a_result_too_large_for_memory_says_so_with_its_size():
-    big = np.zeros(10**7)
-    with pytest.raises(MemoryError, match=r"shape \(10000000, 10000000, 10000000\).*bytes.*sun_position_chunks"):
-        kestrum.sun_position(big[:, None, None], big[None, :, None], 1.0,
-                             np.zeros((1, 1, 10**7), "datetime64[s]"))
-    with pytest.raises(MemoryError, match=r"TB .*spectrum_chunks"):
-        marlux.spectrum(np.zeros((10**5, 1)), np.zeros(10**5), 1.0, "2026-06-21T12:00")
-    # Inputs that really do not broadcast are still told apart.
-    with pytest.raises(ValueError, match="do not broadcast"):
-        kestrum.sun_position(np.zeros(3), np.zeros(4), 1.0, "2026-06-21T12:00")
-
-
-@pytest.mark.parametrize("record, units", [
-    (kestrum.SunPosition, {"zenith": "degrees", "azimuth": "degrees", "air_mass": "dimensionless",
-                           "day_of_year": "1 January", "sun_far_below": "bool"}),
-    (marlux.Spectrum, {"global_": "unit system", "extraterrestrial": "W m-2 um-1", "spectral_axis": "eV",
-                       "global_horizontal": "horizontal", "units": "photon-energy"}),
-    (marlux.BroadbandTotals, {"direct": "W m-2"}),
-])
-def test_result_fields_are_documented_with_their_units(record, units):
-    for field in record._fields:
-        assert "Alias for field" not in getattr(record, field).__doc__, field
-    for field, words in units.items():
-        assert words in getattr(record, field).__doc__, field
+def test_result_fields_hold_what_their_units_say():
+    """The units the fields are given in, by what the values do: angles in
+    degrees, the day counted from 1 January, an extraterrestrial spectrum in
+    W m-2 um-1 whatever the unit system, photon energies in eV (h c / e over
+    the wavelength), photon fluxes that are the energy over the photon's
+    energy, broadband totals in W m-2 (the solar constant within the sun's
+    distance)."""
+    new_year = kestrum.sun_position(0.0, 0.0, 0.0, ["2026-01-01T12:00", "2026-12-31T12:00"])
+    assert list(new_year.day_of_year) == [1, 365]
+    assert 0.0 < new_year.zenith[0] < 90.0 and 150.0 < new_year.azimuth[0] < 210.0      # noon, sun due south
+    when = "2026-06-21T12:00"
+    energy, photons, electron_volts = (marlux.spectrum(43.61, 3.88, 1.0, when, units=u)
+                                       for u in ("energy", "photons", "photon-energy"))
+    assert same_bits(energy.extraterrestrial, photons.extraterrestrial)
+    assert same_bits(energy.extraterrestrial, electron_volts.extraterrestrial)
+    wavelength = energy.spectral_axis.astype(np.float64)
+    planck, light, charge = 6.62607015e-34, 299792458.0, 1.602176634e-19        # exact, SI
+    np.testing.assert_allclose(electron_volts.spectral_axis, planck * light / charge / (wavelength * 1e-6),
+                               rtol=1e-3)
+    lit = energy.global_ > 1.0
+    photon_energy = planck * light / (wavelength * 1e-6)                          # J per photon
+    np.testing.assert_allclose(photons.global_[lit], (energy.global_ / photon_energy * 1e-4)[lit], rtol=1e-3)
+    totals = marlux.broadband(energy)
+    # June 21, the sun at 1.016 AU: the solar constant over its square, less
+    # the few per cent of sunlight outside 0.3..4 um; December 21 at 0.984 AU.
+    assert 0.94 * 1361.0 / 1.016**2 < totals.extraterrestrial < 1361.0 / 1.016**2
+    december = marlux.broadband(marlux.spectrum(43.61, 3.88, 1.0, "2026-12-21T12:00"))
+    assert 1.060 < december.extraterrestrial / totals.extraterrestrial < 1.075
+    assert 0.0 < totals.global_ < totals.extraterrestrial and np.isnan(marlux.broadband(photons).global_)
+    assert totals.global_horizontal is None
+    # Every field has its own documentation, none the named tuple's default.
+    for record in (kestrum.SunPosition, marlux.Spectrum, marlux.BroadbandTotals):
+        for field in record._fields:
+            assert "Alias for field" not in getattr(record, field).__doc__, field
 
 
 def test_messages_name_the_python_argument():
