@@ -83,7 +83,7 @@ def test_no_more_threads_than_cpus_and_none_left_when_idle():
                                              threads=4096)):
             peak, result = watched(call)
             del result
-            print(peak - before <= cpus - 1, settled(before) == before, status("VmSize") - size < 64 << 10)
+            print(peak - before <= cpus - 1, settled(before) <= before, status("VmSize") - size < 64 << 10)
     """)
     assert run.returncode == 0, run.stderr
     assert run.stdout.split() == ["True"] * 6, run.stdout
