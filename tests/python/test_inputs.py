@@ -1,0 +1,44 @@
+"""Inputs the package reads as the commands do: the mismatch factor's
+undefined cases named by their cause, and the offsets of instants written as
+text held to the one limit."""
+
+import numpy as np
+import pytest
+
+import kestrum
+import marlux
+
+LIT = marlux.spectrum(47.0, 8.0, 1.0, "2026-06-21T13:00")
+RESPONSE = ([0.3, 1.1, 1.2], [0.1, 1.0, 0.0])
+REFERENCE = ([0.3, 4.0], [500.0, 10.0])
+
+
+@pytest.mark.parametrize("response, reference, cause", [
+    (([0.41, 0.4105, 0.411], [0.0, 1.0, 0.0]), REFERENCE, "the response is zero at every"),
+    (RESPONSE, ([0.3, 4.0], [0.0, 0.0]), "the reference spectrum integrates to zero"),
+    (([0.3, 0.5, 0.51, 4.0], [1.0, 1.0, 0.0, 0.0]), ([0.3, 0.6, 0.7, 4.0], [0.0, 0.0, 5.0, 5.0]),
+     "weighted by the response integrates to zero"),
+    (RESPONSE, ([2.0, 4.0], [1.0, 1.0]), "share no range of wavelengths"),
+])
+def test_an_undefined_mismatch_factor_names_its_cause(response, reference, cause):
+    with pytest.raises(ValueError, match=cause):
+        marlux.mismatch(LIT, response, reference)
+
+
+def test_a_lit_surface_has_a_factor_and_a_dark_one_none():
+    assert 0.5 < float(marlux.mismatch(LIT, RESPONSE, REFERENCE).factor) < 1.5
+    night = marlux.spectrum(47.0, 8.0, 1.0, "2026-06-21T01:00")
+    assert np.isnan(marlux.mismatch(night, RESPONSE, REFERENCE).factor)
+
+
+@pytest.mark.parametrize("offset, accepted", [
+    ("Z", True), ("+14:00", True), ("-14:00", True), ("+0530", True), ("-03", True),
+    ("+14:01", False), ("+18:30", False), ("+25:00", False), ("+99:99", False), ("-00:60", False),
+])
+def test_offsets_have_one_limit(offset, accepted):
+    text = "2026-06-21T13:00" + offset
+    if accepted:
+        assert kestrum.sun_position(47.0, 8.0, 1.0, text).status == 0
+    else:
+        with pytest.raises(ValueError, match="within -14:00..\\+14:00"):
+            kestrum.sun_position(47.0, 8.0, 1.0, text)
