@@ -1,5 +1,6 @@
 #include "products/option_messages.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "products/model_tables.h"
@@ -25,6 +26,11 @@ const char* const reflectance_forms =
 
 std::string not_a_number_message(const std::string& what, const std::string& text) {
     return what + ": '" + products::quoted_prefix(text) + "' is not a number (decimal notation, finite and within the range of a float)";
+}
+
+std::string not_finite_message(const std::string& argument, double value) {
+    const char* text = std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
+    return argument + "=" + text + ": NaN and infinity have no meaning here; give a finite number";
 }
 
 std::string time_zone_text_message(const std::string& text) {

@@ -17,6 +17,7 @@
 #include "products/input_checks.h"
 #include "products/input_limits.h"
 #include "products/input_messages.h"
+#include "products/option_messages.h"
 #include "products/time_reference.h"
 #include "time_binding.h"
 
@@ -154,6 +155,7 @@ PYBIND11_MODULE(_native, m) {
     m.doc() = "The derived products' table of checked inputs and their checks of a call's inputs.";
     m.def("limits", &limits);
     m.def("offset_seconds", &offset_seconds, py::arg("text"));
+    m.def("not_finite_message", &tools::not_finite_message, py::arg("argument"), py::arg("value"));
     m.def("position_lines", &position_lines, py::arg("status"), py::arg("values"), py::arg("time_parts"),
           py::arg("time_text"));
     m.def("spectral_lines", &spectral_lines, py::arg("status"), py::arg("model_bits"), py::arg("engine_mask"),

@@ -42,3 +42,21 @@ def test_offsets_have_one_limit(offset, accepted):
     else:
         with pytest.raises(ValueError, match="within -14:00..\\+14:00"):
             kestrum.sun_position(47.0, 8.0, 1.0, text)
+
+
+@pytest.mark.parametrize("given, argument", [
+    (dict(angstrom=np.nan), "angstrom=nan"),
+    (dict(ozone=np.inf), "ozone=inf"),
+    (dict(ozone=[0.3, -np.inf]), "ozone=-inf"),
+    (dict(reflectance=np.nan), "reflectance=nan"),
+    (dict(reflectance=[0.1, 0.2, np.nan, 0.3, 0.3, 0.3], reflectance_wavelength="default"), "reflectance=nan"),
+])
+def test_nan_and_infinity_are_refused_where_they_mean_nothing(given, argument):
+    with pytest.raises(ValueError, match=argument):
+        marlux.spectrum(47.0, 8.0, 1.0, "2026-06-21T13:00", **given)
+
+
+def test_values_the_libraries_judge_keep_their_status():
+    # NaN where a library checks the input: that element's status says so.
+    result = marlux.spectrum([47.0, np.nan], 8.0, 1.0, "2026-06-21T13:00")
+    assert result.status[0] == 0 and result.status[1] != 0
