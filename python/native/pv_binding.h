@@ -3,7 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include <pybind11/stl.h>
 
 #include "marlux.h"
+#include "products/number_text.h"
 #include "products/single_axis_tracker.h"
 #include "products/spectral_mismatch.h"
 #include "products/weather_file.h"
@@ -134,13 +134,7 @@ inline py::dict weather(const std::string& text, const std::string& source, int 
 }
 
 // The shortest decimal that reads back as the float, as the command writes it.
-inline double shortest_decimal(float value) {
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    double read = 0.0;
-    std::from_chars(text, written.ptr, read);
-    return read;
-}
+inline double shortest_decimal(float value) { return products::shortest_double(value); }
 
 // Per row of `axis` and `spectrum` (..., 122): the mismatch factor and the
 // range its integrals covered; NaN where a spectrum has no light.
