@@ -60,3 +60,15 @@ def test_values_the_libraries_judge_keep_their_status():
     # NaN where a library checks the input: that element's status says so.
     result = marlux.spectrum([47.0, np.nan], 8.0, 1.0, "2026-06-21T13:00")
     assert result.status[0] == 0 and result.status[1] != 0
+
+
+def test_read_weather_refuses_an_endless_file_and_keeps_os_errors(tmp_path):
+    with pytest.raises(ValueError, match="longer than 1 MiB"):
+        marlux.read_weather("/dev/zero")
+    with pytest.raises(FileNotFoundError):
+        marlux.read_weather(tmp_path / "missing.csv")
+    # Bytes that are not UTF-8 are read as replacement characters, as before.
+    path = tmp_path / "latin.csv"
+    path.write_bytes(b"year,month,day,hour,pressure\n2001,6,21,13,10\xb013\n")
+    weather = marlux.read_weather(path)
+    assert len(weather.time) == 0 and "\ufffd" in weather.problems[0][1]
