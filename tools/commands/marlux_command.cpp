@@ -248,6 +248,8 @@ int main(int argc, char** argv) {
         return exit_output_failed;
     };
     job_outputs outputs;
+    outputs.add_input("--response", response_path);
+    outputs.add_input("--reference", reference_path);
     why.clear();
     output_sink* plot_file = plot_path.empty() ? nullptr : outputs.add("--plot", plot_path, why);
     output_sink* output_file = nullptr;
@@ -287,6 +289,9 @@ int main(int argc, char** argv) {
                     {"from_um", mismatch->first},
                     {"to_um", mismatch->last},
                     {"rule", "trapezoid"}};
+                if (!std::isfinite(mismatch->factor)) {
+                    document["spectral_mismatch"]["undefined"] = "no light on the surface";
+                }
             }
             json_document = json_text(document);
         }

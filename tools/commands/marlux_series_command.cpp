@@ -61,6 +61,8 @@ void add_marlux_series_options(CLI::App& app, marlux_series_options& series, CLI
 bool open_series_outputs(const marlux_series_options& series, const marlux_series_request& inputs,
                          series_outputs& out, std::string& why) {
     out.rows_to_output = !inputs.output_path.empty() && !names_standard_output(inputs.output_path);
+    out.set.add_input("--response", inputs.response_path);
+    out.set.add_input("--reference", inputs.reference_path);
     why.clear();
     const auto add = [&out, &why](const char* option, const std::string& path, bool wanted) {
         return wanted && why.empty() ? out.set.add(option, path, why) : nullptr;

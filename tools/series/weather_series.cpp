@@ -163,6 +163,7 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     const bool course_plot = !inputs.plot_path.empty();
     const bool map_plot = !series.map_plot_path.empty();
     series_outputs opened;
+    opened.set.add_input("--weather", weather.path);
     if (!open_series_outputs(series, inputs, opened, why)) {
         return opened.set.refused_same_file() ? usage_errors(app, {why}) : fail(why);
     }
