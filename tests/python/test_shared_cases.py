@@ -96,7 +96,9 @@ def test_instants_against_zoneinfo_and_through_the_package(row):
     # Through the package: what the libraries receive is the table's instant.
     try:
         read = _arrays.read_time(text)
-        times, zones, problems = _arrays.loop_time(read, _arrays.time_zone(clock), ())
+        looped = _arrays.whole(dict(zip(("times", "zones", "problems"),
+                                        _arrays.loop_time(read, _arrays.time_zone(clock), ()))))
+        times, zones, problems = looped["times"], looped["zones"], looped["problems"]
     except ValueError:
         assert refused
         return
