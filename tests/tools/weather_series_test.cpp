@@ -1,0 +1,122 @@
+// A weather file's job over more hours than one block of the series runner:
+// the NetCDF spectra, written block by block, hold every hour computed in the
+// file's order, with none lost or left as a gap where an hour was rejected or
+// left out.
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <netcdf.h>
+
+#include "run_tool.h"
+
+namespace {
+
+// A plain CSV weather file: `days` days of hours from `first_day` of February
+// `year`, each with its own pressure, and the hour at `bad_line` (from 0) in
+// year 1900, which the libraries reject.
+std::string weather_csv(int year, int first_day, int days, int bad_line) {
+    std::string text = "year,month,day,hour,pressure,aod\n";
+    int line = 0;
+    for (int d = 0; d < days; ++d) {
+        const int leap = year % 4 == 0 ? 1 : 0;
+        const int month = first_day + d <= 28 + leap ? 2 : 3;
+        const int day = month == 2 ? first_day + d : first_day + d - 28 - leap;
+        for (int hour = 1; hour <= 24; ++hour, ++line) {
+            text += std::to_string(line == bad_line ? 1900 : year) + "," + std::to_string(month) + "," +
+                    std::to_string(day) + "," + std::to_string(hour) + "," + std::to_string(990 + line % 40) +
+                    ",0.1\n";
+        }
+    }
+    return text;
+}
+
+// Seconds since 1970 of "YYYY-MM-DDTHH:MM:SS" on a clock `hours` east of UTC.
+double utc_seconds(const std::string& text, int hours) {
+    std::tm t{};
+    t.tm_year = std::atoi(text.substr(0, 4).c_str()) - 1900;
+    t.tm_mon = std::atoi(text.substr(5, 2).c_str()) - 1;
+    t.tm_mday = std::atoi(text.substr(8, 2).c_str());
+    t.tm_hour = std::atoi(text.substr(11, 2).c_str());
+    t.tm_min = std::atoi(text.substr(14, 2).c_str());
+    t.tm_sec = std::atoi(text.substr(17, 2).c_str());
+    return static_cast<double>(timegm(&t)) - 3600.0 * hours;
+}
+
+std::vector<float> netcdf_floats(int file, const char* name) {
+    int var = -1, dims[2] = {-1, -1}, rank = 0;
+    EXPECT_EQ(nc_inq_varid(file, name, &var), NC_NOERR) << name;
+    nc_inq_varndims(file, var, &rank);
+    nc_inq_vardimid(file, var, dims);
+    size_t size = 1;
+    for (int i = 0; i < rank; ++i) {
+        size_t length = 0;
+        nc_inq_dimlen(file, dims[i], &length);
+        size *= length;
+    }
+    std::vector<float> values(size);
+    EXPECT_EQ(nc_get_var_float(file, var, values.data()), NC_NOERR) << name;
+    return values;
+}
+
+TEST(WeatherSeries, NetcdfOfManyBlocksHoldsEveryComputedHourInOrder) {
+    const struct {
+        const char* name;
+        int year;
+        std::vector<std::string> more;
+        int bad_line;
+        std::size_t hours;  // computed
+        int exit_code;
+    } cases[] = {
+        // Eight days of 2003: the hour at line 100, in year 1900, is rejected.
+        {"a rejected hour", 2003, {}, 100, 8 * 24 - 1, 1},
+        // Eight days of 2004 put in 2026: February 29's 24 hours are left out.
+        {"a February 29 left out", 2004, {"--year", "2026"}, -1, 7 * 24, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const scratch_directory dir;
+        std::ofstream(dir.path + "hours.csv") << weather_csv(c.year, 24, 8, c.bad_line);
+        std::vector<std::string> args = {"--weather", dir.path + "hours.csv", "--lat", "43.6", "--lon", "3.9",
+                                         "--tz", "1", "--tilt", "30", "--units", "photons"};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        std::vector<std::string> to_netcdf = args;
+        to_netcdf.insert(to_netcdf.end(), {"--spectra", dir.path + "s.nc", "--output", dir.path + "rows.csv"});
+        std::vector<std::string> to_csv = args;
+        to_csv.insert(to_csv.end(), {"--spectra", dir.path + "s.csv", "--output", dir.path + "rows2.csv"});
+        ASSERT_EQ(run_tool(MARLUX_TOOL, to_netcdf).exit_code, c.exit_code);
+        ASSERT_EQ(run_tool(MARLUX_TOOL, to_csv).exit_code, c.exit_code);
+
+        const auto rows = csv_rows(read_file(dir.path + "rows.csv"));
+        const auto spectra = csv_rows(read_file(dir.path + "s.csv"));
+        ASSERT_EQ(rows.size(), c.hours);
+        ASSERT_EQ(spectra.size(), c.hours * 122);
+        int file = -1;
+        ASSERT_EQ(nc_open((dir.path + "s.nc").c_str(), NC_NOWRITE, &file), NC_NOERR);
+        int dim = -1, time = -1;
+        size_t length = 0;
+        ASSERT_EQ(nc_inq_dimid(file, "time", &dim), NC_NOERR);
+        ASSERT_EQ(nc_inq_dimlen(file, dim, &length), NC_NOERR);
+        ASSERT_EQ(length, c.hours);
+        std::vector<double> seconds(c.hours);
+        ASSERT_EQ(nc_inq_varid(file, "time", &time), NC_NOERR);
+        ASSERT_EQ(nc_get_var_double(file, time, seconds.data()), NC_NOERR);
+        const std::vector<float> zenith = netcdf_floats(file, "zenith");
+        const std::vector<float> direct = netcdf_floats(file, "direct_normal");
+        const std::vector<float> global = netcdf_floats(file, "global");
+        nc_close(file);
+        for (std::size_t k = 0; k < c.hours; ++k) {
+            ASSERT_EQ(seconds[k], utc_seconds(rows[k].at(0), 1)) << rows[k].at(0);
+            ASSERT_EQ(zenith[k], std::strtof(rows[k].at(1).c_str(), nullptr)) << rows[k].at(0);
+        }
+        for (std::size_t k = 0; k < spectra.size(); ++k) {
+            ASSERT_EQ(direct[k], std::strtof(spectra[k].at(3).c_str(), nullptr)) << k;
+            ASSERT_EQ(global[k], std::strtof(spectra[k].at(5).c_str(), nullptr)) << k;
+        }
+    }
+}
+
+}  // namespace
