@@ -115,6 +115,9 @@ bool spectra_netcdf::create(const std::string& path, const irradiance_settings& 
         for (const auto& v : spectra) {
             if (!check(nc_def_var(file_, v.name, NC_FLOAT, 2, dims, v.id)) ||
                 (grows && !check(nc_def_var_chunking(file_, *v.id, NC_CHUNKED, spectra_chunk))) ||
+                // The blocks come in order: a chunk is whole when the next
+                // one starts, and a cache of a few chunks is enough.
+                (grows && !check(nc_set_var_chunk_cache(file_, *v.id, 4 * 256 * MARLUX_BANDS * sizeof(float), 7, 1.0f))) ||
                 !check(nc_def_var_deflate(file_, *v.id, 1, 1, 1)) ||
                 !check(nc_put_att_text(file_, *v.id, "units", std::string(v.units).size(), v.units)) ||
                 !check(nc_put_att_text(file_, *v.id, "long_name", std::string(v.long_name).size(), v.long_name))) {

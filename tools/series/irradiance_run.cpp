@@ -136,7 +136,6 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
     std::mutex merging;
     std::map<std::int64_t, block_side> waiting;
     std::int64_t next_merge = 0;
-    const bool gathering = job.daily || job.course || job.map || job.spectra || source.in_order();
     gathered = irradiance_gathered{};
     const std::int64_t course_stride = std::max<std::int64_t>(1, (rows + max_course_points - 1) / max_course_points);
     const std::int64_t map_stride = std::max<std::int64_t>(1, (rows + max_map_columns - 1) / max_map_columns);
@@ -147,6 +146,7 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
     const bool tagged = !source.tag_column().empty();
     // A source in order runs on this thread alone: its rows are numbered by
     // the rows computed before them.
+    const bool in_order = source.in_order();
     std::int64_t computed = 0;
 
     const auto compute = [&](std::int64_t first, std::int64_t count, block_output& out) {
@@ -172,7 +172,7 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
             const bool own = k < first + count;
             row.index = k;
             if (!cursor->current(row, own ? side.notes : unused_notes)) continue;
-            const std::int64_t index = source.in_order() ? computed : k;
+            const std::int64_t index = in_order ? computed : k;
             const bool to_map = own && job.map && row.on_plot_line && index % map_stride == 0;
             const bool to_spectra = own && job.spectra;
             const irradiance_instant result =
@@ -187,7 +187,7 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
                 }
                 continue;
             }
-            if (own) ++computed;
+            if (own && in_order) ++computed;
             if (own && job.data == series_data::rows) {
                 append_irradiance_row(text, local, result);
                 if (tagged) {
@@ -231,7 +231,6 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
             }
         }
         out.append(text);
-        if (!gathering) return;
         std::lock_guard<std::mutex> lock(merging);
         waiting.emplace(first / job_rows_per_block, std::move(side));
         for (auto it = waiting.find(next_merge); it != waiting.end(); it = waiting.find(next_merge)) {
@@ -248,7 +247,7 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
     block_job run;
     run.rows = rows;
     run.rows_per_block = job_rows_per_block;
-    run.threads = source.in_order() ? 1 : job.threads;
+    run.threads = in_order ? 1 : job.threads;
     run.progress = job.progress;
     run.progress_min_rows = progress_min_rows;
     const block_outcome outcome = run_ordered_blocks(run, compute, sink);

@@ -1,7 +1,5 @@
 #include "position_series.h"
 
-#include <cstring>
-
 #include "products/capped_sun.h"
 #include "kestrum.h"
 #include "products/time_reference.h"
@@ -37,62 +35,10 @@ position_result compute_position(const site_inputs& site) {
     return result;
 }
 
-namespace {
-
-void write_two_digits(char* out, int value) {
-    out[0] = static_cast<char>('0' + value / 10);
-    out[1] = static_cast<char>('0' + value % 10);
-}
-
-// A column's text, copied in one piece of a fixed size where it fits (the
-// row's room is max_position_row, more than any row takes): a copy of a size
-// known when compiling is a few moves, not a call.
-template <std::size_t size>
-char* copy_text(char* out, const char (&text)[size], int length) {
-    if constexpr (size <= 32) {
-        std::memcpy(out, text, size);
-    } else if (length <= 32) {
-        std::memcpy(out, text, 32);
-    } else {
-        std::memcpy(out, text, static_cast<std::size_t>(length));
-    }
-    return out + length;
-}
-
-// The time and its offset through the text of the row before: on the same
-// day, with the same offset, only the hours, minutes and seconds change.
-char* write_time(char* out, const civil_time& t, int offset_minutes, clock_column& column) {
-    const civil_time& last = column.time;
-    const bool same_day = column.length != 0 && t.year == last.year && t.month == last.month && t.day == last.day &&
-                          offset_minutes == column.offset_minutes && t.year >= 0 && t.year <= 9999;
-    if (!same_day) {
-        char* end = write_civil_time(column.text, t);
-        if (offset_minutes != no_offset) end = write_offset(end, offset_minutes);
-        column.length = static_cast<int>(end - column.text);
-        column.offset_minutes = offset_minutes;
-    } else if (t.hour != last.hour || t.minute != last.minute || t.second != last.second) {
-        // "YYYY-MM-DDTHH:MM:SS": the time of day from the twelfth character.
-        write_two_digits(column.text + 11, t.hour);
-        write_two_digits(column.text + 14, t.minute);
-        write_two_digits(column.text + 17, t.second);
-    }
-    column.time = t;
-    return copy_text(out, column.text, column.length);
-}
-
-char* write_integer(char* out, std::int32_t value, integer_column& column) {
-    if (column.length == 0 || value != column.value) {
-        column.value = value;
-        column.length = static_cast<int>(tools::write_integer(column.text, value) - column.text);
-    }
-    return copy_text(out, column.text, column.length);
-}
-
-}  // namespace
-
 char* write_position_row(char* out, const civil_time& time, const position_result& position, float capped,
                          int offset_minutes, position_columns& columns) {
-    out = write_time(out, time, offset_minutes, columns.time);
+    out = write_civil_time(out, time);
+    if (offset_minutes != no_offset) out = write_offset(out, offset_minutes);
     *out++ = ',';
     out = write_float(out, position.sun_angles[0], columns.zenith);
     *out++ = ',';
@@ -102,7 +48,7 @@ char* write_position_row(char* out, const civil_time& time, const position_resul
     *out++ = ',';
     out = write_float(out, position.air_masses[1], columns.air_mass_corrected);
     *out++ = ',';
-    out = write_integer(out, position.day_numbers[0], columns.day_of_year);
+    out = write_integer(out, position.day_numbers[0]);
     *out++ = ',';
     *out++ = is_capped(position.sun_angles[0], capped) ? '1' : '0';
     *out++ = '\n';

@@ -35,26 +35,11 @@ constexpr std::size_t max_position_row = 160;
 // zone's wall clock; `no_offset` leaves it out. The last column is 1 where
 // the libraries held the sun at 9 degrees below the horizon (`capped`: the
 // zenith angle they return then), 0 elsewhere.
-// `columns` keeps the last text of each column, for rows written one after
-// the other: within one day only the time of day is written again, and a
-// number that repeats the row before (the air masses through a night, the day
-// of the year) is copied.
+// `columns` keeps the last text of each float column, for rows written one
+// after the other.
 constexpr int no_offset = 1 << 30;
-struct clock_column {
-    civil_time time{};
-    int offset_minutes = no_offset;
-    int length = 0;  // 0: nothing written yet
-    char text[40];
-};
-struct integer_column {
-    std::int32_t value = 0;
-    int length = 0;
-    char text[12];  // "-2147483648"
-};
 struct position_columns {
-    clock_column time;
     float_column zenith, azimuth, air_mass, air_mass_corrected;
-    integer_column day_of_year;
 };
 char* write_position_row(char* out, const civil_time& time, const position_result& position, float capped,
                          int offset_minutes, position_columns& columns);
