@@ -116,6 +116,50 @@ void check_series_request(const CLI::App& app, const marlux_series_options& seri
     }
 }
 
+namespace {
+
+// The day's course (--plot) and the spectra against time (--plot-spectra),
+// into their outputs; false with the reason. On a weather file's calendar
+// the days are drawn in that year too, a February 29 left out of a common
+// one.
+bool write_series_plots(const series_job& job, const irradiance_settings& described, series_outputs& opened,
+                        const irradiance_gathered& gathered, std::string& why) {
+    if (opened.course != nullptr) {
+        if (job.calendar_year != 0 && gathered.course.size() < 2) {
+            why = "--plot: a plot of a weather file needs at least two hours";
+            return false;
+        }
+        if (!opened.course->close(why)) return false;
+        irradiance_gathered drawn;
+        const irradiance_gathered* shown = &gathered;
+        if (job.calendar_year != 0) {
+            drawn = gathered;
+            for (day_total& day : drawn.days) day.date.year = job.calendar_year;
+            drawn.days.erase(std::remove_if(drawn.days.begin(), drawn.days.end(),
+                                            [](const day_total& d) {
+                                                return d.date.month == 2 && d.date.day == 29 &&
+                                                       products::days_in_month(d.date.year, 2) == 28;
+                                            }),
+                             drawn.days.end());
+            shown = &drawn;
+        }
+        if (!write_day_course_plot(opened.course->write_path(), described, *shown, why)) {
+            why = opened.course->named(why);
+            return false;
+        }
+    }
+    if (opened.map != nullptr) {
+        if (!opened.map->close(why)) return false;
+        if (!write_spectral_map_plot(opened.map->write_path(), described, gathered, why)) {
+            why = opened.map->named(why);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 int run_series_job(const CLI::App& app, const marlux_series_options& series, const marlux_series_request& inputs,
                    const series_job& job) {
     const irradiance_settings& settings = job.settings;
@@ -146,8 +190,6 @@ int run_series_job(const CLI::App& app, const marlux_series_options& series, con
     job_outputs& outputs = opened.set;
     output_sink* const spectra_file = opened.spectra;
     output_sink* const standard_output = opened.standard_output;
-    output_sink* const course_file = opened.course;
-    output_sink* const map_file = opened.map;
     output_sink& rows = opened.rows();
 
     // The spectra of every row, into their file: NetCDF when its name ends in
@@ -203,35 +245,7 @@ int run_series_job(const CLI::App& app, const marlux_series_options& series, con
 
     if (series.daily) standard_output->write(daily_csv(settings, gathered, series.daily_unit == "kWh"));
     // The plots, into their temporary files once everything else is written.
-    if (course_file != nullptr) {
-        if (job.calendar_year != 0 && gathered.course.size() < 2) {
-            return fail("--plot: a plot of a weather file needs at least two hours");
-        }
-        if (!course_file->close(why)) return fail(why);
-        irradiance_gathered drawn;
-        const irradiance_gathered* shown = &gathered;
-        if (job.calendar_year != 0) {
-            // The days on the plot's calendar too.
-            drawn = gathered;
-            for (day_total& day : drawn.days) day.date.year = job.calendar_year;
-            drawn.days.erase(std::remove_if(drawn.days.begin(), drawn.days.end(),
-                                            [](const day_total& d) {
-                                                return d.date.month == 2 && d.date.day == 29 &&
-                                                       products::days_in_month(d.date.year, 2) == 28;
-                                            }),
-                             drawn.days.end());
-            shown = &drawn;
-        }
-        if (!write_day_course_plot(course_file->write_path(), described, *shown, why)) {
-            return fail(course_file->named(why));
-        }
-    }
-    if (map_file != nullptr) {
-        if (!map_file->close(why)) return fail(why);
-        if (!write_spectral_map_plot(map_file->write_path(), described, gathered, why)) {
-            return fail(map_file->named(why));
-        }
-    }
+    if (!write_series_plots(job, described, opened, gathered, why)) return fail(why);
     if (!outputs.commit(why)) return fail(why);
     std::vector<std::string> messages = job.problems;
     messages.insert(messages.end(), gathered.notes.begin(), gathered.notes.end());

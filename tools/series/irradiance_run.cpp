@@ -109,6 +109,53 @@ void merge_side(irradiance_gathered& gathered, const block_side& side, std::size
     gathered.notes.insert(gathered.notes.end(), side.notes.begin(), side.notes.end());
 }
 
+// The rows drawn on the plots: every stride-th of the rows computed.
+struct plot_strides {
+    std::int64_t course = 1;
+    std::int64_t map = 1;
+};
+
+// The row's components for the daily totals: a point on the line through
+// the rows, or, held, its day and values to add up in row order.
+void add_daily(block_side& side, const irradiance_settings& settings, const irradiance_row& row,
+               const irradiance_instant& result, bool own, bool held) {
+    const std::vector<double> values = daily_components(settings, result);
+    if (!held) {
+        side.days->add(row.totals_at, values.data());
+    } else if (own) {
+        side.held_days.push_back(row.day);
+        side.held_values.insert(side.held_values.end(), values.begin(), values.end());
+    }
+}
+
+// What a row of the block adds to the course, the NetCDF spectra (`chosen`,
+// when given) and the picture (`global`, when given).
+void gather_row(block_side& side, const irradiance_job& job, const irradiance_row& row,
+                const irradiance_instant& result, std::int64_t index, const plot_strides& strides,
+                const spectrum_result* chosen, const float* global) {
+    if (job.course && index % strides.course == 0 && row.on_plot_line) {
+        side.course.push_back({row.plot_seconds, static_cast<float>(result.extraterrestrial_horizontal),
+                               static_cast<float>(result.direct_normal), static_cast<float>(result.diffuse_horizontal),
+                               static_cast<float>(result.global_horizontal),
+                               static_cast<float>(result.global_surface)});
+    }
+    if (chosen != nullptr) {
+        spectra_block& b = side.spectra;
+        b.utc_seconds.push_back(seconds_of(utc_of(row.request->site)));
+        b.zenith.push_back(result.zenith);
+        b.azimuth.push_back(result.azimuth);
+        b.extraterrestrial.insert(b.extraterrestrial.end(), chosen->extraterrestrial,
+                                  chosen->extraterrestrial + MARLUX_BANDS);
+        b.direct.insert(b.direct.end(), chosen->direct, chosen->direct + MARLUX_BANDS);
+        b.diffuse.insert(b.diffuse.end(), chosen->diffuse, chosen->diffuse + MARLUX_BANDS);
+        b.global.insert(b.global.end(), chosen->global, chosen->global + MARLUX_BANDS);
+    }
+    if (global != nullptr) {
+        side.map_seconds.push_back(row.plot_seconds);
+        side.map.insert(side.map.end(), global, global + MARLUX_BANDS);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<irradiance_cursor> series_source::open(std::int64_t first) const {
@@ -137,8 +184,8 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
     std::map<std::int64_t, block_side> waiting;
     std::int64_t next_merge = 0;
     gathered = irradiance_gathered{};
-    const std::int64_t course_stride = std::max<std::int64_t>(1, (rows + max_course_points - 1) / max_course_points);
-    const std::int64_t map_stride = std::max<std::int64_t>(1, (rows + max_map_columns - 1) / max_map_columns);
+    const plot_strides strides{std::max<std::int64_t>(1, (rows + max_course_points - 1) / max_course_points),
+                               std::max<std::int64_t>(1, (rows + max_map_columns - 1) / max_map_columns)};
     irradiance_settings local = settings;
     local.spectra = job.data == series_data::spectra;
     const std::size_t components = daily_columns(local, false).size();
@@ -173,7 +220,7 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
             row.index = k;
             if (!cursor->current(row, own ? side.notes : unused_notes)) continue;
             const std::int64_t index = in_order ? computed : k;
-            const bool to_map = own && job.map && row.on_plot_line && index % map_stride == 0;
+            const bool to_map = own && job.map && row.on_plot_line && index % strides.map == 0;
             const bool to_spectra = own && job.spectra;
             const irradiance_instant result =
                 compute_irradiance(local, *row.request, row.offset_minutes, own ? spectra : nullptr,
@@ -196,39 +243,9 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
                     text += '\n';
                 }
             }
-            if (job.daily) {
-                const std::vector<double> values = daily_components(local, result);
-                if (held) {
-                    if (own) {
-                        side.held_days.push_back(row.day);
-                        side.held_values.insert(side.held_values.end(), values.begin(), values.end());
-                    }
-                } else {
-                    side.days->add(row.totals_at, values.data());
-                }
-            }
-            if (own && job.course && index % course_stride == 0 && row.on_plot_line) {
-                side.course.push_back({row.plot_seconds, static_cast<float>(result.extraterrestrial_horizontal),
-                                       static_cast<float>(result.direct_normal),
-                                       static_cast<float>(result.diffuse_horizontal),
-                                       static_cast<float>(result.global_horizontal),
-                                       static_cast<float>(result.global_surface)});
-            }
-            if (to_spectra) {
-                spectra_block& b = side.spectra;
-                b.utc_seconds.push_back(seconds_of(utc_of(row.request->site)));
-                b.zenith.push_back(result.zenith);
-                b.azimuth.push_back(result.azimuth);
-                b.extraterrestrial.insert(b.extraterrestrial.end(), chosen.extraterrestrial,
-                                          chosen.extraterrestrial + MARLUX_BANDS);
-                b.direct.insert(b.direct.end(), chosen.direct, chosen.direct + MARLUX_BANDS);
-                b.diffuse.insert(b.diffuse.end(), chosen.diffuse, chosen.diffuse + MARLUX_BANDS);
-                b.global.insert(b.global.end(), chosen.global, chosen.global + MARLUX_BANDS);
-            }
-            if (to_map) {
-                side.map_seconds.push_back(row.plot_seconds);
-                side.map.insert(side.map.end(), global, global + MARLUX_BANDS);
-            }
+            if (job.daily) add_daily(side, local, row, result, own, held);
+            if (own) gather_row(side, job, row, result, index, strides, to_spectra ? &chosen : nullptr,
+                                to_map ? global : nullptr);
         }
         out.append(text);
         std::lock_guard<std::mutex> lock(merging);
