@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 
 #include "kestrum.h"
+#include "products/capped_sun.h"
 #include "median_reporter.h"
 #include "output_sink.h"
 #include "position_series.h"
@@ -65,6 +66,34 @@ void BM_plain_loop(benchmark::State& state) {
 }
 BENCHMARK(BM_plain_loop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The rows' text alone: the year's positions computed before the loop, then
+// written as the series writes them, block by block into one buffer.
+void BM_row_text(benchmark::State& state) {
+    const series_plan plan = year_plan();
+    site_inputs site;
+    std::vector<civil_time> times;
+    std::vector<position_result> positions;
+    for (std::int64_t k = 0; k < plan.count; ++k) {
+        times.push_back(series_instant(plan, k));
+        std::string why;
+        site.set_time(times.back(), why);
+        positions.push_back(compute_position(site));
+    }
+    const float capped = capped_zenith(site.pressure, site.temperature);
+    std::vector<char> buffer(512 * max_position_row);
+    for (auto _ : state) {
+        position_columns columns;
+        char* out = buffer.data();
+        for (std::size_t k = 0; k < times.size(); ++k) {
+            if (k % 512 == 0) out = buffer.data(), columns = position_columns{};
+            out = write_position_row(out, times[k], positions[k], capped, no_offset, columns);
+        }
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_row_text)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void write_series(benchmark::State& state, const series_plan& plan) {
     const site_inputs site;
     const int threads = static_cast<int>(state.range(0));
@@ -98,6 +127,11 @@ int main(int argc, char** argv) {
     const double eight = reporter.time("BM_series_writer/8/real_time");
     const double decade_one = reporter.time("BM_decade_writer/1/real_time");
     const double decade_eight = reporter.time("BM_decade_writer/8/real_time");
+    const double text = reporter.time("BM_row_text/real_time");
+    if (loop > 0 && one > 0 && text > 0) {
+        std::fprintf(stderr, "rows' text alone / plain loop: %.3f; the rest of the writer / plain loop: %.3f\n",
+                     text / loop, (one - loop - text) / loop);
+    }
     if (loop > 0 && one > 0 && eight > 0) {
         std::fprintf(stderr,
                      "series writer on 1 thread / plain loop of kestrum calls: %.3f (target <= 1.3)\n"
