@@ -1,14 +1,17 @@
-// A marlux series run on all cores: the per-instant rows or the spectra of
+// A marlux job run on all cores: the per-instant rows or the spectra of
 // every instant written in time order to a sink, and, gathered on the side,
-// the daily totals and the values the plots of the series draw.
+// the daily totals and the values the plots of the job draw. The rows come
+// from a source: the instants of a --from/--to series, or the hours of a
+// weather file (weather_rows.h).
 //
-// Blocks of instants are computed on several threads (ordered_blocks.h).
+// Blocks of rows are computed on several threads (ordered_blocks.h).
 // Each block integrates its own intervals, from each of its instants to the
 // next one (the first of the following block included), and the blocks' days
 // are added up in block order as the blocks finish: the totals depend on the
 // block size, which is fixed, and never on the number of threads, and the
 // memory taken does not grow with the length of the series (but for one
-// total per day).
+// total per day). Rows that each stand for a span of their own (the hours of
+// a weather file) are added up one by one in row order instead.
 #pragma once
 
 #include <cstdint>
@@ -47,7 +50,7 @@ struct irradiance_row {
     // The row's inputs, its site set to the instant; owned by the cursor and
     // valid until its next call.
     const spectrum_request* request = nullptr;
-    int offset_minutes = 0;  // of a zone's wall clock, or no_offset
+    int offset_minutes = no_offset;  // of a zone's wall clock
     // The instant on the time line of sampled daily totals (the site's clock;
     // a zone's UTC), or, for held totals, the day the row's span belongs to.
     std::chrono::sys_seconds totals_at{};
