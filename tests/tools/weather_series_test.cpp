@@ -119,4 +119,36 @@ TEST(WeatherSeries, NetcdfOfManyBlocksHoldsEveryComputedHourInOrder) {
     }
 }
 
+// The hours are computed in blocks on several threads and merged in order:
+// every output is the one-thread job's, byte for byte, with rejected hours
+// among them (the plots draw every n-th hour computed, so a rejected hour
+// moves the ones drawn after it).
+TEST(WeatherSeries, EveryOutputIsTheSameOnOneThreadAndOnSeveral) {
+    const scratch_directory dir;
+    std::string hours = weather_csv(2003, 1, 20, 30);
+    // A second rejected hour, in another block.
+    const std::size_t at = hours.find("\n2003,2,9,5,");
+    ASSERT_NE(at, std::string::npos);
+    hours.replace(at + 1, 4, "1900");
+    std::ofstream(dir.path + "hours.csv") << hours;
+    std::string outputs[2];
+    for (int run = 0; run < 2; ++run) {
+        const std::string tag = std::to_string(run);
+        const tool_run result = run_tool(
+            MARLUX_TOOL, {"--weather", dir.path + "hours.csv", "--lat", "43.6", "--lon", "3.9", "--tz", "1",
+                          "--tilt", "30", "--bands", "--daily", "--output", dir.path + "rows" + tag + ".csv",
+                          "--plot", dir.path + "course" + tag + ".svg", "--plot-spectra",
+                          dir.path + "map" + tag + ".svg", "--spectra", dir.path + "spectra" + tag + ".csv",
+                          "--threads", run == 0 ? "1" : "4"});
+        ASSERT_EQ(result.exit_code, 1) << result.err;
+        outputs[run] = result.out + result.err;
+        for (const char* name : {"rows", "course", "map", "spectra"}) {
+            const std::string ending = std::string(name) == "course" || std::string(name) == "map" ? ".svg" : ".csv";
+            outputs[run] += read_file(dir.path + name + tag + ending);
+        }
+    }
+    EXPECT_NE(outputs[0].find("1900"), std::string::npos);
+    EXPECT_TRUE(outputs[0] == outputs[1]);
+}
+
 }  // namespace

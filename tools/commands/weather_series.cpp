@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "ordered_blocks.h"
 #include "products/weather_file.h"
 #include "spectra_netcdf.h"
 #include "status_message.h"
@@ -101,7 +102,7 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     const int plot_year = fixed_year != 0 ? fixed_year : (data->hours.empty() ? 2001 : data->hours.front().year);
     const weather_source source(job.settings.request, *data, fixed_year, plot_year, weather.path);
     job.source = &source;
-    job.threads = 1;
+    job.threads = inputs.threads > 0 ? static_cast<int>(inputs.threads) : available_cores();
     job.netcdf_instants = spectra_netcdf::growing;
     job.calendar_year = plot_year;
     job.described = source.last_request();

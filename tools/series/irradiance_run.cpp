@@ -30,10 +30,21 @@ struct block_side {
     std::vector<civil_time> held_days;
     std::vector<double> held_values;
     spectra_block spectra;
+    // Of every row computed, in order: whether it lies on the plots' time
+    // line, its course point (for a course) and its global spectrum (for a
+    // picture). Which of them the plots draw depends on the rows computed
+    // before the block, known when it is merged.
+    std::vector<char> on_plot_line;
     std::vector<course_point> course;
     std::vector<double> map_seconds;
     std::vector<float> map;
     std::vector<std::string> notes;
+};
+
+// The rows drawn on the plots: every stride-th of the rows computed.
+struct plot_strides {
+    std::int64_t course = 1;
+    std::int64_t map = 1;
 };
 
 double seconds_of(std::chrono::sys_seconds t) { return static_cast<double>(t.time_since_epoch().count()); }
@@ -83,9 +94,11 @@ private:
 };
 
 // Adds a block's days, course and picture columns to what the blocks before
-// it gathered; a course point or a column that does not follow the last one
-// on the plot's time line is left out.
-void merge_side(irradiance_gathered& gathered, const block_side& side, std::size_t components) {
+// it gathered (`computed` counts the rows computed before the block); a
+// course point or a column that does not follow the last one on the plot's
+// time line is left out.
+void merge_side(irradiance_gathered& gathered, const block_side& side, std::size_t components,
+                const plot_strides& strides, std::int64_t& computed) {
     if (side.days) {
         for (const day_total& day : side.days->days()) {
             if (!gathered.days.empty() && to_time_point(gathered.days.back().date) == to_time_point(day.date)) {
@@ -97,23 +110,22 @@ void merge_side(irradiance_gathered& gathered, const block_side& side, std::size
             }
         }
     }
-    for (const course_point& point : side.course) {
-        if (gathered.course.empty() || point.seconds > gathered.course.back().seconds) gathered.course.push_back(point);
-    }
-    for (std::size_t i = 0; i < side.map_seconds.size(); ++i) {
-        if (!gathered.map_seconds.empty() && side.map_seconds[i] <= gathered.map_seconds.back()) continue;
-        gathered.map_seconds.push_back(side.map_seconds[i]);
-        const float* column = side.map.data() + i * MARLUX_BANDS;
-        gathered.map.insert(gathered.map.end(), column, column + MARLUX_BANDS);
+    for (std::size_t i = 0; i < side.on_plot_line.size(); ++i) {
+        const std::int64_t index = computed++;
+        if (!side.on_plot_line[i]) continue;
+        if (!side.course.empty() && index % strides.course == 0 &&
+            (gathered.course.empty() || side.course[i].seconds > gathered.course.back().seconds)) {
+            gathered.course.push_back(side.course[i]);
+        }
+        if (!side.map_seconds.empty() && index % strides.map == 0 &&
+            (gathered.map_seconds.empty() || side.map_seconds[i] > gathered.map_seconds.back())) {
+            gathered.map_seconds.push_back(side.map_seconds[i]);
+            const float* column = side.map.data() + i * MARLUX_BANDS;
+            gathered.map.insert(gathered.map.end(), column, column + MARLUX_BANDS);
+        }
     }
     gathered.notes.insert(gathered.notes.end(), side.notes.begin(), side.notes.end());
 }
-
-// The rows drawn on the plots: every stride-th of the rows computed.
-struct plot_strides {
-    std::int64_t course = 1;
-    std::int64_t map = 1;
-};
 
 // The row's components for the daily totals: a point on the line through
 // the rows, or, held, its day and values to add up in row order.
@@ -128,12 +140,12 @@ void add_daily(block_side& side, const irradiance_settings& settings, const irra
     }
 }
 
-// What a row of the block adds to the course, the NetCDF spectra (`chosen`,
-// when given) and the picture (`global`, when given).
+// What a row of the block computed adds to the course, the NetCDF spectra
+// (`chosen`, when given) and the picture (`global`, when given).
 void gather_row(block_side& side, const irradiance_job& job, const irradiance_row& row,
-                const irradiance_instant& result, std::int64_t index, const plot_strides& strides,
-                const spectrum_result* chosen, const float* global) {
-    if (job.course && index % strides.course == 0 && row.on_plot_line) {
+                const irradiance_instant& result, const spectrum_result* chosen, const float* global) {
+    side.on_plot_line.push_back(row.on_plot_line ? 1 : 0);
+    if (job.course) {
         side.course.push_back({row.plot_seconds, static_cast<float>(result.extraterrestrial_horizontal),
                                static_cast<float>(result.direct_normal), static_cast<float>(result.diffuse_horizontal),
                                static_cast<float>(result.global_horizontal),
@@ -191,10 +203,7 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
     const std::size_t components = daily_columns(local, false).size();
     held_totals held_sums(components);
     const bool tagged = !source.tag_column().empty();
-    // A source in order runs on this thread alone: its rows are numbered by
-    // the rows computed before them.
-    const bool in_order = source.in_order();
-    std::int64_t computed = 0;
+    std::int64_t merged_rows = 0;  // computed, in the blocks merged so far
 
     const auto compute = [&](std::int64_t first, std::int64_t count, block_output& out) {
         // The block's text, in a buffer each thread keeps from block to block.
@@ -219,8 +228,7 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
             const bool own = k < first + count;
             row.index = k;
             if (!cursor->current(row, own ? side.notes : unused_notes)) continue;
-            const std::int64_t index = in_order ? computed : k;
-            const bool to_map = own && job.map && row.on_plot_line && index % strides.map == 0;
+            const bool to_map = own && job.map;
             const bool to_spectra = own && job.spectra;
             const irradiance_instant result =
                 compute_irradiance(local, *row.request, row.offset_minutes, own ? spectra : nullptr,
@@ -234,7 +242,6 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
                 }
                 continue;
             }
-            if (own && in_order) ++computed;
             if (own && job.data == series_data::rows) {
                 append_irradiance_row(text, local, result);
                 if (tagged) {
@@ -244,15 +251,14 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
                 }
             }
             if (job.daily) add_daily(side, local, row, result, own, held);
-            if (own) gather_row(side, job, row, result, index, strides, to_spectra ? &chosen : nullptr,
-                                to_map ? global : nullptr);
+            if (own) gather_row(side, job, row, result, to_spectra ? &chosen : nullptr, to_map ? global : nullptr);
         }
         out.append(text);
         std::lock_guard<std::mutex> lock(merging);
         waiting.emplace(first / job_rows_per_block, std::move(side));
         for (auto it = waiting.find(next_merge); it != waiting.end(); it = waiting.find(next_merge)) {
             block_side& ready = it->second;
-            merge_side(gathered, ready, components);
+            merge_side(gathered, ready, components, strides, merged_rows);
             for (std::size_t i = 0; i < ready.held_days.size(); ++i) {
                 held_sums.add(ready.held_days[i], held_seconds, ready.held_values.data() + i * components);
             }
@@ -264,7 +270,7 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
     block_job run;
     run.rows = rows;
     run.rows_per_block = job_rows_per_block;
-    run.threads = in_order ? 1 : job.threads;
+    run.threads = job.threads;
     run.progress = job.progress;
     run.progress_min_rows = progress_min_rows;
     const block_outcome outcome = run_ordered_blocks(run, compute, sink);

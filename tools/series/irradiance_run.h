@@ -90,9 +90,6 @@ public:
     // Each row stands for this many seconds of the daily totals (an hour of
     // a weather file), or, at 0, the totals integrate a line through the rows.
     virtual double held_seconds() const { return 0.0; }
-    // A source whose rows are numbered by those computed before them (a
-    // rejected hour does not count) runs on one thread.
-    virtual bool in_order() const { return false; }
     // The name of a column after the row's own, or empty.
     virtual std::string tag_column() const { return {}; }
 };

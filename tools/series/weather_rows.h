@@ -30,7 +30,6 @@ public:
     bool rejected(const irradiance_row& row, const irradiance_instant& result, block_output& out,
                   std::vector<std::string>& notes) const override;
     double held_seconds() const override { return 3600.0; }
-    bool in_order() const override { return true; }
     std::string tag_column() const override { return "from_file"; }
 
     // The hours a common year leaves out (February 29).
