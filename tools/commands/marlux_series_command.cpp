@@ -192,9 +192,8 @@ int run_series_job(const CLI::App& app, const marlux_series_options& series, con
     output_sink* const standard_output = opened.standard_output;
     output_sink& rows = opened.rows();
 
-    // The spectra of every row, into their file: NetCDF when its name ends in
-    // .nc, written block by block from the pass of the rows below; CSV
-    // otherwise, in a pass of its own (it is text for a sink of its own).
+    // The spectra of every row, into their file, block by block from the
+    // pass of the rows below: NetCDF when its name ends in .nc, CSV otherwise.
     const spectrum_request& request = settings.request;
     spectra_netcdf netcdf;
     if (to_netcdf) {
@@ -206,15 +205,7 @@ int run_series_job(const CLI::App& app, const marlux_series_options& series, con
         }
     } else if (spectra_file != nullptr) {
         spectra_file->write(spectra_csv_header(request.site, request.units));
-        irradiance_job pass;
-        pass.threads = job.threads;
-        pass.progress = !series.no_progress;
-        pass.data = series_data::spectra;
-        irradiance_gathered unused;
         announce_large_job("marlux", source.rows() * MARLUX_BANDS, 60.0);
-        const block_outcome outcome = run_irradiance_job(settings, pass, source, *spectra_file, unused);
-        if (outcome.stopped) return exit_rejected_input;
-        if (!spectra_file->close(why)) return fail(spectra_file->named(why));
     }
 
     // The rows, to standard output or --output; or, with --daily and no
@@ -227,6 +218,9 @@ int run_series_job(const CLI::App& app, const marlux_series_options& series, con
     pass.course = course_plot;
     pass.map = map_plot;
     if (to_netcdf) pass.spectra = [&netcdf](const spectra_block& block) { netcdf.write(block); };
+    if (spectra_file != nullptr && !to_netcdf) {
+        pass.spectra_text = [spectra_file](const std::string& text) { spectra_file->write(text); };
+    }
     if (rows_wanted) {
         std::string header = irradiance_csv_header(settings);
         const std::string tag = source.tag_column();
@@ -237,6 +231,7 @@ int run_series_job(const CLI::App& app, const marlux_series_options& series, con
     irradiance_gathered gathered;
     const block_outcome outcome = run_irradiance_job(settings, pass, source, rows, gathered);
     if (outcome.stopped) return exit_rejected_input;
+    if (spectra_file != nullptr && !to_netcdf && !spectra_file->close(why)) return fail(spectra_file->named(why));
     if (rows_to_output && !rows.close(why)) return fail(rows.named(why));
     if (to_netcdf) {
         if (netcdf.written() == 0) return fail("--spectra: no hour of the file was computed");

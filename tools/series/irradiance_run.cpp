@@ -30,6 +30,7 @@ struct block_side {
     std::vector<civil_time> held_days;
     std::vector<double> held_values;
     spectra_block spectra;
+    std::string spectra_text;
     // Of every row computed, in order: whether it lies on the plots' time
     // line, its course point (for a course) and its global spectrum (for a
     // picture). Which of them the plots draw depends on the rows computed
@@ -199,7 +200,7 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
     const plot_strides strides{std::max<std::int64_t>(1, (rows + max_course_points - 1) / max_course_points),
                                std::max<std::int64_t>(1, (rows + max_map_columns - 1) / max_map_columns)};
     irradiance_settings local = settings;
-    local.spectra = job.data == series_data::spectra;
+    local.spectra = job.data == series_data::spectra || job.spectra_text;
     const std::size_t components = daily_columns(local, false).size();
     held_totals held_sums(components);
     const bool tagged = !source.tag_column().empty();
@@ -217,7 +218,9 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
                             ? std::make_unique<daily_totals>(components, *site.reference.zone)
                             : std::make_unique<daily_totals>(components);
         }
-        std::string* spectra = job.data == series_data::spectra ? &text : nullptr;
+        std::string* spectra = job.data == series_data::spectra ? &text
+                               : job.spectra_text                ? &side.spectra_text
+                                                                 : nullptr;
         float global[MARLUX_BANDS];
         // The first row of the next block closes this block's last interval.
         const std::int64_t end = std::min(rows, first + count + (job.daily && !held ? 1 : 0));
@@ -263,6 +266,7 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
                 held_sums.add(ready.held_days[i], held_seconds, ready.held_values.data() + i * components);
             }
             if (job.spectra) job.spectra(ready.spectra);
+            if (job.spectra_text) job.spectra_text(ready.spectra_text);
             waiting.erase(it);
             ++next_merge;
         }

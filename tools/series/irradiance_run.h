@@ -118,6 +118,9 @@ struct irradiance_job {
     bool course = false;  // gather the broadband course for a plot
     bool map = false;     // gather global spectra for the wavelength-by-time picture
     spectra_writer spectra;  // given: called with every block's spectra, in order
+    // Given: called with every block's spectra as CSV rows, in order (beside
+    // the rows in the sink, in the same pass).
+    std::function<void(const std::string&)> spectra_text;
 };
 
 // One instant of the broadband course: seconds since 1970 on the time line of
