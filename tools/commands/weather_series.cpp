@@ -1,11 +1,7 @@
 #include "weather_series.h"
 
-#include <algorithm>
-#include <array>
-#include <cmath>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "command_line.h"
