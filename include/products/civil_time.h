@@ -34,15 +34,25 @@ std::optional<civil_time> parse_civil_time(const std::string& text, std::string&
 // (the caller decides about hour 24).
 bool is_civil_time(const civil_time& t);
 
+// The one limit of an offset from UTC, for an instant's own offset as for a
+// time zone given in hours: no zone on Earth is farther from UTC.
+constexpr int32_t max_offset_minutes = 14 * 60;
+
 // An instant as text gives it: a civil date and time, and the offset from
-// UTC it carries, if any ("Z", "+hh", "+hhmm" or "+hh:mm" after the time).
+// UTC it carries, if any ("Z", "+hh", "+hhmm" or "+hh:mm" after the time,
+// within -14:00..+14:00).
 struct written_instant {
     civil_time time{};
     std::optional<std::int32_t> offset_seconds;
 };
 
+// Reads an offset alone, as an instant ends in it: "Z", "+hh", "+hhmm" or
+// "+hh:mm", within max_offset_minutes. Nothing, with `why`, for any other.
+std::optional<int32_t> parse_offset(const std::string& text, std::string& why);
+
 // Reads "YYYY-MM-DDTHH:MM[:SS]" with an optional offset; as parse_civil_time
-// otherwise (an offset beyond +-18 hours is refused).
+// otherwise (an offset beyond max_offset_minutes, or with minutes past 59,
+// is refused: "+25:00", "+18:30", "-00:60").
 std::optional<written_instant> parse_written_instant(const std::string& text, std::string& why);
 
 // "YYYY-MM-DDTHH:MM:SS".

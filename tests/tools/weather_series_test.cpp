@@ -15,20 +15,21 @@
 
 namespace {
 
-// A plain CSV weather file: `days` days of hours from `first_day` of February
-// `year`, each with its own pressure, and the hour at `bad_line` (from 0) in
-// year 1900, which the libraries reject.
-std::string weather_csv(int year, int first_day, int days, int bad_line) {
+// A plain CSV weather file of whole days, in spans of days of one month,
+// each hour with its own pressure. A span in year 1900 (which the libraries
+// reject) stands for a typical year's month taken from a year out of range.
+struct day_span {
+    int year, month, first_day, days;
+};
+std::string weather_csv(const std::vector<day_span>& spans) {
     std::string text = "year,month,day,hour,pressure,aod\n";
     int line = 0;
-    for (int d = 0; d < days; ++d) {
-        const int leap = year % 4 == 0 ? 1 : 0;
-        const int month = first_day + d <= 28 + leap ? 2 : 3;
-        const int day = month == 2 ? first_day + d : first_day + d - 28 - leap;
-        for (int hour = 1; hour <= 24; ++hour, ++line) {
-            text += std::to_string(line == bad_line ? 1900 : year) + "," + std::to_string(month) + "," +
-                    std::to_string(day) + "," + std::to_string(hour) + "," + std::to_string(990 + line % 40) +
-                    ",0.1\n";
+    for (const day_span& span : spans) {
+        for (int day = span.first_day; day < span.first_day + span.days; ++day) {
+            for (int hour = 1; hour <= 24; ++hour, ++line) {
+                text += std::to_string(span.year) + "," + std::to_string(span.month) + "," + std::to_string(day) +
+                        "," + std::to_string(hour) + "," + std::to_string(990 + line % 40) + ",0.1\n";
+            }
         }
     }
     return text;
@@ -65,21 +66,20 @@ std::vector<float> netcdf_floats(int file, const char* name) {
 TEST(WeatherSeries, NetcdfOfManyBlocksHoldsEveryComputedHourInOrder) {
     const struct {
         const char* name;
-        int year;
+        std::vector<day_span> days;
         std::vector<std::string> more;
-        int bad_line;
         std::size_t hours;  // computed
         int exit_code;
     } cases[] = {
-        // Eight days of 2003: the hour at line 100, in year 1900, is rejected.
-        {"a rejected hour", 2003, {}, 100, 8 * 24 - 1, 1},
+        // Two days of 2003 around three days of 1900, which are rejected.
+        {"rejected hours", {{2003, 1, 30, 1}, {1900, 2, 1, 3}, {2003, 3, 1, 1}}, {}, 2 * 24, 1},
         // Eight days of 2004 put in 2026: February 29's 24 hours are left out.
-        {"a February 29 left out", 2004, {"--year", "2026"}, -1, 7 * 24, 0},
+        {"a February 29 left out", {{2004, 2, 24, 6}, {2004, 3, 1, 2}}, {"--year", "2026"}, 7 * 24, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const scratch_directory dir;
-        std::ofstream(dir.path + "hours.csv") << weather_csv(c.year, 24, 8, c.bad_line);
+        std::ofstream(dir.path + "hours.csv") << weather_csv(c.days);
         std::vector<std::string> args = {"--weather", dir.path + "hours.csv", "--lat", "43.6", "--lon", "3.9",
                                          "--tz", "1", "--tilt", "30", "--units", "photons"};
         args.insert(args.end(), c.more.begin(), c.more.end());
@@ -120,17 +120,12 @@ TEST(WeatherSeries, NetcdfOfManyBlocksHoldsEveryComputedHourInOrder) {
 }
 
 // The hours are computed in blocks on several threads and merged in order:
-// every output is the one-thread job's, byte for byte, with rejected hours
+// every output is the one-thread job's, byte for byte, with a rejected day
 // among them (the plots draw every n-th hour computed, so a rejected hour
 // moves the ones drawn after it).
 TEST(WeatherSeries, EveryOutputIsTheSameOnOneThreadAndOnSeveral) {
     const scratch_directory dir;
-    std::string hours = weather_csv(2003, 1, 20, 30);
-    // A second rejected hour, in another block.
-    const std::size_t at = hours.find("\n2003,2,9,5,");
-    ASSERT_NE(at, std::string::npos);
-    hours.replace(at + 1, 4, "1900");
-    std::ofstream(dir.path + "hours.csv") << hours;
+    std::ofstream(dir.path + "hours.csv") << weather_csv({{2003, 1, 20, 5}, {1900, 2, 1, 1}, {2003, 3, 1, 15}});
     std::string outputs[2];
     for (int run = 0; run < 2; ++run) {
         const std::string tag = std::to_string(run);

@@ -63,6 +63,8 @@ void add_marlux_series_options(CLI::App& app, marlux_series_options& series, CLI
 bool open_series_outputs(const marlux_series_options& series, const marlux_series_request& inputs,
                          series_outputs& out, std::string& why) {
     out.rows_to_output = !inputs.output_path.empty() && !names_standard_output(inputs.output_path);
+    out.set.add_input("--response", inputs.response_path);
+    out.set.add_input("--reference", inputs.reference_path);
     why.clear();
     const auto add = [&out, &why](const char* option, const std::string& path, bool wanted) {
         return wanted && why.empty() ? out.set.add(option, path, why) : nullptr;
@@ -112,6 +114,11 @@ void check_series_request(const CLI::App& app, const marlux_series_options& seri
         if (!settings.reference) errors.push_back("--reference: " + why);
         if (settings.response) {
             settings.reference_response = {settings.response->curve.wavelength, settings.response->curve.value};
+        }
+        if (settings.response && settings.reference) {
+            const std::string undefined =
+                products::mismatch_curves_problem(settings.reference_response, *settings.reference);
+            if (!undefined.empty()) errors.push_back("--reference: no spectral mismatch factor: " + undefined);
         }
     }
 }
@@ -184,6 +191,7 @@ int run_series_job(const CLI::App& app, const marlux_series_options& series, con
     const bool rows_wanted = !series.daily || rows_to_output;
     const bool to_netcdf = !series.spectra_path.empty() && has_ending(series.spectra_path, ".nc");
     series_outputs opened;
+    for (const auto& [option, path] : job.read_files) opened.set.add_input(option, path);
     if (!open_series_outputs(series, inputs, opened, why)) {
         return opened.set.refused_same_file() ? usage_errors(app, {why}) : fail(why);
     }

@@ -5,6 +5,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -93,6 +95,9 @@ struct series_job {
     // The inputs the NetCDF file's attributes and the plots' captions
     // describe, when not settings.request (a weather file: its last hour's).
     std::optional<spectrum_request> described;
+    // The files the job reads besides the response and the reference (the
+    // weather file): no output may be one of them.
+    std::vector<std::pair<std::string, std::string>> read_files;  // option, path
 };
 
 // Opens every output, computes and writes the job, and returns the exit code.

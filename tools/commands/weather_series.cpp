@@ -61,7 +61,7 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     if (weather.path.empty()) {
         errors.push_back("--weather needs a file name");
     } else {
-        data = products::read_weather(weather.path, why);
+        data = products::read_weather(weather.path, why, {fixed_year, true});
         if (!data) errors.push_back("--weather: " + why);
     }
     // The site: an EPW file's header, or the options for a plain CSV.
@@ -103,7 +103,9 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     job.calendar_year = plot_year;
     job.described = source.last_request();
     for (const products::weather_problem& problem : data->problems) job.problems.push_back(problem.message);
-    if (const std::int64_t left_out = source.left_out(); left_out > 0) {
+    job.read_files.emplace_back("--weather", weather.path);
+    // February 29 of a common year, left out by the reader.
+    if (const auto left_out = static_cast<std::int64_t>(data->left_out.size()) + source.left_out(); left_out > 0) {
         job.warning = "warning: " + std::to_string(left_out) + " hour" + (left_out == 1 ? "" : "s") +
                       " of February 29 left out: " +
                       (fixed_year != 0 ? std::to_string(fixed_year) + " is a common year"
