@@ -1,8 +1,11 @@
 // The kestrum series writer against its floor: a year at one-minute steps
 // (525,600 rows) formatted into CSV and written to /dev/null, on 1 and on 8
 // threads, and the same 525,600 kestrum calls made in a plain loop on one
-// thread. Prints, from one run, the writer's cost over the loop (target at
-// most 1.5) and its parallel efficiency at 8 threads (target at least 0.85).
+// thread; then ten years, on 1 and on 8 threads. Prints, from one run, the
+// writer's cost over the loop (target at most 1.3) and its parallel
+// efficiency at 8 threads for one year (target at least 0.75) and for ten
+// (at least 0.9): the year shows the fixed cost of starting and ending a
+// parallel series, the decade the work that scales.
 //
 //   build/bin/series_bench [--benchmark_repetitions=5]
 #include <benchmark/benchmark.h>
@@ -14,6 +17,7 @@
 #include <sys/resource.h>
 
 #include "kestrum.h"
+#include "products/capped_sun.h"
 #include "median_reporter.h"
 #include "output_sink.h"
 #include "position_series.h"
@@ -29,13 +33,15 @@ double process_cpu_seconds() {
            1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
-series_plan year_plan() {
+series_plan minutes_plan(int first_year, int last_year) {
     series_plan plan;
     std::string why;
     const site_inputs site;
-    plan_series(site, {2026, 1, 1, 0, 0, 0}, {2026, 12, 31, 23, 59, 0}, 60, plan, why);
+    plan_series(site, {first_year, 1, 1, 0, 0, 0}, {last_year, 12, 31, 23, 59, 0}, 60, plan, why);
     return plan;
 }
+
+series_plan year_plan() { return minutes_plan(2026, 2026); }
 
 void BM_plain_loop(benchmark::State& state) {
     const series_plan plan = year_plan();
@@ -60,8 +66,35 @@ void BM_plain_loop(benchmark::State& state) {
 }
 BENCHMARK(BM_plain_loop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_series_writer(benchmark::State& state) {
+// The rows' text alone: the year's positions computed before the loop, then
+// written as the series writes them, block by block into one buffer.
+void BM_row_text(benchmark::State& state) {
     const series_plan plan = year_plan();
+    site_inputs site;
+    std::vector<civil_time> times;
+    std::vector<position_result> positions;
+    for (std::int64_t k = 0; k < plan.count; ++k) {
+        times.push_back(series_instant(plan, k));
+        std::string why;
+        site.set_time(times.back(), why);
+        positions.push_back(compute_position(site));
+    }
+    const float capped = capped_zenith(site.pressure, site.temperature);
+    std::vector<char> buffer(512 * max_position_row);
+    for (auto _ : state) {
+        position_columns columns;
+        char* out = buffer.data();
+        for (std::size_t k = 0; k < times.size(); ++k) {
+            if (k % 512 == 0) out = buffer.data(), columns = position_columns{};
+            out = write_position_row(out, times[k], positions[k], capped, no_offset, columns);
+        }
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_row_text)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void write_series(benchmark::State& state, const series_plan& plan) {
     const site_inputs site;
     const int threads = static_cast<int>(state.range(0));
     const double cpu_start = process_cpu_seconds();
@@ -77,7 +110,11 @@ void BM_series_writer(benchmark::State& state) {
     state.counters["process_cpu_ms"] =
         1e3 * (process_cpu_seconds() - cpu_start) / static_cast<double>(state.iterations());
 }
+void BM_series_writer(benchmark::State& state) { write_series(state, year_plan()); }
 BENCHMARK(BM_series_writer)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_decade_writer(benchmark::State& state) { write_series(state, minutes_plan(2016, 2025)); }
+BENCHMARK(BM_decade_writer)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -88,11 +125,24 @@ int main(int argc, char** argv) {
     const double loop = reporter.time("BM_plain_loop/real_time");
     const double one = reporter.time("BM_series_writer/1/real_time");
     const double eight = reporter.time("BM_series_writer/8/real_time");
+    const double decade_one = reporter.time("BM_decade_writer/1/real_time");
+    const double decade_eight = reporter.time("BM_decade_writer/8/real_time");
+    const double text = reporter.time("BM_row_text/real_time");
+    if (loop > 0 && one > 0 && text > 0) {
+        std::fprintf(stderr, "rows' text alone / plain loop: %.3f; the rest of the writer / plain loop: %.3f\n",
+                     text / loop, (one - loop - text) / loop);
+    }
     if (loop > 0 && one > 0 && eight > 0) {
         std::fprintf(stderr,
-                     "series writer on 1 thread / plain loop of kestrum calls: %.3f (target <= 1.5)\n"
-                     "parallel efficiency at 8 threads (1-thread time / (8 x 8-thread time)): %.3f (target >= 0.85)\n",
-                     one / loop, one / (8.0 * eight));
+                     "series writer on 1 thread / plain loop of kestrum calls: %.3f (target <= 1.3)\n"
+                     "parallel efficiency at 8 threads, one year (1-thread time / (8 x 8-thread time)): %.3f "
+                     "(target >= 0.75)\n"
+                     "  the 8-thread time beyond an eighth of the 1-thread time: %.1f ms\n",
+                     one / loop, one / (8.0 * eight), eight - one / 8.0);
+        if (decade_one > 0 && decade_eight > 0) {
+            std::fprintf(stderr, "parallel efficiency at 8 threads, ten years: %.3f (target >= 0.9)\n",
+                         decade_one / (8.0 * decade_eight));
+        }
         const double cpu_one = reporter.cpu("BM_series_writer/1/real_time");
         const double cpu_eight = reporter.cpu("BM_series_writer/8/real_time");
         if (cpu_one > 0 && cpu_eight > 0) {

@@ -77,4 +77,25 @@ day_total daily_totals::whole() const {
     return sum;
 }
 
+held_totals::held_totals(std::size_t components) : components_(components) {
+    whole_.totals.assign(components, 0.0);
+}
+
+void held_totals::add(const civil_time& day, double seconds, const double* values) {
+    if (days_.empty() || days_.back().date.year != day.year || days_.back().date.month != day.month ||
+        days_.back().date.day != day.day) {
+        day_total opened;
+        opened.date = {day.year, day.month, day.day, 0, 0, 0};
+        opened.totals.assign(components_, 0.0);
+        days_.push_back(opened);
+    }
+    day_total& current = days_.back();
+    for (std::size_t c = 0; c < components_; ++c) {
+        current.totals[c] += values[c] * seconds;
+        whole_.totals[c] += values[c] * seconds;
+    }
+    current.covered_seconds += seconds;
+    whole_.covered_seconds += seconds;
+}
+
 }  // namespace tools

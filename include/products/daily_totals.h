@@ -63,4 +63,25 @@ private:
     std::vector<day_total> days_;
 };
 
+// Daily totals of samples that each stand for a span of their own (an hour
+// of a weather file, given at its middle): the sample's values times its span
+// go to the day it names, and to the whole series, in the order given, so
+// that the whole is the sum of every sample rather than of the days.
+class held_totals {
+public:
+    explicit held_totals(std::size_t components);
+
+    // Adds one sample on `day` (its date; the time of day is ignored) that
+    // stands for `seconds`.
+    void add(const civil_time& day, double seconds, const double* values);
+
+    const std::vector<day_total>& days() const { return days_; }
+    const day_total& whole() const { return whole_; }
+
+private:
+    std::size_t components_;
+    std::vector<day_total> days_;
+    day_total whole_;
+};
+
 }  // namespace tools

@@ -1,6 +1,7 @@
 // Daily totals: the trapezoid rule in time, with intervals split at midnight
 // and days counted only where the series covers them.
 #include <chrono>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -75,6 +76,47 @@ TEST(DailyTotals, ComponentsAreIntegratedSeparately) {
     const tools::day_total day = totals.whole();
     EXPECT_DOUBLE_EQ(day.totals[0], 400.0 * 6 * 3600);
     EXPECT_DOUBLE_EQ(day.totals[1], 100.0 * 6 * 3600);
+}
+
+// Held samples: each hour of a weather file stands for its whole hour, on the
+// day it names; a day that comes back after another (a typical year's months
+// from different years) is a day of its own, and the whole is every sample's.
+TEST(HeldTotals, EachSampleCountsItsSpanOnItsDay) {
+    const struct {
+        tools::civil_time day;
+        double values[2];
+    } samples[] = {
+        {{2001, 6, 21, 0, 0, 0}, {100.0, 1.0}},
+        {{2001, 6, 21, 0, 0, 0}, {300.0, 2.0}},
+        {{2001, 6, 22, 0, 0, 0}, {50.0, 4.0}},
+        {{1998, 7, 1, 0, 0, 0}, {10.0, 8.0}},
+        {{2001, 6, 21, 0, 0, 0}, {1.0, 16.0}},
+    };
+    tools::held_totals totals(2);
+    for (const auto& s : samples) totals.add(s.day, 3600.0, s.values);
+    const struct {
+        int year, month, day;
+        double hours, first, second;
+    } expected[] = {
+        {2001, 6, 21, 2, 400.0 * 3600, 3.0 * 3600},
+        {2001, 6, 22, 1, 50.0 * 3600, 4.0 * 3600},
+        {1998, 7, 1, 1, 10.0 * 3600, 8.0 * 3600},
+        {2001, 6, 21, 1, 1.0 * 3600, 16.0 * 3600},
+    };
+    const std::vector<tools::day_total>& days = totals.days();
+    ASSERT_EQ(days.size(), std::size(expected));
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(days[i].date.year, expected[i].year);
+        EXPECT_EQ(days[i].date.month, expected[i].month);
+        EXPECT_EQ(days[i].date.day, expected[i].day);
+        EXPECT_EQ(days[i].covered_seconds, expected[i].hours * 3600.0);
+        EXPECT_EQ(days[i].totals[0], expected[i].first);
+        EXPECT_EQ(days[i].totals[1], expected[i].second);
+    }
+    EXPECT_EQ(totals.whole().covered_seconds, 5 * 3600.0);
+    EXPECT_EQ(totals.whole().totals[0], 461.0 * 3600);
+    EXPECT_EQ(totals.whole().totals[1], 31.0 * 3600);
 }
 
 }  // namespace

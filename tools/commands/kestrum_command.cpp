@@ -30,6 +30,60 @@ void warn_about_time_zone(const CLI::App& app, const site_inputs& site) {
     if (!warning.empty()) print_messages(app, {warning});
 }
 
+// The texts of --from, --to and --step.
+struct series_texts {
+    std::string from, to, step;
+};
+
+// The series job: its checks (appending one message per mistake to
+// `errors`), then the rows from --from to --to. Returns the exit code.
+int run_position_series(const CLI::App& app, site_inputs site, const series_texts& texts, output_format format,
+                        const std::string& output_path, int workers, bool progress, std::vector<std::string>& errors) {
+    std::string why;
+    if (format == output_format::summary || format == output_format::json) {
+        errors.push_back("a series is written as CSV only");
+    }
+    const auto read_time = [&errors, &why, &site](const std::string& option, const std::string& text) {
+        auto parsed = read_instant(site.reference, text, why);
+        if (!parsed) errors.push_back(option + ": " + why);
+        return parsed.value_or(civil_time{});
+    };
+    const civil_time first = read_time("--from", texts.from);
+    const civil_time last = read_time("--to", texts.to);
+    const auto step_seconds = parse_step(texts.step, why);
+    if (!step_seconds) errors.push_back("--step: " + why);
+    series_plan plan;
+    if (errors.empty() && !plan_series(site, first, last, *step_seconds, plan, why)) errors.push_back(why);
+    if (!errors.empty()) return usage_errors(app, errors);
+
+    // Every input but the time is the same on every row, and the time is valid
+    // between two valid ends, so checking both ends rejects a series before
+    // any row is written.
+    std::vector<std::string> rejected = site_rejections(site);
+    for (const auto& [option, instant, text] : {std::tuple{"--from", first, texts.from}, {"--to", last, texts.to}}) {
+        site.set_time(instant, why);
+        const position_result position = compute_position(site);
+        for (const std::string& line : position_status_messages(position.status, site, option + (" " + text))) {
+            if (std::find(rejected.begin(), rejected.end(), line) == rejected.end()) rejected.push_back(line);
+        }
+    }
+    if (!rejected.empty()) {
+        print_messages(app, rejected);
+        return exit_rejected_input;
+    }
+
+    site.set_time(first, why);
+    warn_about_time_zone(app, site);
+    // A row of the example series is about 60 characters.
+    announce_large_job("kestrum", plan.count, 60.0);
+    output_sink sink;
+    if (!open_output(app, output_path, sink)) return exit_output_failed;
+    sink.write(position_csv_header(site));
+    const block_outcome outcome = write_position_series(site, plan, workers, progress, sink);
+    if (outcome.stopped) return exit_rejected_input;
+    return finish_output(app, sink);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,41 +242,7 @@ int main(int argc, char** argv) {
         return finish_output(app, sink);
     }
 
-    if (format == output_format::summary || format == output_format::json) {
-        errors.push_back("a series is written as CSV only");
-    }
-    const civil_time first = read_time("--from", from_text);
-    const civil_time last = read_time("--to", to_text);
-    const auto step_seconds = parse_step(step_text, why);
-    if (!step_seconds) errors.push_back("--step: " + why);
-    series_plan plan;
-    if (errors.empty() && !plan_series(site, first, last, *step_seconds, plan, why)) errors.push_back(why);
-    if (!errors.empty()) return usage_errors(app, errors);
-
-    // Every input but the time is the same on every row, and the time is valid
-    // between two valid ends, so checking both ends rejects a series before
-    // any row is written.
-    std::vector<std::string> rejected = site_rejections(site);
-    for (const auto& [option, instant, text] : {std::tuple{"--from", first, from_text}, {"--to", last, to_text}}) {
-        site.set_time(instant, why);
-        const position_result position = compute_position(site);
-        for (const std::string& line : position_status_messages(position.status, site, option + (" " + text))) {
-            if (std::find(rejected.begin(), rejected.end(), line) == rejected.end()) rejected.push_back(line);
-        }
-    }
-    if (!rejected.empty()) {
-        print_messages(app, rejected);
-        return exit_rejected_input;
-    }
-
-    site.set_time(first, why);
-    warn_about_time_zone(app, site);
-    // A row of the example series is about 60 characters.
-    announce_large_job("kestrum", plan.count, 60.0);
-    if (!open_output(app, output_path, sink)) return exit_output_failed;
+    const series_texts texts{from_text, to_text, step_text};
     const int workers = threads > 0 ? static_cast<int>(threads) : available_cores();
-    sink.write(position_csv_header(site));
-    const block_outcome outcome = write_position_series(site, plan, workers, !no_progress, sink);
-    if (outcome.stopped) return exit_rejected_input;
-    return finish_output(app, sink);
+    return run_position_series(app, site, texts, format, output_path, workers, !no_progress, errors);
 }

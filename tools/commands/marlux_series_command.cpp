@@ -12,7 +12,9 @@
 #include "plot_page.h"
 #include "series_plots.h"
 #include "spectra_netcdf.h"
+#include "products/model_tables.h"
 #include "products/spectral_response.h"
+#include "products/weather_file.h"
 #include "status_message.h"
 
 namespace tools {
@@ -75,37 +77,32 @@ bool open_series_outputs(const marlux_series_options& series, const marlux_serie
     return why.empty();
 }
 
-int run_marlux_series(const CLI::App& app, marlux_series_options& series, const marlux_series_request& inputs,
-                      std::vector<std::string>& errors) {
-    const std::size_t errors_before = errors.size();
+void check_series_request(const CLI::App& app, const marlux_series_options& series,
+                          const marlux_series_request& inputs, const std::string& rows, bool with_plot,
+                          irradiance_settings& settings, std::vector<std::string>& errors) {
     std::string why;
     if (inputs.format == output_format::summary || inputs.format == output_format::json ||
         has_ending(inputs.output_path, ".json")) {
-        errors.push_back("a series is written as CSV only");
+        errors.push_back(rows + " written as CSV only");
     }
-    const auto read_time = [&errors, &why, &inputs](const std::string& option, const std::string& text) {
-        auto parsed = read_instant(inputs.request.site.reference, text, why);
-        if (!parsed) errors.push_back(option + ": " + why);
-        return parsed.value_or(civil_time{});
-    };
     if (series.daily && !inputs.output_path.empty() && names_standard_output(inputs.output_path)) {
         errors.push_back("--daily writes its table to standard output: --output - would put the rows there too");
     }
-    const civil_time first = read_time("--from", series.from_text);
-    const civil_time last = read_time("--to", series.to_text);
-    const auto step_seconds = parse_step(series.step_text, why);
-    if (!step_seconds) errors.push_back("--step: " + why);
-    for (const auto& [option, path] :
-         {std::tuple{series.spectra, series.spectra_path}, std::tuple{series.map_plot, series.map_plot_path}}) {
-        if (option->count() == 0) continue;
-        const std::string problem = check_file_option(option->get_name(), path, false);
+    if (series.spectra->count() > 0) {
+        const std::string problem = check_file_option("--spectra", series.spectra_path, false);
         if (!problem.empty()) errors.push_back(problem);
     }
-    if (series.map_plot->count() > 0 && !series.map_plot_path.empty() &&
-        plot_format_of(series.map_plot_path) == plot_format::unknown) {
-        errors.push_back("--plot-spectra " + series.map_plot_path + ": the file name must end in .png or .svg");
+    for (const auto& [option, path, wanted] :
+         {std::tuple{"--plot", inputs.plot_path, with_plot && app.count("--plot") > 0},
+          std::tuple{"--plot-spectra", series.map_plot_path, series.map_plot->count() > 0}}) {
+        if (!wanted) continue;
+        const std::string problem = check_file_option(option, path, false);
+        if (!problem.empty()) {
+            errors.push_back(problem);
+        } else if (plot_format_of(path) == plot_format::unknown) {
+            errors.push_back(std::string(option) + " " + path + ": the file name must end in .png or .svg");
+        }
     }
-    irradiance_settings settings;
     settings.request = inputs.request;
     settings.bands = inputs.bands;
     if (!inputs.response_path.empty()) {
@@ -124,6 +121,157 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
             if (!undefined.empty()) errors.push_back("--reference: no spectral mismatch factor: " + undefined);
         }
     }
+}
+
+namespace {
+
+// The day's course (--plot) and the spectra against time (--plot-spectra),
+// into their outputs; false with the reason. On a weather file's calendar
+// the days are drawn in that year too, a February 29 left out of a common
+// one.
+bool write_series_plots(const series_job& job, const irradiance_settings& described, series_outputs& opened,
+                        const irradiance_gathered& gathered, std::string& why) {
+    if (opened.course != nullptr) {
+        if (job.calendar_year != 0 && gathered.course.size() < 2) {
+            why = "--plot: a plot of a weather file needs at least two hours";
+            return false;
+        }
+        if (!opened.course->close(why)) return false;
+        irradiance_gathered drawn;
+        const irradiance_gathered* shown = &gathered;
+        if (job.calendar_year != 0) {
+            drawn = gathered;
+            for (day_total& day : drawn.days) day.date.year = job.calendar_year;
+            drawn.days.erase(std::remove_if(drawn.days.begin(), drawn.days.end(),
+                                            [](const day_total& d) {
+                                                return d.date.month == 2 && d.date.day == 29 &&
+                                                       products::days_in_month(d.date.year, 2) == 28;
+                                            }),
+                             drawn.days.end());
+            shown = &drawn;
+        }
+        if (!write_day_course_plot(opened.course->write_path(), described, *shown, why)) {
+            why = opened.course->named(why);
+            return false;
+        }
+    }
+    if (opened.map != nullptr) {
+        if (!opened.map->close(why)) return false;
+        if (!write_spectral_map_plot(opened.map->write_path(), described, gathered, why)) {
+            why = opened.map->named(why);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int run_series_job(const CLI::App& app, const marlux_series_options& series, const marlux_series_request& inputs,
+                   const series_job& job) {
+    const irradiance_settings& settings = job.settings;
+    const irradiance_source& source = *job.source;
+    irradiance_settings described_settings;
+    if (job.described) {
+        described_settings = settings;
+        described_settings.request = *job.described;
+    }
+    const irradiance_settings& described = job.described ? described_settings : settings;
+    std::string why;
+    const auto fail = [&app](const std::string& message) {
+        print_messages(app, {message});
+        return exit_output_failed;
+    };
+    const bool course_plot = !inputs.plot_path.empty();
+    const bool map_plot = !series.map_plot_path.empty();
+    const bool rows_to_output = !inputs.output_path.empty() && !names_standard_output(inputs.output_path);
+
+    // Every output of the job, opened before any work: two of them on one
+    // file are refused here, and none is put into place unless all are whole.
+    const bool rows_wanted = !series.daily || rows_to_output;
+    const bool to_netcdf = !series.spectra_path.empty() && has_ending(series.spectra_path, ".nc");
+    series_outputs opened;
+    for (const auto& [option, path] : job.read_files) opened.set.add_input(option, path);
+    if (!open_series_outputs(series, inputs, opened, why)) {
+        return opened.set.refused_same_file() ? usage_errors(app, {why}) : fail(why);
+    }
+    job_outputs& outputs = opened.set;
+    output_sink* const spectra_file = opened.spectra;
+    output_sink* const standard_output = opened.standard_output;
+    output_sink& rows = opened.rows();
+
+    // The spectra of every row, into their file, block by block from the
+    // pass of the rows below: NetCDF when its name ends in .nc, CSV otherwise.
+    const spectrum_request& request = settings.request;
+    spectra_netcdf netcdf;
+    if (to_netcdf) {
+        if (!spectra_file->close(why)) return fail(why);
+        float axis[MARLUX_BANDS];
+        band_axis(request.units, axis);
+        if (!netcdf.create(spectra_file->write_path(), described, job.netcdf_instants, axis, why)) {
+            return fail(spectra_file->named(why));
+        }
+    } else if (spectra_file != nullptr) {
+        spectra_file->write(spectra_csv_header(request.site, request.units));
+        announce_large_job("marlux", source.rows() * MARLUX_BANDS, 60.0);
+    }
+
+    // The rows, to standard output or --output; or, with --daily and no
+    // --output, none at all, and the daily table on standard output.
+    irradiance_job pass;
+    pass.threads = job.threads;
+    pass.progress = !series.no_progress;
+    pass.data = rows_wanted ? series_data::rows : series_data::none;
+    pass.daily = series.daily || course_plot;
+    pass.course = course_plot;
+    pass.map = map_plot;
+    if (to_netcdf) pass.spectra = [&netcdf](const spectra_block& block) { netcdf.write(block); };
+    if (spectra_file != nullptr && !to_netcdf) {
+        pass.spectra_text = [spectra_file](const std::string& text) { spectra_file->write(text); };
+    }
+    if (rows_wanted) {
+        std::string header = irradiance_csv_header(settings);
+        const std::string tag = source.tag_column();
+        if (!tag.empty()) header.back() = ',', header += tag + "\n";
+        rows.write(header);
+        announce_large_job("marlux", source.rows(), 120.0);
+    }
+    irradiance_gathered gathered;
+    const block_outcome outcome = run_irradiance_job(settings, pass, source, rows, gathered);
+    if (outcome.stopped) return exit_rejected_input;
+    if (spectra_file != nullptr && !to_netcdf && !spectra_file->close(why)) return fail(spectra_file->named(why));
+    if (rows_to_output && !rows.close(why)) return fail(rows.named(why));
+    if (to_netcdf) {
+        if (netcdf.written() == 0) return fail("--spectra: no hour of the file was computed");
+        if (!netcdf.close(why, spectra_file->is_regular_file())) return fail(spectra_file->named(why));
+    }
+
+    if (series.daily) standard_output->write(daily_csv(settings, gathered, series.daily_unit == "kWh"));
+    // The plots, into their temporary files once everything else is written.
+    if (!write_series_plots(job, described, opened, gathered, why)) return fail(why);
+    if (!outputs.commit(why)) return fail(why);
+    std::vector<std::string> messages = job.problems;
+    messages.insert(messages.end(), gathered.notes.begin(), gathered.notes.end());
+    if (!job.warning.empty()) messages.push_back(job.warning);
+    if (!messages.empty()) print_messages(app, messages);
+    return job.problems.empty() && gathered.notes.empty() ? exit_ok : exit_rejected_input;
+}
+
+int run_marlux_series(const CLI::App& app, marlux_series_options& series, const marlux_series_request& inputs,
+                      std::vector<std::string>& errors) {
+    const std::size_t errors_before = errors.size();
+    std::string why;
+    series_job job;
+    check_series_request(app, series, inputs, "a series is", false, job.settings, errors);
+    const auto read_time = [&errors, &why, &inputs](const std::string& option, const std::string& text) {
+        auto parsed = read_instant(inputs.request.site.reference, text, why);
+        if (!parsed) errors.push_back(option + ": " + why);
+        return parsed.value_or(civil_time{});
+    };
+    const civil_time first = read_time("--from", series.from_text);
+    const civil_time last = read_time("--to", series.to_text);
+    const auto step_seconds = parse_step(series.step_text, why);
+    if (!step_seconds) errors.push_back("--step: " + why);
     series_plan plan;
     if (errors.size() == errors_before && !plan_series(inputs.request.site, first, last, *step_seconds, plan, why)) {
         errors.push_back(why);
@@ -164,93 +312,11 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
                              " samples a day's course too coarsely for accurate daily totals: use 1h or less "
                              "(10min for a clear day to within a fraction of a percent)"});
     }
-    const auto fail = [&app](const std::string& message) {
-        print_messages(app, {message});
-        return exit_output_failed;
-    };
-    const int workers = inputs.threads > 0 ? static_cast<int>(inputs.threads) : available_cores();
-    const bool course_plot = !inputs.plot_path.empty();
-    const bool map_plot = !series.map_plot_path.empty();
-    const bool rows_to_output = !inputs.output_path.empty() && !names_standard_output(inputs.output_path);
-
-    // Every output of the job, opened before any work: two of them on one
-    // file are refused here, and none is put into place unless all are whole.
-    const bool rows_wanted = !series.daily || rows_to_output;
-    const bool to_netcdf = !series.spectra_path.empty() && has_ending(series.spectra_path, ".nc");
-    series_outputs opened;
-    if (!open_series_outputs(series, inputs, opened, why)) {
-        return opened.set.refused_same_file() ? usage_errors(app, {why}) : fail(why);
-    }
-    job_outputs& outputs = opened.set;
-    output_sink* const spectra_file = opened.spectra;
-    output_sink* const standard_output = opened.standard_output;
-    output_sink* const course_file = opened.course;
-    output_sink* const map_file = opened.map;
-    output_sink& rows = opened.rows();
-
-    // The spectra of every instant, into their file: NetCDF when its name
-    // ends in .nc, written block by block from the pass of the rows below;
-    // CSV otherwise, in a pass of its own (it is text for a sink of its own).
-    spectra_netcdf netcdf;
-    if (to_netcdf) {
-        if (!spectra_file->close(why)) return fail(why);
-        spectrum_request first_instant = request;
-        first_instant.site.set_time(first, why);
-        const spectrum_result axis = compute_spectrum(first_instant, request.units);
-        if (!netcdf.create(spectra_file->write_path(), settings, plan.count, axis.axis, why)) {
-            return fail(spectra_file->named(why));
-        }
-    } else if (spectra_file != nullptr) {
-        spectra_file->write(spectra_csv_header(request.site, request.units));
-        irradiance_job job;
-        job.plan = plan;
-        job.threads = workers;
-        job.progress = !series.no_progress;
-        job.data = series_data::spectra;
-        irradiance_gathered unused;
-        announce_large_job("marlux", plan.count * MARLUX_BANDS, 60.0);
-        const block_outcome outcome = run_irradiance_series(settings, job, *spectra_file, unused);
-        if (outcome.stopped) return exit_rejected_input;
-        if (!spectra_file->close(why)) return fail(spectra_file->named(why));
-    }
-
-    // The rows, to standard output or --output; or, with --daily and no
-    // --output, none at all, and the daily table on standard output.
-    irradiance_job job;
-    job.plan = plan;
-    job.threads = workers;
-    job.progress = !series.no_progress;
-    job.data = rows_wanted ? series_data::rows : series_data::none;
-    job.daily = series.daily || course_plot;
-    job.course = course_plot;
-    job.map = map_plot;
-    if (to_netcdf) job.spectra = [&netcdf](const spectra_block& block) { netcdf.write(block); };
-    if (rows_wanted) {
-        rows.write(irradiance_csv_header(settings));
-        announce_large_job("marlux", plan.count, 120.0);
-    }
-    irradiance_gathered gathered;
-    const block_outcome outcome = run_irradiance_series(settings, job, rows, gathered);
-    if (outcome.stopped) return exit_rejected_input;
-    if (rows_to_output && !rows.close(why)) return fail(rows.named(why));
-    if (to_netcdf && !netcdf.close(why, spectra_file->is_regular_file())) return fail(spectra_file->named(why));
-
-    if (series.daily) standard_output->write(daily_csv(settings, gathered, series.daily_unit == "kWh"));
-    // The plots, into their temporary files once everything else is written.
-    if (course_file != nullptr) {
-        if (!course_file->close(why)) return fail(why);
-        if (!write_day_course_plot(course_file->write_path(), settings, gathered, why)) {
-            return fail(course_file->named(why));
-        }
-    }
-    if (map_file != nullptr) {
-        if (!map_file->close(why)) return fail(why);
-        if (!write_spectral_map_plot(map_file->write_path(), settings, gathered, why)) {
-            return fail(map_file->named(why));
-        }
-    }
-    if (!outputs.commit(why)) return fail(why);
-    return exit_ok;
+    const series_source source(job.settings.request, plan);
+    job.source = &source;
+    job.threads = inputs.threads > 0 ? static_cast<int>(inputs.threads) : available_cores();
+    job.netcdf_instants = plan.count;
+    return run_series_job(app, series, inputs, job);
 }
 
 }  // namespace tools

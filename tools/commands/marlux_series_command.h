@@ -3,10 +3,14 @@
 // and --daily, --spectra, --bands, --response and the plots add to it.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "irradiance_run.h"
 #include "job_outputs.h"
 #include "output_format.h"
 #include "spectrum_request.h"
@@ -63,6 +67,42 @@ struct series_outputs {
 // (then `out.set.refused_same_file()`: the command line's fault).
 bool open_series_outputs(const marlux_series_options& series, const marlux_series_request& inputs,
                          series_outputs& out, std::string& why);
+
+// The checks that a --from/--to series and a weather file share, appending
+// one message per mistake to `errors`: the rows are CSV (`rows` names them in
+// the message), --daily and --output -, the files of --spectra and the plots
+// (`with_plot`: --plot too, which the command checks for a series), and the
+// response and reference curves, read into `settings`.
+void check_series_request(const CLI::App& app, const marlux_series_options& series,
+                          const marlux_series_request& inputs, const std::string& rows, bool with_plot,
+                          irradiance_settings& settings, std::vector<std::string>& errors);
+
+// A job of rows, checked and ready: what it computes, and how it ends.
+struct series_job {
+    irradiance_settings settings;
+    const irradiance_source* source = nullptr;
+    int threads = 1;
+    // The instants a NetCDF file of spectra holds, or spectra_netcdf::growing.
+    std::int64_t netcdf_instants = -1;
+    // The plots draw every row on this year's calendar (a weather file); 0:
+    // on the rows' own time line.
+    int calendar_year = 0;
+    // Printed after the outputs are in place, before the source's notes and
+    // `warning`; any of them, or a note, makes the exit code that of a
+    // rejected input.
+    std::vector<std::string> problems;
+    std::string warning;
+    // The inputs the NetCDF file's attributes and the plots' captions
+    // describe, when not settings.request (a weather file: its last hour's).
+    std::optional<spectrum_request> described;
+    // The files the job reads besides the response and the reference (the
+    // weather file): no output may be one of them.
+    std::vector<std::pair<std::string, std::string>> read_files;  // option, path
+};
+
+// Opens every output, computes and writes the job, and returns the exit code.
+int run_series_job(const CLI::App& app, const marlux_series_options& series, const marlux_series_request& inputs,
+                   const series_job& job);
 
 // Checks the series' options (appending one message per mistake to
 // `errors`), then, when there are none, computes and writes the series and

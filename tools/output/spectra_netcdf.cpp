@@ -71,6 +71,8 @@ bool spectra_netcdf::create(const std::string& path, const irradiance_settings& 
                             const float* axis, std::string& why) {
     path_ = path;
     count_ = count;
+    written_ = 0;
+    const bool grows = count == growing;
     // HDF5 closes at exit every file still open; a file whose close failed
     // is still in its tables and would be closed again, on freed memory. This
     // object closes its file on every path, so that clean-up is not wanted.
@@ -83,7 +85,7 @@ bool spectra_netcdf::create(const std::string& path, const irradiance_settings& 
     int band_dim = -1;
     int axis_var = -1;
     if (check(nc_create(path.c_str(), NC_CLOBBER | NC_NETCDF4, &file_)) &&
-        check(nc_def_dim(file_, "time", static_cast<size_t>(count), &time_dim)) &&
+        check(nc_def_dim(file_, "time", grows ? NC_UNLIMITED : static_cast<size_t>(count), &time_dim)) &&
         // The spectral axis is the coordinate variable of its own dimension.
         check(nc_def_dim(file_, energy_axis ? "photon_energy" : "wavelength", MARLUX_BANDS, &band_dim)) &&
         check(nc_def_var(file_, "time", NC_DOUBLE, 1, &time_dim, &time_)) &&
@@ -91,6 +93,14 @@ bool spectra_netcdf::create(const std::string& path, const irradiance_settings& 
         check(nc_def_var(file_, "zenith", NC_FLOAT, 1, &time_dim, &zenith_)) &&
         check(nc_def_var(file_, "azimuth", NC_FLOAT, 1, &time_dim, &azimuth_))) {
         const int dims[2] = {time_dim, band_dim};
+        // A growing axis is cut into chunks of some hundreds of instants (a
+        // chunk of one instant each, the library's choice, would compress
+        // nothing and index every row).
+        const size_t line_chunk[1] = {4096};
+        const size_t spectra_chunk[2] = {256, MARLUX_BANDS};
+        if (grows) {
+            for (int var : {time_, zenith_, azimuth_}) check(nc_def_var_chunking(file_, var, NC_CHUNKED, line_chunk));
+        }
         const struct {
             const char* name;
             int* id;
@@ -104,6 +114,10 @@ bool spectra_netcdf::create(const std::string& path, const irradiance_settings& 
         };
         for (const auto& v : spectra) {
             if (!check(nc_def_var(file_, v.name, NC_FLOAT, 2, dims, v.id)) ||
+                (grows && !check(nc_def_var_chunking(file_, *v.id, NC_CHUNKED, spectra_chunk))) ||
+                // The blocks come in order: a chunk is whole when the next
+                // one starts, and a cache of a few chunks is enough.
+                (grows && !check(nc_set_var_chunk_cache(file_, *v.id, 4 * 256 * MARLUX_BANDS * sizeof(float), 7, 1.0f))) ||
                 !check(nc_def_var_deflate(file_, *v.id, 1, 1, 1)) ||
                 !check(nc_put_att_text(file_, *v.id, "units", std::string(v.units).size(), v.units)) ||
                 !check(nc_put_att_text(file_, *v.id, "long_name", std::string(v.long_name).size(), v.long_name))) {
@@ -141,7 +155,7 @@ bool spectra_netcdf::create(const std::string& path, const irradiance_settings& 
 void spectra_netcdf::write(const spectra_block& block) {
     const size_t n = block.utc_seconds.size();
     if (n == 0 || status_ != NC_NOERR) return;
-    const size_t start[2] = {static_cast<size_t>(block.first), 0};
+    const size_t start[2] = {static_cast<size_t>(written_), 0};
     const size_t count[2] = {n, MARLUX_BANDS};
     check(nc_put_vara_double(file_, time_, start, count, block.utc_seconds.data()));
     check(nc_put_vara_float(file_, zenith_, start, count, block.zenith.data()));
@@ -149,7 +163,9 @@ void spectra_netcdf::write(const spectra_block& block) {
     check(nc_put_vara_float(file_, extraterrestrial_, start, count, block.extraterrestrial.data()));
     check(nc_put_vara_float(file_, direct_, start, count, block.direct.data()));
     check(nc_put_vara_float(file_, diffuse_, start, count, block.diffuse.data()));
-    check(nc_put_vara_float(file_, global_, start, count, block.global.data()));
+    if (check(nc_put_vara_float(file_, global_, start, count, block.global.data()))) {
+        written_ += static_cast<std::int64_t>(n);
+    }
 }
 
 bool spectra_netcdf::close(std::string& why, bool read_back) {
@@ -166,7 +182,7 @@ bool spectra_netcdf::close(std::string& why, bool read_back) {
     size_t length = 0;
     if (read_back && status_ == NC_NOERR && check(nc_open(path_.c_str(), NC_NOWRITE, &reopened))) {
         if (check(nc_inq_dimid(reopened, "time", &time_dim)) && check(nc_inq_dimlen(reopened, time_dim, &length)) &&
-            length != static_cast<size_t>(count_)) {
+            length != static_cast<size_t>(count_ == growing ? written_ : count_)) {
             check(NC_EDIMSIZE);
         }
         check(nc_close(reopened));

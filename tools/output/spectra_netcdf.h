@@ -29,12 +29,20 @@ public:
     spectra_netcdf& operator=(const spectra_netcdf&) = delete;
     ~spectra_netcdf();
 
-    // Creates the file at `path` for `count` instants, with the spectral axis
-    // `axis` (122 values in the series' unit system). False with `why`.
+    // A file whose time axis grows with every block written, for a job that
+    // does not know its number of instants before it ends.
+    static constexpr std::int64_t growing = -1;
+
+    // Creates the file at `path` for `count` instants (or `growing`), with
+    // the spectral axis `axis` (122 values in the series' unit system). False
+    // with `why`.
     bool create(const std::string& path, const irradiance_settings& settings, std::int64_t count, const float* axis,
                 std::string& why);
-    // Writes one block; the first failure is kept and reported by close().
+    // Writes one block after the blocks before it; the first failure is kept
+    // and reported by close().
     void write(const spectra_block& block);
+    // The instants written so far.
+    std::int64_t written() const { return written_; }
     // Closes the file and, with `read_back` (a regular file, not a device),
     // reads it back; false with `why` when a write or the close failed, or
     // the file does not open again whole. The reason is
@@ -49,6 +57,7 @@ private:
     int status_ = 0;
     int error_ = 0;  // errno when the first failure was seen
     std::int64_t count_ = 0;
+    std::int64_t written_ = 0;
     int time_ = -1, zenith_ = -1, azimuth_ = -1;
     int extraterrestrial_ = -1, direct_ = -1, diffuse_ = -1, global_ = -1;
     std::string path_;

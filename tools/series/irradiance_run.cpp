@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "status_message.h"
+#include "products/model_tables.h"
 #include "products/time_reference.h"
 
 namespace tools {
@@ -17,17 +18,34 @@ namespace {
 // month at 10-minute steps still makes some 70 blocks to share among threads.
 // (With daily totals each block computes one instant more, the first of the
 // next block.)
-constexpr std::int64_t rows_per_block = 64;
+constexpr std::int64_t job_rows_per_block = 64;
 
 // A series this long draws its progress bar (a second or more on one core).
 constexpr std::int64_t progress_min_rows = 20'000;
 
 struct block_side {
     std::unique_ptr<daily_totals> days;
+    // Held totals: each computed row's day and components, added in row
+    // order when the block is merged.
+    std::vector<civil_time> held_days;
+    std::vector<double> held_values;
     spectra_block spectra;
+    std::string spectra_text;
+    // Of every row computed, in order: whether it lies on the plots' time
+    // line, its course point (for a course) and its global spectrum (for a
+    // picture). Which of them the plots draw depends on the rows computed
+    // before the block, known when it is merged.
+    std::vector<char> on_plot_line;
     std::vector<course_point> course;
     std::vector<double> map_seconds;
     std::vector<float> map;
+    std::vector<std::string> notes;
+};
+
+// The rows drawn on the plots: every stride-th of the rows computed.
+struct plot_strides {
+    std::int64_t course = 1;
+    std::int64_t map = 1;
 };
 
 double seconds_of(std::chrono::sys_seconds t) { return static_cast<double>(t.time_since_epoch().count()); }
@@ -56,9 +74,32 @@ std::chrono::sys_seconds totals_clock(const site_inputs& at) {
     return at.reference.type == time_reference::kind::zone ? utc_of(at) : to_time_point(at.time);
 }
 
+class series_cursor final : public irradiance_cursor {
+public:
+    series_cursor(const spectrum_request& request, const series_plan& plan, std::int64_t first)
+        : request_(request),
+          clock_(request_.site.reference, plan.from, plan.from_utc, plan.step_seconds, first) {}
+    bool current(irradiance_row& row, std::vector<std::string>&) override {
+        site_inputs& at = request_.site;
+        set_site(at, clock_, row.offset_minutes);
+        row.request = &request_;
+        row.totals_at = totals_clock(at);
+        row.plot_seconds = seconds_of(day_clock(at));
+        return true;
+    }
+    void next() override { clock_.next(); }
+
+private:
+    spectrum_request request_;
+    series_clock clock_;
+};
+
 // Adds a block's days, course and picture columns to what the blocks before
-// it gathered.
-void merge_side(irradiance_gathered& gathered, const block_side& side, std::size_t components) {
+// it gathered (`computed` counts the rows computed before the block); a
+// course point or a column that does not follow the last one on the plot's
+// time line is left out.
+void merge_side(irradiance_gathered& gathered, const block_side& side, std::size_t components,
+                const plot_strides& strides, std::int64_t& computed) {
     if (side.days) {
         for (const day_total& day : side.days->days()) {
             if (!gathered.days.empty() && to_time_point(gathered.days.back().date) == to_time_point(day.date)) {
@@ -70,130 +111,193 @@ void merge_side(irradiance_gathered& gathered, const block_side& side, std::size
             }
         }
     }
-    gathered.course.insert(gathered.course.end(), side.course.begin(), side.course.end());
-    gathered.map_seconds.insert(gathered.map_seconds.end(), side.map_seconds.begin(), side.map_seconds.end());
-    gathered.map.insert(gathered.map.end(), side.map.begin(), side.map.end());
+    for (std::size_t i = 0; i < side.on_plot_line.size(); ++i) {
+        const std::int64_t index = computed++;
+        if (!side.on_plot_line[i]) continue;
+        if (!side.course.empty() && index % strides.course == 0 &&
+            (gathered.course.empty() || side.course[i].seconds > gathered.course.back().seconds)) {
+            gathered.course.push_back(side.course[i]);
+        }
+        if (!side.map_seconds.empty() && index % strides.map == 0 &&
+            (gathered.map_seconds.empty() || side.map_seconds[i] > gathered.map_seconds.back())) {
+            gathered.map_seconds.push_back(side.map_seconds[i]);
+            const float* column = side.map.data() + i * MARLUX_BANDS;
+            gathered.map.insert(gathered.map.end(), column, column + MARLUX_BANDS);
+        }
+    }
+    gathered.notes.insert(gathered.notes.end(), side.notes.begin(), side.notes.end());
+}
+
+// The row's components for the daily totals: a point on the line through
+// the rows, or, held, its day and values to add up in row order.
+void add_daily(block_side& side, const irradiance_settings& settings, const irradiance_row& row,
+               const irradiance_instant& result, bool own, bool held) {
+    const std::vector<double> values = daily_components(settings, result);
+    if (!held) {
+        side.days->add(row.totals_at, values.data());
+    } else if (own) {
+        side.held_days.push_back(row.day);
+        side.held_values.insert(side.held_values.end(), values.begin(), values.end());
+    }
+}
+
+// What a row of the block computed adds to the course, the NetCDF spectra
+// (`chosen`, when given) and the picture (`global`, when given).
+void gather_row(block_side& side, const irradiance_job& job, const irradiance_row& row,
+                const irradiance_instant& result, const spectrum_result* chosen, const float* global) {
+    side.on_plot_line.push_back(row.on_plot_line ? 1 : 0);
+    if (job.course) {
+        side.course.push_back({row.plot_seconds, static_cast<float>(result.extraterrestrial_horizontal),
+                               static_cast<float>(result.direct_normal), static_cast<float>(result.diffuse_horizontal),
+                               static_cast<float>(result.global_horizontal),
+                               static_cast<float>(result.global_surface)});
+    }
+    if (chosen != nullptr) {
+        spectra_block& b = side.spectra;
+        b.utc_seconds.push_back(seconds_of(utc_of(row.request->site)));
+        b.zenith.push_back(result.zenith);
+        b.azimuth.push_back(result.azimuth);
+        b.extraterrestrial.insert(b.extraterrestrial.end(), chosen->extraterrestrial,
+                                  chosen->extraterrestrial + MARLUX_BANDS);
+        b.direct.insert(b.direct.end(), chosen->direct, chosen->direct + MARLUX_BANDS);
+        b.diffuse.insert(b.diffuse.end(), chosen->diffuse, chosen->diffuse + MARLUX_BANDS);
+        b.global.insert(b.global.end(), chosen->global, chosen->global + MARLUX_BANDS);
+    }
+    if (global != nullptr) {
+        side.map_seconds.push_back(row.plot_seconds);
+        side.map.insert(side.map.end(), global, global + MARLUX_BANDS);
+    }
 }
 
 }  // namespace
 
-block_outcome run_irradiance_series(const irradiance_settings& settings, const irradiance_job& job,
-                                    output_sink& sink, irradiance_gathered& gathered) {
-    const series_plan& plan = job.plan;
+std::unique_ptr<irradiance_cursor> series_source::open(std::int64_t first) const {
+    return std::make_unique<series_cursor>(request_, plan_, first);
+}
+
+bool series_source::rejected(const irradiance_row& row, const irradiance_instant& result, block_output& out,
+                             std::vector<std::string>&) const {
+    const site_inputs& site = row.request->site;
+    const model_inputs checked = checked_model_inputs(request_, request_.units);
+    for (const std::string& line :
+         spectral_status_messages(result.status, site, checked, "row time " + format_civil_time(site.time))) {
+        out.messages += "marlux: " + line + "\n";
+    }
+    return true;
+}
+
+block_outcome run_irradiance_job(const irradiance_settings& settings, const irradiance_job& job,
+                                 const irradiance_source& source, output_sink& sink, irradiance_gathered& gathered) {
+    const std::int64_t rows = source.rows();
+    const double held_seconds = source.held_seconds();
+    const bool held = held_seconds > 0.0;
     // Finished blocks wait here until the blocks before them are merged; the
     // runner keeps only a few blocks per thread ahead of the writer, so few wait.
     std::mutex merging;
     std::map<std::int64_t, block_side> waiting;
     std::int64_t next_merge = 0;
-    const bool gathering = job.daily || job.course || job.map || job.spectra;
     gathered = irradiance_gathered{};
-    const std::int64_t course_stride = std::max<std::int64_t>(1, (plan.count + max_course_points - 1) / max_course_points);
-    const std::int64_t map_stride = std::max<std::int64_t>(1, (plan.count + max_map_columns - 1) / max_map_columns);
+    const plot_strides strides{std::max<std::int64_t>(1, (rows + max_course_points - 1) / max_course_points),
+                               std::max<std::int64_t>(1, (rows + max_map_columns - 1) / max_map_columns)};
     irradiance_settings local = settings;
-    local.spectra = job.data == series_data::spectra;
+    local.spectra = job.data == series_data::spectra || job.spectra_text;
     const std::size_t components = daily_columns(local, false).size();
+    held_totals held_sums(components);
+    const bool tagged = !source.tag_column().empty();
+    std::int64_t merged_rows = 0;  // computed, in the blocks merged so far
 
     const auto compute = [&](std::int64_t first, std::int64_t count, block_output& out) {
         // The block's text, in a buffer each thread keeps from block to block.
         thread_local std::string text;
         text.clear();
         block_side side;
-        side.spectra.first = first;
         spectrum_result chosen;
-        if (job.daily) {
+        if (job.daily && !held) {
             const site_inputs& site = settings.request.site;
             side.days = site.reference.type == time_reference::kind::zone
                             ? std::make_unique<daily_totals>(components, *site.reference.zone)
                             : std::make_unique<daily_totals>(components);
         }
-        std::string* spectra = job.data == series_data::spectra ? &text : nullptr;
+        std::string* spectra = job.data == series_data::spectra ? &text
+                               : job.spectra_text                ? &side.spectra_text
+                                                                 : nullptr;
         float global[MARLUX_BANDS];
-        // The first instant of the next block closes this block's last interval.
-        const std::int64_t end = std::min(plan.count, first + count + (job.daily ? 1 : 0));
-        site_inputs at = settings.request.site;
-        series_clock clock(at.reference, plan.from, plan.from_utc, plan.step_seconds, first);
-        for (std::int64_t k = first; k < end; ++k, clock.next()) {
+        // The first row of the next block closes this block's last interval.
+        const std::int64_t end = std::min(rows, first + count + (job.daily && !held ? 1 : 0));
+        const std::unique_ptr<irradiance_cursor> cursor = source.open(first);
+        irradiance_row row;
+        std::vector<std::string> unused_notes;  // of the next block's row, which that block reports
+        for (std::int64_t k = first; k < end; ++k, cursor->next()) {
             const bool own = k < first + count;
-            int offset = no_offset;
-            set_site(at, clock, offset);
-            const civil_time time = at.time;
-            const bool to_map = own && job.map && k % map_stride == 0;
+            row.index = k;
+            if (!cursor->current(row, own ? side.notes : unused_notes)) continue;
+            const bool to_map = own && job.map;
             const bool to_spectra = own && job.spectra;
-            const irradiance_instant row = compute_irradiance(local, at, offset, own ? spectra : nullptr,
-                                                              to_map ? global : nullptr, to_spectra ? &chosen : nullptr);
-            if (row.status != 0) {
-                const site_inputs& site = at;
-                const model_inputs checked = checked_model_inputs(settings.request, settings.request.units);
-                for (const std::string& line :
-                     spectral_status_messages(row.status, site, checked, "row time " + format_civil_time(time))) {
-                    out.messages += "marlux: " + line + "\n";
+            const irradiance_instant result =
+                compute_irradiance(local, *row.request, row.offset_minutes, own ? spectra : nullptr,
+                                   to_map ? global : nullptr, to_spectra ? &chosen : nullptr);
+            if (result.status != 0) {
+                if (!own) continue;
+                if (source.rejected(row, result, out, side.notes)) {
+                    out.stop = true;
+                    out.append(text);
+                    return;
                 }
-                out.stop = true;
-                out.append(text);
-                return;
+                continue;
             }
-            if (own && job.data == series_data::rows) append_irradiance_row(text, local, row);
-            if (job.daily) {
-                const std::vector<double> values = daily_components(local, row);
-                side.days->add(totals_clock(at), values.data());
+            if (own && job.data == series_data::rows) {
+                append_irradiance_row(text, local, result);
+                if (tagged) {
+                    text.back() = ',';
+                    text += row.tag;
+                    text += '\n';
+                }
             }
-            if (own && job.course && k % course_stride == 0) {
-                side.course.push_back({seconds_of(day_clock(at)), static_cast<float>(row.extraterrestrial_horizontal),
-                                       static_cast<float>(row.direct_normal),
-                                       static_cast<float>(row.diffuse_horizontal),
-                                       static_cast<float>(row.global_horizontal),
-                                       static_cast<float>(row.global_surface)});
-            }
-            if (to_spectra) {
-                spectra_block& b = side.spectra;
-                b.utc_seconds.push_back(seconds_of(utc_of(at)));
-                b.zenith.push_back(row.zenith);
-                b.azimuth.push_back(row.azimuth);
-                b.extraterrestrial.insert(b.extraterrestrial.end(), chosen.extraterrestrial,
-                                          chosen.extraterrestrial + MARLUX_BANDS);
-                b.direct.insert(b.direct.end(), chosen.direct, chosen.direct + MARLUX_BANDS);
-                b.diffuse.insert(b.diffuse.end(), chosen.diffuse, chosen.diffuse + MARLUX_BANDS);
-                b.global.insert(b.global.end(), chosen.global, chosen.global + MARLUX_BANDS);
-            }
-            if (to_map) {
-                side.map_seconds.push_back(seconds_of(day_clock(at)));
-                side.map.insert(side.map.end(), global, global + MARLUX_BANDS);
-            }
+            if (job.daily) add_daily(side, local, row, result, own, held);
+            if (own) gather_row(side, job, row, result, to_spectra ? &chosen : nullptr, to_map ? global : nullptr);
         }
         out.append(text);
-        if (!gathering) return;
         std::lock_guard<std::mutex> lock(merging);
-        waiting.emplace(first / rows_per_block, std::move(side));
+        waiting.emplace(first / job_rows_per_block, std::move(side));
         for (auto it = waiting.find(next_merge); it != waiting.end(); it = waiting.find(next_merge)) {
-            merge_side(gathered, it->second, components);
-            if (job.spectra) job.spectra(it->second.spectra);
+            block_side& ready = it->second;
+            merge_side(gathered, ready, components, strides, merged_rows);
+            for (std::size_t i = 0; i < ready.held_days.size(); ++i) {
+                held_sums.add(ready.held_days[i], held_seconds, ready.held_values.data() + i * components);
+            }
+            if (job.spectra) job.spectra(ready.spectra);
+            if (job.spectra_text) job.spectra_text(ready.spectra_text);
             waiting.erase(it);
             ++next_merge;
         }
     };
     block_job run;
-    run.rows = plan.count;
-    run.rows_per_block = rows_per_block;
+    run.rows = rows;
+    run.rows_per_block = job_rows_per_block;
     run.threads = job.threads;
     run.progress = job.progress;
     run.progress_min_rows = progress_min_rows;
     const block_outcome outcome = run_ordered_blocks(run, compute, sink);
 
-    gathered.whole.totals.assign(components, 0.0);
-    if (!gathered.days.empty()) gathered.whole.date = gathered.days.front().date;
-    for (const day_total& day : gathered.days) {
-        gathered.whole.covered_seconds += day.covered_seconds;
-        for (std::size_t c = 0; c < components; ++c) gathered.whole.totals[c] += day.totals[c];
+    if (held) {
+        gathered.days = held_sums.days();
+        gathered.whole = held_sums.whole();
+    } else {
+        gathered.whole.totals.assign(components, 0.0);
+        if (!gathered.days.empty()) gathered.whole.date = gathered.days.front().date;
+        for (const day_total& day : gathered.days) {
+            gathered.whole.covered_seconds += day.covered_seconds;
+            for (std::size_t c = 0; c < components; ++c) gathered.whole.totals[c] += day.totals[c];
+        }
     }
-    if (job.map) {
-        spectrum_request first = settings.request;
-        int offset = no_offset;
-        set_site(first.site, series_clock(first.site.reference, plan.from, plan.from_utc, plan.step_seconds, 0),
-                 offset);
-        const spectrum_result axis = compute_spectrum(first, MARLUX_UNITS_ENERGY);
-        std::copy(axis.axis, axis.axis + MARLUX_BANDS, gathered.axis);
-    }
+    if (job.map) band_axis(MARLUX_UNITS_ENERGY, gathered.axis);
     return outcome;
+}
+
+block_outcome run_irradiance_series(const irradiance_settings& settings, const irradiance_job& job,
+                                    output_sink& sink, irradiance_gathered& gathered) {
+    const series_source source(settings.request, job.plan);
+    return run_irradiance_job(settings, job, source, sink, gathered);
 }
 
 }  // namespace tools

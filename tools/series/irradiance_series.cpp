@@ -39,17 +39,17 @@ bool surface_is_tilted(const spectrum_request& request) {
     return !(request.tilt >= 0.0f && static_cast<double>(request.tilt) <= 0.0001);
 }
 
-irradiance_instant compute_irradiance(const irradiance_settings& settings, const site_inputs& at,
+irradiance_instant compute_irradiance(const irradiance_settings& settings, const spectrum_request& request,
                                       int offset_minutes, std::string* spectra, float* surface_global,
                                       spectrum_result* chosen) {
+    const site_inputs& at = request.site;
     irradiance_instant row;
     row.time = at.time;
     row.offset_minutes = offset_minutes;
     const bool tilted = surface_is_tilted(settings.request);
     // A horizontal surface is computed as given, so the library checks its
     // aspect as it does for one instant.
-    spectrum_request horizontal = settings.request;
-    horizontal.site = at;
+    spectrum_request horizontal = request;
     if (tilted) {
         horizontal.tilt = 0.0f;
         horizontal.aspect = 180.0f;
@@ -69,8 +69,7 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
     row.global_horizontal = broadband_total(flat.axis, flat.global, MARLUX_BANDS);
     row.extraterrestrial_horizontal = horizontal_extraterrestrial(row.extraterrestrial, flat.sun_angles[0]);
 
-    spectrum_request surface = settings.request;
-    surface.site = at;
+    spectrum_request surface = request;
     if (settings.request.single_axis) {
         const auto aimed = aim_tracker(settings.request.tracker, flat.sun_angles[0], flat.sun_angles[1],
                                        surface.tilt, surface.aspect);

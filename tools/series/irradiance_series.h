@@ -64,14 +64,15 @@ struct irradiance_instant {
     double mismatch_last = 0.0;
 };
 
-// Computes one instant: `at` is the request's site with the instant set (its
-// time on the site's clock, what the libraries receive, and the offset of a
-// zone's wall clock in `offset_minutes`, or no_offset). When `spectra` is
+// Computes one instant: `request` is the row's request, its site with the
+// instant set (its time on the site's clock, what the libraries receive, and
+// the offset of a zone's wall clock in `offset_minutes`, or no_offset); the
+// surface, the tracker and the unit system are those of settings.request. When `spectra` is
 // given and settings.spectra is set, appends the instant's long-CSV spectrum
 // rows to it; when `surface_global` is given, copies the global spectrum on
 // the surface (W/m2/um) into its 122 values; when `chosen` is given, puts the
 // spectra on the surface in the request's unit system there.
-irradiance_instant compute_irradiance(const irradiance_settings& settings, const site_inputs& at,
+irradiance_instant compute_irradiance(const irradiance_settings& settings, const spectrum_request& request,
                                       int offset_minutes, std::string* spectra, float* surface_global = nullptr,
                                       spectrum_result* chosen = nullptr);
 
