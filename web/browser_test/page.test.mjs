@@ -2,7 +2,14 @@
 // position and the broadband totals it shows against the marlux command's
 // summary for the same inputs, both plots drawn, a rejected input marked at
 // its field with the command's message, the CSV download against the
-// command's CSV, and the page computing with the network cut off.
+// command's CSV, and the page computing with the network cut off; and the
+// page as a reader sees it: readable axis numbers, plots that follow their
+// box on a resized or zoomed page, a refused address, the CSV link and the
+// earlier results gone while inputs are refused, text for every plot, and
+// the results brought into view on a phone.
+//
+// KESTRUM_WEB_SCREENS=DIR saves screenshots of the page on a phone and at
+// 200 % zoom there.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
@@ -190,6 +197,15 @@ test('a rejected input is marked at its field with the command\'s message', asyn
     const shown = await text(`label[data-field="${name}"] output.message`);
     const invalid = await page.$eval(`label[data-field="${name}"]`, (label) => label.classList.contains('invalid'));
     assert.ok(invalid, name);
+    // The field itself is marked for assistive technology, its message as its description.
+    const marked = await page.$eval(`label[data-field="${name}"]`, (label) => {
+      const control = label.querySelector('input, select');
+      const described = document.getElementById(control.getAttribute('aria-describedby'));
+      return [control.getAttribute('aria-invalid'), described?.textContent];
+    });
+    assert.deepEqual(marked, ['true', shown], name);
+    assert.equal(await page.$eval('#csv', (a) => [a.hasAttribute('href'), a.getAttribute('aria-disabled')].join()),
+      'false,true', `${name}: the CSV link is still live`);
     if (existsSync(marluxCommand)) {
       const said = marlux(['--summary', ...args]).stderr.split('\n')[0].replace(/^marlux: /, '');
       assert.equal(shown, said);
@@ -199,6 +215,168 @@ test('a rejected input is marked at its field with the command\'s message', asyn
   }
   await setInputs(defaults);
   assert.equal(await text('label[data-field="latitude"] output.message'), '');
+  assert.equal(await page.$$eval('[aria-invalid]', (marked) => marked.length), 0);
+  assert.match(await page.$eval('#csv', (a) => a.href), /^blob:/);
+});
+
+// What the page shows of its results: '' for each part that is empty.
+function shownResults(on = page) {
+  return on.evaluate(() => ({
+    state: document.getElementById('results').dataset.state,
+    summary: document.getElementById('summary').textContent,
+    events: document.getElementById('events').textContent,
+    canvases: document.querySelectorAll('.plot canvas').length,
+    captions: Array.from(document.querySelectorAll('figcaption'), (c) => c.textContent).join(''),
+    csv: document.getElementById('csv').hasAttribute('href'),
+  }));
+}
+
+test('an address the form cannot hold is refused at its field, and nothing of the last results stays', async (t) => {
+  const bad = [
+    ['units=bogus', 'units', ['--units', 'bogus']],
+    ['latitude=95&tilt=20', 'latitude', ['--latitude', '95', '--tilt', '20']],
+    ['time_zone=Europe%2FNowhere', 'time_zone', ['--time-zone', 'Europe/Nowhere']],
+    ['lattitude=50', 'status', null],
+  ];
+  // An address of the defaults, then the one to refuse.
+  const goTo = async (hash, state) => {
+    await page.evaluate((h) => {
+      document.getElementById('results').dataset.state = 'stale';
+      location.hash = h;
+    }, hash);
+    await page.waitForSelector(`#results[data-state="${state}"]`, { timeout: 20000 });
+  };
+  for (const [hash, name, args] of bad) {
+    await goTo('tilt=10', 'done');
+    assert.notEqual((await shownResults()).summary, '');
+    await page.evaluate((h) => { location.hash = h; }, hash);
+    await page.waitForSelector('#results[data-state="rejected"]', { timeout: 20000 });
+    assert.deepEqual(await shownResults(), { state: 'rejected', summary: '', events: '', canvases: 0, captions: '',
+      csv: false }, hash);
+    const where = name === 'status' ? '#status' : `label[data-field="${name}"] output.message`;
+    const shown = await text(where);
+    if (args === null) assert.match(shown, /'lattitude'/);
+    else if (existsSync(marluxCommand)) {
+      assert.equal(shown.split('\n')[0], marlux(['--summary', ...args]).stderr.split('\n')[0].replace(/^marlux: /, ''));
+    }
+  }
+  // Choosing in the refused list takes its refusal back.
+  await goTo('units=bogus', 'rejected');
+  await page.evaluate(() => { document.getElementById('results').dataset.state = 'stale'; });
+  await page.select('select[name="units"]', 'photons');
+  await page.waitForSelector('#results[data-state="done"]', { timeout: 20000 });
+  assert.equal(await text('label[data-field="units"] output.message'), '');
+  await goTo('', 'done');
+  await setInputs(defaults);
+});
+
+// The numbers of the spectrum plot's irradiance axis.
+async function spectrumTicks() {
+  // uPlot lays its axes out when it first draws.
+  const values = await page.waitForFunction(() => document.getElementById('spectrum-plot').plot?.axes[1]._values,
+    { timeout: 5000 });
+  return (await values.jsonValue()).filter((v) => v !== '');
+}
+
+test('the irradiance axis reads in every unit system and on a log axis', async () => {
+  for (const [units, log_scale, label] of [['energy', false, /^W\/m²\/µm$/], ['photons', false, /^10¹⁷ photons/],
+    ['photon-energy', false, /^10¹⁷ photons\/cm²\/s\/eV$/], ['photons', true, /^photons/],
+    ['energy', true, /^W\/m²\/µm$/]]) {
+    await setInputs({ ...defaults, time: '2026-06-21T08:00', units, log_scale });
+    const what = `${units}${log_scale ? ', log axis' : ''}`;
+    assert.match(await page.$eval('#spectrum-plot', (box) => box.plot.axes[1].label), label, what);
+    const ticks = await spectrumTicks();
+    assert.ok(ticks.length >= 3, `${what}: ${ticks}`);
+    for (const tick of ticks) assert.ok(tick.length <= 5, `${what}: the tick '${tick}' is too long`);
+    // Every number differs from the others: none is rounded to 0 beside another 0.
+    assert.equal(new Set(ticks).size, ticks.length, `${what}: ${ticks}`);
+  }
+  // Through a thick haze at sunrise the spectra lie far below 0.001 W/m2/um.
+  await setInputs({ ...defaults, time: '2026-06-21T05:10', aerosol_depth: 5, log_scale: true });
+  // (The global spectrum peaks at 0.0013: five decades up to 0.01.)
+  assert.deepEqual(await spectrumTicks(), ['10⁻⁷', '10⁻⁶', '10⁻⁵', '10⁻⁴', '0.001', '0.01']);
+  await setInputs(defaults);
+});
+
+test('each plot has a text alternative that says what it shows', async () => {
+  await setInputs(defaults);
+  const plots = await page.$$eval('.plot', (boxes) => boxes.map((box) => [box.getAttribute('role'),
+    box.getAttribute('aria-label'), document.getElementById(box.getAttribute('aria-describedby')).textContent]));
+  assert.equal(plots.length, 2);
+  for (const [role, label, caption] of plots) {
+    assert.equal(role, 'img');
+    assert.notEqual(label, '');
+    assert.match(caption, /peaks at \d/);
+  }
+  // The peak named is the summary's sun: the global spectrum's largest value in the CSV.
+  const csv = await page.evaluate(async () => (await fetch(document.getElementById('csv').href)).text());
+  const rows = csv.trim().split('\n').slice(1).map((line) => line.split(',').map(Number));
+  const top = rows.reduce((best, row) => (row[4] > best[4] ? row : best));
+  assert.match(plots[0][2], new RegExp(`peaks at ${top[4].toFixed(1)} W/m²/µm at ${top[0]} µm`));
+});
+
+// Each plot's canvas lies inside its box, the box inside the page's width.
+async function assertPlotsFit(what) {
+  const fits = await page.evaluate(() => Array.from(document.querySelectorAll('.plot'), (box) => {
+    const canvas = box.querySelector('canvas').getBoundingClientRect();
+    const frame = box.getBoundingClientRect();
+    return [canvas.left >= frame.left - 0.5 && canvas.right <= frame.right + 0.5,
+      frame.right <= document.documentElement.clientWidth + 0.5, canvas.width > 150];
+  }));
+  for (const fit of fits) assert.deepEqual(fit, [true, true, true], what);
+}
+
+test('the plots follow their box when the window is resized or the page zoomed', async () => {
+  await setInputs(defaults);
+  await assertPlotsFit('at 1280 px');
+  try {
+    // 200 % of a 1280 px window: 640 CSS pixels, two device pixels each.
+    for (const [width, height, scale] of [[640, 750, 2], [375, 667, 1], [375, 667, 2], [1280, 1500, 1]]) {
+      await page.setViewport({ width, height, deviceScaleFactor: scale });
+      await page.waitForFunction(() => Array.from(document.querySelectorAll('.plot'), (box) =>
+        box.querySelector('canvas').getBoundingClientRect().right <= box.getBoundingClientRect().right + 0.5)
+        .every(Boolean), { timeout: 5000 }).catch(() => {});
+      await assertPlotsFit(`at ${width} px, ${scale * 100} %`);
+    }
+  } finally {
+    await page.setViewport({ width: 1280, height: 1500 });
+  }
+});
+
+test('on a phone the results come into view after computing', async () => {
+  const phone = await browser.newPage();
+  try {
+    await phone.setViewport({ width: 375, height: 667, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    await phone.goto(`${origin}/`, { waitUntil: 'load' });
+    await phone.waitForSelector('#results[data-state="done"]', { timeout: 20000 });
+    const below = await phone.$eval('#results-heading', (h) => h.getBoundingClientRect().top);
+    assert.ok(below > 667, 'the results start on the first screen: nothing to test');
+    await phone.click('button[type="submit"]');
+    await phone.waitForSelector('#results[data-state="done"]', { timeout: 20000 });
+    const top = await phone.$eval('#results-heading', (h) => h.getBoundingClientRect().top);
+    assert.ok(top > -2 && top < 100, `the results begin ${top} px down the screen`);
+    assert.equal(await phone.evaluate(() => document.activeElement.id), 'results-heading');
+    const screens = process.env.KESTRUM_WEB_SCREENS;
+    if (screens) {
+      await phone.screenshot({ path: join(screens, 'phone_375x667_results.png') });
+      await phone.evaluate(() => window.scrollTo(0, 0));
+      await phone.screenshot({ path: join(screens, 'phone_375x667_top.png') });
+      await phone.screenshot({ path: join(screens, 'phone_375x667_full.png'), fullPage: true });
+      // 200 % zoom on the phone: half the CSS pixels, each twice the size.
+      await phone.setViewport({ width: 188, height: 334, deviceScaleFactor: 4, isMobile: true, hasTouch: true });
+      await phone.click('button[type="submit"]');
+      await phone.waitForSelector('#results[data-state="done"]', { timeout: 20000 });
+      await phone.screenshot({ path: join(screens, 'phone_375x667_zoom200_results.png') });
+      await phone.setViewport({ width: 640, height: 750, deviceScaleFactor: 2 });
+      await phone.evaluate(() => document.getElementById('spectrum-plot').scrollIntoView());
+      await phone.screenshot({ path: join(screens, 'desktop_1280_zoom200_plots.png') });
+      await phone.goto(`${origin}/#units=bogus&latitude=95`, { waitUntil: 'load' });
+      await phone.waitForSelector('#results[data-state="rejected"]', { timeout: 20000 });
+      await phone.screenshot({ path: join(screens, 'desktop_1280_zoom200_bad_address.png'), fullPage: true });
+    }
+  } finally {
+    await phone.close();
+  }
 });
 
 test('the form shows the accepted ranges the command\'s help gives', async (t) => {
