@@ -59,7 +59,8 @@ stage_package() {
   local package=$build/package
   rm -rf "$package"
   mkdir -p "$package"
-  cp web/package.json web/README.md web/src/index.js web/src/index.d.ts "$package/"
+  cp web/package.json web/README.md web/src/*.js web/src/index.d.ts "$package/"
+  cp LICENSE "$package/" 2>/dev/null || true
   cp "$build/module/kestrum_web.mjs" "$package/"
   (cd "$build" && npm pack --silent --pack-destination "$build" ./package >/dev/null)
 }

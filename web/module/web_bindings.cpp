@@ -1,6 +1,6 @@
 // The functions the JavaScript package calls in the WebAssembly module: the
 // batch loops over the two exports, and the derived products' broadband
-// totals, day's events, messages for a status and for refused option values,
+// totals, messages for a status and for refused option values,
 // table of limits, reading of an instant and of a ground reflectance, and
 // fixed-point numbers as the summaries write them.
 //
@@ -30,7 +30,6 @@
 #include "products/input_messages.h"
 #include "products/model_tables.h"
 #include "products/option_messages.h"
-#include "products/solar_events.h"
 #include "products/standard_atmosphere.h"
 #include "products/time_reference.h"
 
@@ -118,7 +117,15 @@ EM_JS(int, package_read_decimal, (const char* text, float* value), {
 
 bool read_decimal(const std::string& text, float& value) { return package_read_decimal(text.c_str(), &value) != 0; }
 
+std::string general_text(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
 }  // namespace
+
+bool read_decimal_text(const std::string& text, float& value) { return read_decimal(text, value); }
 
 extern "C" {
 
@@ -195,38 +202,6 @@ EMSCRIPTEN_KEEPALIVE void web_broadband_totals(int32_t rows, const float* axis, 
         const std::size_t row = static_cast<std::size_t>(r) * MARLUX_BANDS;
         totals[r] = tools::broadband_total(axis + row, spectrum + row, MARLUX_BANDS);
     }
-}
-
-// A day at a site (`site`: latitude, longitude, time zone of the libraries,
-// pressure, temperature), from the position engine's daily-time steps at the
-// day's noon (`noon`: six parts, as the libraries receive it), on a clock
-// `clock_shift_minutes` ahead of the libraries' (an offset moved into
-// -12..12 h). `out`: sunrise, sunset and
-// solar noon in minutes after midnight (they may lie outside 0..1440), the
-// day's length in hours, the equation of time (min), the declination (deg),
-// and the kind of day: 0 rises and sets, 1 does not rise, 2 does not set.
-// Returns the engine's status for the day's noon.
-EMSCRIPTEN_KEEPALIVE int32_t web_solar_day(const float* site, const int32_t* noon, double clock_shift_minutes,
-                                           double* out) {
-    tools::position_inputs inputs;
-    inputs.location[0] = site[0];
-    inputs.location[1] = site[1];
-    inputs.location[2] = site[2];
-    for (int k = 0; k < 6; ++k) inputs.date_time[k] = noon[k];
-    inputs.weather[0] = site[3];
-    inputs.weather[1] = site[4];
-    const tools::civil_time date{noon[0], noon[1], noon[2], 0, 0, 0};
-    const tools::solar_day day = tools::compute_solar_day(inputs, clock_shift_minutes, date);
-    for (int k = 0; k < 7; ++k) out[k] = 0.0;
-    if (day.status != 0) return day.status;
-    out[0] = day.sunrise_minutes;
-    out[1] = day.sunset_minutes;
-    out[2] = day.noon_minutes;
-    out[3] = day.day_length_hours;
-    out[4] = static_cast<double>(day.equation_of_time);
-    out[5] = static_cast<double>(day.declination);
-    out[6] = day.sun == tools::solar_day::kind::never_rises ? 1.0 : day.sun == tools::solar_day::kind::never_sets ? 2.0 : 0.0;
-    return 0;
 }
 
 // The zenith angle the libraries return for a sun held 9 degrees below the
@@ -350,6 +325,42 @@ EMSCRIPTEN_KEEPALIVE const char* web_read_reflectance(int32_t count, const char*
     return hand_out("");
 }
 
+// What is wrong with a value of input `name` that has no meaning as NaN or
+// infinity.
+EMSCRIPTEN_KEEPALIVE const char* web_not_finite_message(const char* name, float value) {
+    return hand_out(std::string(name) + "=" + (std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf") +
+                    " is not a number: " + name + " takes a finite value");
+}
+
+// Checks `rows` ground reflectances of twelve values (six wavelengths, then
+// six reflectances) as the commands check --reflectance: wavelengths
+// positive and ascending, reflectances within 0..1, none NaN (a row whose
+// first wavelength is below 0 is the library's built-in table). "" when all
+// hold, else what is wrong with the first that does not.
+EMSCRIPTEN_KEEPALIVE const char* web_check_ground(int32_t rows, const float* ground) {
+    for (int32_t r = 0; r < rows; ++r) {
+        const float* w = ground + 12 * r;
+        const float* v = w + 6;
+        if (w[0] < 0.0f) continue;  // the library's built-in table, whatever the values
+        for (int i = 0; i < 6; ++i) {
+            if (!(v[i] >= 0.0f && v[i] <= 1.0f)) {
+                return hand_out("reflectance " + (std::isnan(v[i]) ? std::string("nan") : general_text(v[i])) +
+                                " lies outside 0..1");
+            }
+        }
+        for (int i = 0; i < 6; ++i) {
+            if (!(w[i] > 0.0f) || !std::isfinite(w[i])) {
+                return hand_out("reflectance_wavelength " + general_text(w[i]) + " is not a positive wavelength");
+            }
+            if (i > 0 && !(w[i] > w[i - 1])) {
+                return hand_out("reflectance_wavelength: the wavelengths are not in ascending order (" +
+                                general_text(w[i]) + " follows " + general_text(w[i - 1]) + ")");
+            }
+        }
+    }
+    return hand_out("");
+}
+
 // `value` with `decimals` digits after the point, as the summaries write it
 // ("%.*f").
 EMSCRIPTEN_KEEPALIVE const char* web_fixed(double value, int32_t decimals) {
@@ -382,6 +393,14 @@ EMSCRIPTEN_KEEPALIVE const char* web_read_time(const char* text, int32_t* parts)
     const int32_t read[6] = {t->year, t->month, t->day, t->hour, t->minute, t->second};
     std::memcpy(parts, read, sizeof read);
     return hand_out("");
+}
+
+// An offset beyond +-12 h (up to +-14) moved by whole hours into the
+// libraries' -12..12, as the commands move it: the libraries' offset, with
+// the hours moved at `shift`.
+EMSCRIPTEN_KEEPALIVE float web_library_time_zone(float hours, int32_t* shift) {
+    *shift = tools::library_shift_hours(hours);
+    return tools::standard_to_library(tools::civil_time{2000, 1, 1, 12, 0, 0}, hours).time_zone;
 }
 
 // The instant `seconds` after the six parts at `parts`, written back there.
