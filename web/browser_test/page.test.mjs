@@ -123,6 +123,13 @@ const cases = [
   { fields: { latitude: 40.7, longitude: -74.0, time_zone: 'America/New_York', time: '2026-01-15T09:00' },
     args: ['--latitude', '40.7', '--longitude', '-74.0', '--time-zone', 'America/New_York', '--time',
       '2026-01-15T09:00'] },
+  // The day the clocks go forward, before the switch: the day's events on the day's own offsets.
+  { fields: { latitude: 47.37, longitude: 8.54, time_zone: 'Europe/Zurich', time: '2026-03-29T01:00' },
+    args: ['--latitude', '47.37', '--longitude', '8.54', '--time-zone', 'Europe/Zurich', '--time',
+      '2026-03-29T01:00'] },
+  // Beyond 12 hours east.
+  { fields: { latitude: 1.87, longitude: -157.4, time_zone: 14, time: '2026-06-21T12:00' },
+    args: ['--latitude', '1.87', '--longitude', '-157.4', '--time-zone', '14', '--time', '2026-06-21T12:00'] },
 ];
 
 const defaults = { latitude: 43.61, longitude: 3.88, time_zone: 1, time: '2026-06-21T13:00:00', tilt: 0, aspect: 180,
@@ -191,6 +198,11 @@ test('a rejected input is marked at its field with the command\'s message', asyn
     [{ reflectance: '0.3=0.1,0.8=0.1,0.7=0.1,1.3=0.1,2.5=0.1,4.0=0.1' }, 'reflectance',
       ['--reflectance', '0.3=0.1,0.8=0.1,0.7=0.1,1.3=0.1,2.5=0.1,4.0=0.1']],
     [{ elevation: 'high' }, 'elevation', ['--elevation', 'high']],
+    // Wall times the zone's clocks skip, and repeat.
+    [{ time_zone: 'Europe/Zurich', time: '2026-03-29T02:30' }, 'time',
+      ['--time-zone', 'Europe/Zurich', '--time', '2026-03-29T02:30']],
+    [{ time_zone: 'Europe/Zurich', time: '2026-10-25T02:30' }, 'time',
+      ['--time-zone', 'Europe/Zurich', '--time', '2026-10-25T02:30']],
   ];
   for (const [fields, name, args] of rejected) {
     await setInputs({ ...defaults, ...fields }, 'rejected');
@@ -217,6 +229,39 @@ test('a rejected input is marked at its field with the command\'s message', asyn
   assert.equal(await text('label[data-field="latitude"] output.message'), '');
   assert.equal(await page.$$eval('[aria-invalid]', (marked) => marked.length), 0);
   assert.match(await page.$eval('#csv', (a) => a.href), /^blob:/);
+});
+
+test('an instant written with its own offset is taken in the hour the clocks repeat', async () => {
+  // 02:30 happens twice in Paris on 25 October: at 00:30 UTC and at 01:30 UTC.
+  const suns = [];
+  for (const time of ['2026-10-25T00:30Z', '2026-10-25T02:30+01:00']) {
+    await setInputs({ ...defaults, time_zone: 'Europe/Paris', time });
+    const summary = (await text('#summary')).split('\n');
+    assert.match(summary[0], /, 2026-10-25T02:30:00 local time \(Europe\/Paris\)$/, time);
+    suns.push(summary.find((line) => line.startsWith('Sun: ')));
+  }
+  // An hour apart: not the same sun.
+  assert.notEqual(suns[0], suns[1]);
+  const atUtc = async (time) => {
+    await setInputs({ ...defaults, time_zone: 0, time });
+    return (await text('#summary')).split('\n').find((line) => line.startsWith('Sun: '));
+  };
+  assert.deepEqual(suns, [await atUtc('2026-10-25T00:30'), await atUtc('2026-10-25T01:30')]);
+  await setInputs(defaults);
+});
+
+test('the day\'s course leaves out the wall times the clocks skip or repeat, and no others', async () => {
+  // In Zurich the clocks go from 02:00 to 03:00 on 29 March 2026 and from 03:00 back to 02:00 on
+  // 25 October: 02:00 to 02:50 do not exist in spring and happen twice in autumn.
+  for (const day of ['2026-03-29', '2026-10-25', '2026-06-21']) {
+    await setInputs({ ...defaults, time_zone: 'Europe/Zurich', time: `${day}T12:00` });
+    const course = await page.$eval('#day-plot', (box) => ({ hours: box.plot.data[0], global: box.plot.data[1],
+      caption: document.getElementById('day-caption').textContent }));
+    const left = course.hours.filter((_, i) => course.global[i] === null);
+    assert.deepEqual(left, day === '2026-06-21' ? [] : [2, 2 + 1 / 6, 2 + 2 / 6, 2.5, 2 + 4 / 6, 2 + 5 / 6], day);
+    assert.equal(/left out/.test(course.caption), left.length > 0, course.caption);
+  }
+  await setInputs(defaults);
 });
 
 // What the page shows of its results: '' for each part that is empty.

@@ -3,7 +3,7 @@
 // the broadband totals, the spectra, the day's course and its events. Layout
 // and events only: every number and instant is the package's.
 import * as sky from 'kestrum-web';
-import { dayInstants, libraryInstant, readClock } from './clock.js';
+import { clockOf, dayInstants, readClock } from './clock.js';
 import { forgetAddress, form, loadPermalink, permalink, placeMessages, readForm, showErrors, showRanges }
   from './form.js';
 import { clearPlots, drawDay, drawSpectra } from './plots.js';
@@ -62,9 +62,8 @@ function compute() {
       return;
     }
     const pressure = v.elevation !== null ? sky.standardPressure(v.elevation) : v.pressure;
-    const instant = libraryInstant(v, v.parts);
-    const inputs = { ...modelInputs(v, pressure), time_zone: instant.hours,
-      time: instant.shifted ? instant.parts : v.time_text };
+    const { instant } = v;
+    const inputs = { ...modelInputs(v, pressure), time_zone: instant.time_zone, time: instant.library };
     const result = sky.spectrum({ ...inputs, units: v.units });
     if (result.status[0] !== 0) {
       const message = sky.spectrumStatusMessage(result.status[0],
@@ -78,11 +77,16 @@ function compute() {
     document.getElementById('summary').textContent = summaryText(result, totals, { ...v, pressure }, pressure, instant);
     document.getElementById('events').textContent = eventsText({ ...v, pressure }, instant);
     drawSpectra(result, v);
-    const day = dayInstants(v, instant);
-    const course = sky.broadband(sky.spectrum({ ...modelInputs(v, pressure), time_zone: day.time_zone,
-      time: day.times, units: 'energy' }));
-    drawDay({ hours: day.hours, global: Array.from(course.global), direct: Array.from(course.direct),
-      diffuse: Array.from(course.diffuse), clock: instant.clock, date: v.time_text.slice(0, 10) });
+    // The day on the clock shown: a wall time its clocks skip or repeat is
+    // refused by the time layer, and left out of the course.
+    const day = dayInstants(v);
+    const spectra = sky.spectrum({ ...modelInputs(v, pressure), time_zone: clockOf(v), time: day.times,
+      units: 'energy' });
+    const course = sky.broadband(spectra);
+    const kept = (values) => Array.from(values, (value, i) => (spectra.status[i] === 0 ? value : null));
+    drawDay({ hours: day.hours, global: kept(course.global), direct: kept(course.direct),
+      diffuse: kept(course.diffuse), clock: instant.clock, date: v.time_text.slice(0, 10),
+      missing: spectra.status.some((status) => status !== 0) });
     setCsv(csvText(result, sky.UNITS[v.units]));
     results.dataset.state = 'done';
   } catch (error) {

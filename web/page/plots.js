@@ -147,10 +147,11 @@ export function drawSpectra(result, { units: name, log_scale: logScale }) {
 }
 
 /**
- * The day's course: `course` holds the hours of its instants on the clock
- * shown (`clock`), and their global, direct normal and diffuse irradiances.
+ * The day's course: the hours of its instants on the clock shown (`clock`),
+ * and their global, direct normal and diffuse irradiances (null where an
+ * instant was left out, `missing`).
  */
-export function drawDay({ hours, global, direct, diffuse, clock, date }) {
+export function drawDay({ hours, global, direct, diffuse, clock, date, missing }) {
   const options = {
     height: 280,
     scales: { x: { time: false } },
@@ -161,8 +162,9 @@ export function drawDay({ hours, global, direct, diffuse, clock, date }) {
       { label: 'diffuse', stroke: '#2b7bd9', width: 1.5, value: readout(0) }],
   };
   const peak = peakOf(hours, global);
-  let caption = `Global, direct normal and diffuse irradiance in W/m² over ${date}, on the clock of ${clock}.`;
+  let caption = `Global, direct normal and diffuse irradiance in W/m² every 10 minutes of ${date} (${clock}).`;
   caption += peak && peak.y > 0 ? ` The global irradiance peaks at ${sky.fixed(peak.y, 0)} W/m².`
     : ' The sun does not rise: every value is zero.';
+  if (missing) caption += ' The wall times the clocks skip or repeat on this day are left out.';
   show(document.getElementById('day-plot'), options, [hours, global, direct, diffuse], caption);
 }

@@ -41,8 +41,9 @@ export function summaryText(result, totals, v, pressure, instant) {
 }
 
 export function eventsText(v, instant) {
-  const day = sky.solarDay({ latitude: v.latitude, longitude: v.longitude, time_zone: instant.shownOffsetMinutes / 60,
-    date: v.time_text.slice(0, 10), pressure: v.pressure, temperature: v.temperature }, { frontEnd: 'command' });
+  // The day's own offset, from the zone's rules for that day.
+  const day = sky.solarDay({ latitude: v.latitude, longitude: v.longitude, time_zone: v.zone ?? v.hours,
+    date: shownTime(v.parts).slice(0, 10), pressure: v.pressure, temperature: v.temperature }, { frontEnd: 'command' });
   if (day.status !== 0) return day.message;
   const f = (value, digits) => sky.fixed(value, digits);
   const lines = [`The sun at ${describeSite(v)} on ${day.date} (${instant.clock})`];
