@@ -329,7 +329,7 @@ test('the irradiance axis reads in every unit system and on a log axis', async (
     ['energy', true, /^W\/m²\/µm$/]]) {
     await setInputs({ ...defaults, time: '2026-06-21T08:00', units, log_scale });
     const what = `${units}${log_scale ? ', log axis' : ''}`;
-    assert.match(await page.$eval('#spectrum-plot', (box) => box.plot.axes[1].label), label, what);
+    assert.match(await text('#spectrum-plot .plot-unit'), label, what);
     const ticks = await spectrumTicks();
     assert.ok(ticks.length >= 3, `${what}: ${ticks}`);
     for (const tick of ticks) assert.ok(tick.length <= 5, `${what}: the tick '${tick}' is too long`);
@@ -366,7 +366,7 @@ async function assertPlotsFit(what) {
     const canvas = box.querySelector('canvas').getBoundingClientRect();
     const frame = box.getBoundingClientRect();
     return [canvas.left >= frame.left - 0.5 && canvas.right <= frame.right + 0.5,
-      frame.right <= document.documentElement.clientWidth + 0.5, canvas.width > 150];
+      frame.right <= document.documentElement.clientWidth + 0.5, canvas.width > 100];
   }));
   for (const fit of fits) assert.deepEqual(fit, [true, true, true], what);
 }
@@ -376,7 +376,8 @@ test('the plots follow their box when the window is resized or the page zoomed',
   await assertPlotsFit('at 1280 px');
   try {
     // 200 % of a 1280 px window: 640 CSS pixels, two device pixels each.
-    for (const [width, height, scale] of [[640, 750, 2], [375, 667, 1], [375, 667, 2], [1280, 1500, 1]]) {
+    // A phone at 200 %: 188 CSS pixels.
+    for (const [width, height, scale] of [[640, 750, 2], [375, 667, 1], [375, 667, 2], [188, 334, 4], [1280, 1500, 1]]) {
       await page.setViewport({ width, height, deviceScaleFactor: scale });
       await page.waitForFunction(() => Array.from(document.querySelectorAll('.plot'), (box) =>
         box.querySelector('canvas').getBoundingClientRect().right <= box.getBoundingClientRect().right + 0.5)
@@ -412,6 +413,8 @@ test('on a phone the results come into view after computing', async () => {
       await phone.click('button[type="submit"]');
       await phone.waitForSelector('#results[data-state="done"]', { timeout: 20000 });
       await phone.screenshot({ path: join(screens, 'phone_375x667_zoom200_results.png') });
+      await phone.evaluate(() => document.getElementById('spectrum-plot').scrollIntoView());
+      await phone.screenshot({ path: join(screens, 'phone_375x667_zoom200_plot.png') });
       await phone.setViewport({ width: 640, height: 750, deviceScaleFactor: 2 });
       await phone.evaluate(() => document.getElementById('spectrum-plot').scrollIntoView());
       await phone.screenshot({ path: join(screens, 'desktop_1280_zoom200_plots.png') });

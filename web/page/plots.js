@@ -47,7 +47,7 @@ function readout(power) {
 
 // The width of a plot in its box.
 function widthIn(element) {
-  return Math.max(200, element.clientWidth - 12);
+  return Math.max(120, element.clientWidth - 12);
 }
 
 const drawn = new Map(); // box -> { plot, height }
@@ -62,8 +62,14 @@ const resizing = new ResizeObserver((entries) => {
   }
 });
 
-function show(box, options, data, caption) {
+// The unit of the vertical axis stands above the plot, where it takes no
+// width from a narrow one.
+function show(box, options, data, caption, unit) {
   forget(box);
+  const line = document.createElement('div');
+  line.className = 'plot-unit';
+  line.textContent = unit;
+  box.append(line);
   const plot = new uPlot({ ...options, width: widthIn(box) }, data, box);
   drawn.set(box, { plot, height: options.height });
   box.plot = plot; // for the page's tests
@@ -124,8 +130,7 @@ export function drawSpectra(result, { units: name, log_scale: logScale }) {
     scales: { x: { time: false }, y: logScale ? { distr: 3, range: [floor, 10 ** top] } : {} },
     axes: [
       { label: units === sky.UNITS['photon-energy'] ? 'photon energy, eV' : 'wavelength, µm' },
-      { label: power === 0 ? unit : `10${superscript(power)} ${unit}`, size: 64,
-        values: logScale ? logValues : linearValues(power) },
+      { size: 50, values: logScale ? logValues : linearValues(power) },
     ],
     series: [{ label: xUnit },
       { label: 'direct normal', stroke: '#d9822b', width: 1.5, value: readout(axisPower(peak)) },
@@ -143,7 +148,8 @@ export function drawSpectra(result, { units: name, log_scale: logScale }) {
   } else {
     caption += ' The sun is down: every spectrum is zero.';
   }
-  show(document.getElementById('spectrum-plot'), options, data, `${caption} The values are in the CSV download.`);
+  show(document.getElementById('spectrum-plot'), options, data, `${caption} The values are in the CSV download.`,
+    power === 0 ? unit : `10${superscript(power)} ${unit}`);
 }
 
 /**
@@ -155,7 +161,8 @@ export function drawDay({ hours, global, direct, diffuse, clock, date, missing }
   const options = {
     height: 280,
     scales: { x: { time: false } },
-    axes: [{ label: `hour of the day (${clock})` }, { label: 'W/m²', size: 56, values: linearValues(0) }],
+    // Whole hours on the time axis.
+    axes: [{ label: `hour of the day (${clock})`, incrs: [1, 2, 3, 4, 6, 12] }, { size: 50, values: linearValues(0) }],
     series: [{ label: 'hour' },
       { label: 'global', stroke: '#2f9e44', width: 1.5, value: readout(0) },
       { label: 'direct normal', stroke: '#d9822b', width: 1.5, value: readout(0) },
@@ -166,5 +173,5 @@ export function drawDay({ hours, global, direct, diffuse, clock, date, missing }
   caption += peak && peak.y > 0 ? ` The global irradiance peaks at ${sky.fixed(peak.y, 0)} W/m².`
     : ' The sun does not rise: every value is zero.';
   if (missing) caption += ' The wall times the clocks skip or repeat on this day are left out.';
-  show(document.getElementById('day-plot'), options, [hours, global, direct, diffuse], caption);
+  show(document.getElementById('day-plot'), options, [hours, global, direct, diffuse], caption, 'W/m²');
 }
