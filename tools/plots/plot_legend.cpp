@@ -16,9 +16,9 @@ constexpr double axis_title_text = 1.1;
 
 // Pixels, on the tools' pages: under the axis, its numbers and its title
 // (plmtex at 3 character heights); then each row of the legend; then a margin.
-constexpr double axis_pixels = 48.0;
+constexpr double axis_pixels = 54.0;
 constexpr double row_pixels = 19.0;
-constexpr double margin_pixels = 10.0;
+constexpr double margin_pixels = 8.0;
 
 }  // namespace
 
@@ -51,7 +51,7 @@ void draw_line_legend(const std::vector<legend_entry>& entries) {
     PLFLT default_height = 0.0, character_height = 0.0;
     plgchr(&default_height, &character_height);
     const double viewport_mm = (top - bottom) * (page_top - page_bottom);
-    const double below = 4.0 * character_height / viewport_mm;
+    const double below = 4.6 * character_height / viewport_mm;
 
     PLFLT width = 0.0;
     PLFLT height = 0.0;
