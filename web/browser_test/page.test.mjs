@@ -305,6 +305,10 @@ test('an address the form cannot hold is refused at its field, and nothing of th
       assert.equal(shown.split('\n')[0], marlux(['--summary', ...args]).stderr.split('\n')[0].replace(/^marlux: /, ''));
     }
   }
+  // Every refusal of one address at once: the list's and the libraries'.
+  await goTo('units=bogus&latitude=95&aerosol_depth=12', 'rejected');
+  const marked = await page.$$eval('[aria-invalid="true"]', (fields) => fields.map((f) => f.name).sort());
+  assert.deepEqual(marked, ['aerosol_depth', 'latitude', 'units']);
   // Choosing in the refused list takes its refusal back.
   await goTo('units=bogus', 'rejected');
   await page.evaluate(() => { document.getElementById('results').dataset.state = 'stale'; });

@@ -53,7 +53,10 @@ export function forgetAddress(name = null) {
   else delete addressErrors[name];
 }
 
-/** The form's values ({ v }) and the refusals by field ({ errors }). */
+/**
+ * The form's values ({ v }), the refusals of what the fields hold by field
+ * ({ errors }), and those of what the address asked for ({ address }).
+ */
 export function readForm(zoneReader) {
   const text = (name) => field(name).value.trim();
   const errors = {};
@@ -101,7 +104,7 @@ export function readForm(zoneReader) {
     if (read.error) errors.reflectance = read.error;
     else ({ reflectance: v.reflectance, reflectance_wavelength: v.reflectance_wavelength } = read);
   }
-  return { v, errors: { ...errors, ...addressErrors } };
+  return { v, errors, address: { ...addressErrors } };
 }
 
 // ---------------------------------------------------------------------------

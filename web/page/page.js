@@ -56,9 +56,9 @@ function compute() {
   document.getElementById('permalink').href = permalink();
   results.dataset.state = 'computing';
   try {
-    const { v, errors } = readForm(readClock);
+    const { v, errors, address } = readForm(readClock);
     if (Object.keys(errors).length > 0) {
-      refuse(errors);
+      refuse({ ...errors, ...address });
       return;
     }
     const pressure = v.elevation !== null ? sky.standardPressure(v.elevation) : v.pressure;
@@ -68,7 +68,12 @@ function compute() {
     if (result.status[0] !== 0) {
       const message = sky.spectrumStatusMessage(result.status[0],
         { ...inputs, units: v.units, tilt: v.tracking ? -1 : v.tilt }, { frontEnd: 'command' });
-      refuse(placeMessages(message.split('\n'), v));
+      refuse({ ...address, ...placeMessages(message.split('\n'), v) });
+      return;
+    }
+    // The libraries' checks passed on the fields as the form holds them.
+    if (Object.keys(address).length > 0) {
+      refuse(address);
       return;
     }
     showErrors({});
