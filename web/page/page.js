@@ -7,7 +7,7 @@ import { clockOf, dayInstants, readClock } from './clock.js';
 import { forgetAddress, form, loadPermalink, permalink, placeMessages, readForm, showErrors, showRanges }
   from './form.js';
 import { clearPlots, drawDay, drawSpectra } from './plots.js';
-import { csvText, eventsText, summaryText } from './texts.js';
+import { csvText, eventsText, shownTime, summaryText } from './texts.js';
 
 const results = document.getElementById('results');
 const csvLink = document.getElementById('csv');
@@ -90,7 +90,7 @@ function compute() {
     const course = sky.broadband(spectra);
     const kept = (values) => Array.from(values, (value, i) => (spectra.status[i] === 0 ? value : null));
     drawDay({ hours: day.hours, global: kept(course.global), direct: kept(course.direct),
-      diffuse: kept(course.diffuse), clock: instant.clock, date: v.time_text.slice(0, 10),
+      diffuse: kept(course.diffuse), clock: instant.clock, date: shownTime(v.parts).slice(0, 10),
       missing: spectra.status.some((status) => status !== 0) });
     setCsv(csvText(result, sky.UNITS[v.units]));
     results.dataset.state = 'done';

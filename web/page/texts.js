@@ -14,7 +14,8 @@ export function describeSite(v) {
   return `${f(v.latitude)} ${v.latitude < 0 ? 'S' : 'N'}, ${f(v.longitude)} ${v.longitude < 0 ? 'W' : 'E'}, ${reference}`;
 }
 
-function shownTime(parts) {
+/** "2026-06-21T13:00:00" for six parts. */
+export function shownTime(parts) {
   const two = (x) => String(x).padStart(2, '0');
   return `${String(parts[0]).padStart(4, '0')}-${two(parts[1])}-${two(parts[2])}T${two(parts[3])}:${two(parts[4])}:${two(parts[5])}`;
 }
