@@ -36,6 +36,54 @@ function checkObject(inputs, name) {
 
 const value = (read, i) => read.values[pick(read, i)];
 
+// One element of plain numbers, hours within -12..12 and six whole
+// numbers for the instant: written straight into a block of the module's
+// memory kept for it, whose columns all have step 0. Null for any other
+// call (and for a rejected element, whose message the batch path composes).
+const ONE = wasm._malloc(128);
+{
+  const at = ONE >> 2;
+  // latitude, longitude, time zone, pressure, temperature at 0..4, the
+  // instant at 5..10, the columns at 12..23, the results at 24..29.
+  [0, 1, 2, 5, 3, 4].forEach((slot, k) => {
+    wasm.HEAP32[at + 12 + 2 * k] = ONE + 4 * slot;
+    wasm.HEAP32[at + 13 + 2 * k] = 0;
+  });
+}
+
+function onePosition(inputs) {
+  const lat = inputs.latitude;
+  const lon = inputs.longitude;
+  const tz = inputs.time_zone ?? inputs.timeZone;
+  const p = inputs.pressure ?? DEFAULT_PRESSURE;
+  const t = inputs.temperature ?? DEFAULT_TEMPERATURE;
+  const time = inputs.time;
+  if (typeof lat !== 'number' || typeof lon !== 'number' || typeof tz !== 'number' || typeof p !== 'number'
+    || typeof t !== 'number' || !(Math.abs(tz) <= 12) || !Array.isArray(time) || time.length !== 6) return null;
+  for (let k = 0; k < 6; ++k) if (!Number.isInteger(time[k]) || Math.abs(time[k]) > 2147483647) return null;
+  const f = wasm.HEAPF32;
+  const i = wasm.HEAP32;
+  const at = ONE >> 2;
+  f[at] = lat;
+  f[at + 1] = lon;
+  f[at + 2] = tz;
+  f[at + 3] = p;
+  f[at + 4] = t;
+  for (let k = 0; k < 6; ++k) i[at + 5 + k] = time[k];
+  wasm._web_sun_positions(1, ONE + 48, ONE + 96, ONE + 100, ONE + 104, ONE + 108, ONE + 112, ONE + 116);
+  if (i[at + 29] !== 0) return null;
+  return {
+    zenith: Float32Array.of(f[at + 24]),
+    azimuth: Float32Array.of(f[at + 25]),
+    air_mass: Float32Array.of(f[at + 26]),
+    air_mass_pressure_corrected: Float32Array.of(f[at + 27]),
+    day_of_year: Int32Array.of(i[at + 28]),
+    status: Int32Array.of(0),
+    messages: [''],
+    shape: [],
+  };
+}
+
 /**
  * The sun's position for every element of the broadcast inputs: zenith,
  * azimuth, air_mass, air_mass_pressure_corrected (Float32Array), day_of_year
@@ -44,6 +92,8 @@ const value = (read, i) => read.values[pick(read, i)];
  */
 export function sunPosition(inputs) {
   checkObject(inputs, 'sunPosition');
+  const one = onePosition(inputs);
+  if (one !== null) return one;
   const named = [
     ['latitude', real('latitude', required(inputs, 'latitude'))],
     ['longitude', real('longitude', required(inputs, 'longitude'))],

@@ -101,6 +101,39 @@ test('a rejected input gives its status and every rejected input\'s message, nev
   assert.throws(() => pkg.statusMessage(0x200, { latitude: 95 }, { frontEnd: 'shell' }), RangeError);
 });
 
+// Inputs the libraries would take and turn into nonsense, refused before
+// any element is computed, naming the input.
+const refusedInputs = [
+  [{ angstrom: NaN }, RangeError, /^angstrom=nan /],
+  [{ ozone: Infinity }, RangeError, /^ozone=inf /],
+  [{ angstrom: [1.3, -Infinity] }, RangeError, /^angstrom=-inf /],
+  [{ reflectance: NaN }, RangeError, /^reflectance nan lies outside 0\.\.1$/],
+  [{ reflectance: 2 }, RangeError, /^reflectance 2 lies outside 0\.\.1$/],
+  [{ reflectance: -0.5 }, RangeError, /^reflectance -0\.5 lies outside 0\.\.1$/],
+  [{ reflectance: 1e30 }, RangeError, /^reflectance 1e\+30 lies outside 0\.\.1$/],
+  [{ reflectance: [0.1, 0.2, 0.3, 0.4, 0.5, 0.6], reflectance_wavelength: [0.3, 0.8, 0.7, 1.3, 2.5, 4.0] }, RangeError,
+    /^reflectance_wavelength: the wavelengths are not in ascending order \(0\.7 follows 0\.8\)$/],
+  [{ reflectance: [0.1, 0.2, 0.3, 0.4, 0.5, 0.6], reflectance_wavelength: [0, 0.7, 0.8, 1.3, 2.5, 4.0] }, RangeError,
+    /^reflectance_wavelength 0 is not a positive wavelength$/],
+  [{ time: [2026, 6, 21, 12.5, 0, 0] }, TypeError, /whole numbers.*not 12\.5$/],
+  [{ units: 1.5 }, TypeError, /whole-number code, not 1\.5$/],
+];
+
+test('inputs without a meaning are refused naming them, as the commands refuse them', () => {
+  for (const [change, type, message] of refusedInputs) {
+    assert.throws(() => pkg.spectrum({ ...site, ...change }), (error) => error instanceof type && message.test(error.message),
+      JSON.stringify(change));
+  }
+  // The commands' refusal of the same reflectance carries the same words.
+  const command = spawnSync(marluxCommand, ['--reflectance', '2'], { encoding: 'utf8' });
+  if (command.status !== null) assert.ok(command.stderr.includes('reflectance 2 lies outside 0..1'), command.stderr);
+  // Time zones 13 and 14 are zones on Earth: accepted as the commands accept them.
+  for (const time_zone of [13, 14, -14]) {
+    assert.equal(pkg.sunPosition({ ...site, time_zone }).status[0], 0, String(time_zone));
+    assert.equal(pkg.spectrum({ ...site, time_zone }).status[0], 0, String(time_zone));
+  }
+});
+
 // Option values the commands refuse before the libraries see them, and what
 // the package says of the same text.
 const refusedOptions = [

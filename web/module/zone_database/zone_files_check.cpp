@@ -3,6 +3,8 @@
 // names found, and the same periods (bounds, offset, saving flag,
 // abbreviation) at every change from 1800 to 2200, a second either side of
 // each, and every 13 days in between. Prints what differs; exits 1 if any.
+// Built without this folder on the include path, so that <date/tz.h> is
+// the library itself.
 //
 //   zone_files_check [DIRECTORY]   (the database's directory by default)
 #include <date/tz.h>
