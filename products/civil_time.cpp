@@ -4,9 +4,13 @@
 #include <cstdio>
 #include <utility>
 
+#include "products/number_text.h"
+
 namespace tools {
 
 namespace {
+
+std::string quoted_text(const std::string& text) { return products::quoted_prefix(text); }
 
 // Reads exactly `width` decimal digits at text[pos], advancing pos.
 bool read_digits(const std::string& text, std::size_t& pos, int width, int32_t& value) {
@@ -47,19 +51,19 @@ std::optional<civil_time> parse_civil_time(const std::string& text, std::string&
                         read_digits(text, pos, 2, t.minute) &&
                         (pos == text.size() || (read_char(text, pos, ':') && read_digits(text, pos, 2, t.second)));
     if (!shaped || pos != text.size()) {
-        why = "'" + text + "' is not a date and time of the form " + civil_time_form + " (seconds optional)";
+        why = "'" + quoted_text(text) + "' is not a date and time of the form " + civil_time_form + " (seconds optional)";
         return std::nullopt;
     }
     using namespace std::chrono;
     const year_month_day date{year{t.year}, month{static_cast<unsigned>(t.month)},
                               day{static_cast<unsigned>(t.day)}};
     if (!date.ok()) {
-        why = "'" + text + "' names a day that does not exist";
+        why = "'" + quoted_text(text) + "' names a day that does not exist";
         return std::nullopt;
     }
     const bool end_of_day = t.hour == 24 && t.minute == 0 && t.second == 0;
     if ((t.hour > 23 && !end_of_day) || t.minute > 59 || t.second > 59) {
-        why = "'" + text + "' names a time of day that does not exist (00:00:00 to 23:59:59, or 24:00:00)";
+        why = "'" + quoted_text(text) + "' names a time of day that does not exist (00:00:00 to 23:59:59, or 24:00:00)";
         return std::nullopt;
     }
     return t;
@@ -83,8 +87,9 @@ std::optional<written_instant> parse_written_instant(const std::string& text, st
             std::size_t pos = 0;
             const bool shaped = (digits.size() == 2 || digits.size() == 4) && read_digits(digits, pos, 2, hours) &&
                                 (digits.size() == 2 || read_digits(digits, pos, 2, minutes));
-            if (!shaped || hours > 18 || minutes > 59) {
-                why = "'" + text + "' ends in an offset that is not +hh:mm, +hhmm, +hh or Z (within +-18 hours)";
+            if (!shaped || minutes > 59 || 60 * hours + minutes > max_offset_minutes) {
+                why = "'" + quoted_text(text) +
+                      "' ends in an offset that is not +hh:mm, +hhmm, +hh or Z within -14:00..+14:00";
                 return std::nullopt;
             }
             offset = (text[sign] == '-' ? -1 : 1) * (3600 * hours + 60 * minutes);
@@ -93,7 +98,7 @@ std::optional<written_instant> parse_written_instant(const std::string& text, st
     }
     const auto time = parse_civil_time(text.substr(0, end), why);
     if (!time) {
-        if (offset) why = "'" + text + "' is not a date and time of the form " + civil_time_form + " and an offset";
+        if (offset) why = "'" + quoted_text(text) + "' is not a date and time of the form " + civil_time_form + " and an offset";
         return std::nullopt;
     }
     return written_instant{*time, offset};
@@ -207,7 +212,7 @@ std::optional<std::int64_t> parse_step(const std::string& text, std::string& why
             if (unit == u.first) return count * u.second;
         }
     }
-    why = "'" + text + "' is not a step: give a positive whole number and a unit, such as 30s, 10min, 1h or 1d";
+    why = "'" + quoted_text(text) + "' is not a step: give a positive whole number and a unit, such as 30s, 10min, 1h or 1d";
     return std::nullopt;
 }
 

@@ -44,7 +44,13 @@ double quoted_value(const quoted_inputs& v, input_field field) {
 // not given is left out ("latitude is outside ...").
 std::string line(const input_limit& limit, const quoted_inputs& values, front_end who,
                  const std::string& time_argument) {
-    const std::string verdict = verdict_text(limit);
+    std::string verdict = verdict_text(limit);
+    if (who == front_end::python && limit.field == input_field::time_zone) {
+        // The package's time layer takes offsets beyond the libraries' range
+        // and moves them into it: the argument's range is the time layer's.
+        const std::string limit_hours = number(max_offset_minutes / 60);
+        verdict = "is outside the accepted range -" + limit_hours + ".." + limit_hours + " hours";
+    }
     if (limit.field == input_field::none) return std::string(limit.what) + " " + verdict;
     const bool given = !values.missing(limit.field);
     const std::string value = given ? " " + number(quoted_value(values, limit.field)) : std::string();
@@ -75,7 +81,7 @@ void engine_lines(int32_t mask, const quoted_inputs& values, front_end who, cons
         if (mask & static_cast<int32_t>(limit.bit)) lines.push_back(line(limit, values, who, time_argument));
     }
     if (lines.size() == first && (mask & ~surface_bits) != 0) {
-        lines.push_back("the position library failed with status " + number(mask & ~surface_bits));
+        lines.push_back("the position library failed with status " + std::to_string(mask & ~surface_bits));
     }
 }
 
@@ -88,7 +94,7 @@ std::vector<std::string> position_status_lines(int32_t status, const quoted_inpu
         if (limit.checked_by != input_limit::source::engine || is_surface(limit)) continue;
         if (status & static_cast<int32_t>(limit.bit)) lines.push_back(line(limit, values, who, time_argument));
     }
-    if (lines.empty() && status != 0) lines.push_back("the position library failed with status " + number(status));
+    if (lines.empty() && status != 0) lines.push_back("the position library failed with status " + std::to_string(status));
     return lines;
 }
 
@@ -120,7 +126,7 @@ std::vector<std::string> spectral_status_lines(int32_t status, const quoted_inpu
     verdict.model = model_rejections(judged);
     verdict.engine = status > 0 ? status : 0;
     std::vector<std::string> lines = spectral_verdict_lines(verdict, values, who, time_argument);
-    if (lines.empty() && status != 0) lines.push_back("the spectral library failed with status " + number(status));
+    if (lines.empty() && status != 0) lines.push_back("the spectral library failed with status " + std::to_string(status));
     return lines;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "products/model_tables.h"
+#include "products/number_text.h"
 #include "products/standard_atmosphere.h"
 #include "products/time_reference.h"
 
@@ -23,11 +24,11 @@ const char* const reflectance_forms =
 }  // namespace
 
 std::string not_a_number_message(const std::string& what, const std::string& text) {
-    return what + ": '" + text + "' is not a number (decimal notation, finite and within the range of a float)";
+    return what + ": '" + products::quoted_prefix(text) + "' is not a number (decimal notation, finite and within the range of a float)";
 }
 
 std::string time_zone_text_message(const std::string& text) {
-    return "--time-zone: '" + text +
+    return "--time-zone: '" + products::quoted_prefix(text) +
            "' is neither hours east of Greenwich (such as 1 or -5.5) nor a time-zone name (such as "
            "Europe/Zurich or America/New_York)";
 }
@@ -44,7 +45,7 @@ std::string elevation_range_message(float elevation) {
 }
 
 std::string ozone_text_message(const std::string& text) {
-    return "--ozone takes a column in atm-cm (0 or more, such as 0.32) or the word 'estimate', not '" + text + "'";
+    return "--ozone takes a column in atm-cm (0 or more, such as 0.32) or the word 'estimate', not '" + products::quoted_prefix(text) + "'";
 }
 
 bool read_reflectance(const std::vector<std::string>& items, decimal_reader read_decimal,

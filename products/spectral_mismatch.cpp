@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <sstream>
+#include <string_view>
 
+#include "products/model_tables.h"
+#include "products/number_text.h"
+#include "products/text_lines.h"
 #include "text_file.h"
 
 namespace products {
@@ -27,14 +29,6 @@ double interpolate(const double* xs, const double* ys, int count, double x) {
 
 double interpolate(const sampled_curve& curve, double x) {
     return interpolate(curve.wavelength.data(), curve.value.data(), static_cast<int>(curve.wavelength.size()), x);
-}
-
-bool read_number(const std::string& text, double& value) {
-    if (text.empty()) return false;
-    const char* begin = text.data();
-    if (*begin == '+') ++begin;
-    const auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
 std::string short_number(double value) {
@@ -80,9 +74,13 @@ std::optional<mismatch_result> spectral_mismatch(const double* wavelength, const
         ref[k] = interpolate(reference, nodes[k]);
         largest = std::max(largest, r[k]);
     }
-    if (largest > 0.0) {
-        for (double& value : r) value /= largest;
+    const std::string range = " (" + short_number(first) + "-" + short_number(last) + " um)";
+    if (!(largest > 0.0)) {
+        return fail("the response is zero at every wavelength of the range the spectrum, the response and the "
+                    "reference share" + range + ": none of the spectrum's wavelengths there falls where the "
+                    "response is positive");
     }
+    for (double& value : r) value /= largest;
     // One rule for all four: sums of (y0 + y1) / 2 times the interval, so that
     // a response of 1 gives the unweighted integrals bit for bit.
     const auto trapezoid = [&nodes, n](const auto& y) {
@@ -97,6 +95,15 @@ std::optional<mismatch_result> spectral_mismatch(const double* wavelength, const
     out.reference_response = trapezoid([&](std::size_t k) { return ref[k] * r[k]; });
     out.reference = trapezoid([&](std::size_t k) { return ref[k]; });
     out.spectrum = trapezoid([&](std::size_t k) { return e[k]; });
+    if (!(out.reference > 0.0)) {
+        return fail("the reference spectrum integrates to zero over the range the spectrum, the response and the "
+                    "reference share" + range);
+    }
+    if (!(out.reference_response > 0.0)) {
+        return fail("the reference spectrum weighted by the response integrates to zero over the range the "
+                    "spectrum, the response and the reference share" + range +
+                    ": the response is positive only where the reference is zero");
+    }
     // One division of two products, so that swapping the roles of E and E_ref
     // (or E = E_ref) gives exactly the reciprocal (or exactly 1).
     const double above = out.spectrum_response * out.reference;
@@ -105,45 +112,86 @@ std::optional<mismatch_result> spectral_mismatch(const double* wavelength, const
     return out;
 }
 
+std::string mismatch_curves_problem(const sampled_curve& response, const sampled_curve& reference) {
+    float axis[MARLUX_BANDS];
+    tools::band_axis(MARLUX_UNITS_ENERGY, axis);
+    double wavelength[MARLUX_BANDS];
+    double flat[MARLUX_BANDS];
+    for (int i = 0; i < MARLUX_BANDS; ++i) {
+        wavelength[i] = shortest_double(axis[i]);
+        flat[i] = 1.0;
+    }
+    std::string why;
+    if (spectral_mismatch(wavelength, flat, MARLUX_BANDS, response, reference, &why)) return {};
+    return why;
+}
+
 std::string mismatch_rule(const mismatch_result& result) {
     return "trapezoid rule over " + short_number(result.first) + "-" + short_number(result.last) + " um";
 }
+
+namespace {
+
+// The fields of a reference line: comma-separated, or separated by spaces
+// and tabs when it has no comma.
+bool reference_fields(std::string_view line, std::vector<std::string>& fields) {
+    if (line.find(',') != std::string_view::npos) return split_fields(line, fields);
+    fields.clear();
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const std::size_t start = line.find_first_not_of(" \t", at);
+        if (start == std::string_view::npos) break;
+        const std::size_t end = std::min(line.find_first_of(" \t", start), line.size());
+        fields.emplace_back(line.substr(start, end - start));
+        at = end;
+    }
+    return true;
+}
+
+std::string lower_case(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+}  // namespace
 
 std::optional<sampled_curve> parse_reference_spectrum(const std::string& text, const std::string& source,
                                                       std::string& why) {
     sampled_curve curve;
     double scale = 1.0;
     bool header_allowed = true;
-    std::istringstream lines(text);
-    std::string raw;
-    for (int number = 1; std::getline(lines, raw); ++number) {
-        const std::string line = trim(raw);
+    std::vector<std::string> header;
+    std::size_t expected = 0;  // fields per line: the header's, or the first point's
+    text_lines lines(text);
+    std::string_view raw;
+    std::int64_t number = 0;
+    std::vector<std::string> fields;
+    while (lines.next(raw, number)) {
+        const std::string_view line = trim_blanks(raw);
         if (line.empty() || line[0] == '#') continue;
         const auto where = [&](const std::string& what) {
             why = source + ":" + std::to_string(number) + ": " + what;
             return std::nullopt;
         };
-        std::vector<std::string> fields;
-        std::istringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, line.find(',') != std::string::npos ? ',' : ' ');) {
-            cell = trim(cell);
-            if (!cell.empty()) fields.push_back(cell);
-        }
+        if (!reference_fields(line, fields)) return where("the line has an unclosed quote");
         double x = 0.0;
         double y = 0.0;
-        if (fields.size() < 2 || !read_number(fields[0], x) || !read_number(fields[1], y)) {
-            if (header_allowed && !fields.empty() && !read_number(fields[0], x)) {
-                std::string name = fields[0];
-                std::transform(name.begin(), name.end(), name.begin(),
-                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-                if (name.find("nm") != std::string::npos) scale = 1e-3;
-                header_allowed = false;
-                continue;
-            }
-            if (fields.size() < 2) return where("a wavelength and an irradiance are needed, separated by a comma");
-            return where("'" + fields[0] + "," + fields[1] + "' is not two numbers");
+        const bool first_is_number = !fields.empty() && read_decimal(fields[0], x);
+        if (header_allowed && !first_is_number) {
+            header_allowed = false;
+            header = fields;
+            expected = fields.size();
+            if (lower_case(fields[0]).find("nm") != std::string::npos) scale = 1e-3;
+            continue;
         }
         header_allowed = false;
+        if (expected == 0) expected = fields.size();
+        if (fields.size() != expected) return where(field_count_problem(fields, expected, header));
+        if (fields.size() < 2) return where("a wavelength and an irradiance are needed, separated by a comma");
+        if (!first_is_number || !read_decimal(fields[1], y)) {
+            return where("'" + quoted_prefix(fields[0]) + "," + quoted_prefix(fields[1]) + "' is not two numbers");
+        }
         x *= scale;
         if (!(x > 0.0)) return where("the wavelength " + fields[0] + " is not positive");
         if (!curve.wavelength.empty() && !(x > curve.wavelength.back())) {
@@ -155,6 +203,17 @@ std::optional<sampled_curve> parse_reference_spectrum(const std::string& text, c
     }
     if (curve.wavelength.size() < 2) {
         why = source + ": a reference spectrum needs at least two points";
+        return std::nullopt;
+    }
+    // Wavelengths in nanometres under a header that does not say so read as
+    // micrometres far beyond the bands: said here, as for a response.
+    constexpr double first_band = 0.3;
+    constexpr double last_band = 4.0;
+    if (curve.wavelength.back() <= first_band || curve.wavelength.front() >= last_band) {
+        why = source + ": the reference, from " + short_number(curve.wavelength.front()) + " to " +
+              short_number(curve.wavelength.back()) +
+              " um, does not overlap the model's bands, 0.3 to 4.0 um (nanometres need a header such as "
+              "wavelength_nm,irradiance)";
         return std::nullopt;
     }
     return curve;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 #include <vector>
 
+#include "products/number_text.h"
+#include "products/text_lines.h"
 #include "text_file.h"
 
 namespace tools {
@@ -20,28 +20,7 @@ namespace {
 constexpr double first_band = 0.3;
 constexpr double last_band = 4.0;
 
-// A decimal number and nothing else: no hexadecimal, no inf or nan.
-bool read_decimal(const std::string& text, double& value) {
-    if (text.empty()) return false;
-    for (char c : text) {
-        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' ||
-              c == 'E')) {
-            return false;
-        }
-    }
-    const char* begin = text.data();
-    if (*begin == '+') ++begin;
-    const auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
-}
-
-std::vector<std::string> split_fields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::istringstream cells(line);
-    for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(products::trim(cell));
-    if (!line.empty() && line.back() == ',') fields.emplace_back();
-    return fields;
-}
+bool read_decimal(const std::string& text, double& value) { return products::read_decimal(text, value); }
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -68,13 +47,18 @@ std::optional<spectral_response> parse_spectral_response(const std::string& text
     response.name = base_name(source);
     double scale = 1.0;  // to micrometres
     bool header_allowed = true;
-    std::istringstream lines(text);
-    std::string raw;
-    for (int number = 1; std::getline(lines, raw); ++number) {
-        const std::string line = products::trim(raw);
+    products::text_lines lines(text);
+    std::string_view raw_line;
+    std::int64_t number = 0;
+    std::vector<std::string> fields;
+    while (lines.next(raw_line, number)) {
+        const std::string line(products::trim_blanks(raw_line));
         if (line.empty() || line[0] == '#') continue;
         const std::string where = source + " line " + std::to_string(number) + ": ";
-        const std::vector<std::string> fields = split_fields(line);
+        if (!products::split_fields(line, fields)) {
+            why = where + "the line has an unclosed quote";
+            return std::nullopt;
+        }
         double wavelength = 0.0;
         double value = 0.0;
         const bool first_is_number = !fields.empty() && read_decimal(fields[0], wavelength);
@@ -94,7 +78,7 @@ std::optional<spectral_response> parse_spectral_response(const std::string& text
             return std::nullopt;
         }
         if (!first_is_number || !read_decimal(fields[1], value)) {
-            why = where + "'" + line + "' is not two decimal numbers";
+            why = where + "'" + products::quoted_prefix(line) + "' is not two decimal numbers";
             return std::nullopt;
         }
         wavelength *= scale;

@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
+
+#include "products/text_lines.h"
 
 namespace products {
 
@@ -14,13 +15,11 @@ bool read_text_file(const std::string& path, std::string& text, std::string& rea
         reason = errno != 0 ? std::strerror(errno) : "cannot be opened";
         return false;
     }
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad()) {
-        reason = errno != 0 ? std::strerror(errno) : "read error";
+    errno = 0;
+    if (!read_text(file, text, reason)) {
+        if (reason == "read error" && errno != 0) reason = std::strerror(errno);
         return false;
     }
-    text = content.str();
     return true;
 }
 

@@ -6,8 +6,9 @@
 
 namespace products {
 
-// The whole of the file at `path` into `text`; false with the system's
-// reason in `reason` when it cannot be opened or read.
+// The whole of the file at `path` into `text`, within the bounds of
+// text_lines.h; false with the system's reason (or the bound broken) in
+// `reason`.
 bool read_text_file(const std::string& path, std::string& text, std::string& reason);
 
 // `text` without the spaces, tabs and carriage returns at either end.

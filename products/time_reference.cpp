@@ -58,7 +58,8 @@ zone_period period_at(const date::time_zone& zone, std::chrono::sys_seconds utc)
 // clocks skip it, the instant they jump; where it happens twice, the first.
 struct wall_instant {
     enum class kind { unique, skipped, repeated } result = kind::unique;
-    std::chrono::sys_seconds utc{};
+    std::chrono::sys_seconds utc{};    // a repeated time's first occurrence
+    std::chrono::sys_seconds later{};  // and its second
 };
 
 wall_instant wall_to_utc(const date::time_zone& zone, date::local_seconds wall) {
@@ -69,7 +70,9 @@ wall_instant wall_to_utc(const date::time_zone& zone, date::local_seconds wall) 
     const seconds after = period_at(zone, naive + days{1}).offsets.offset;
     const bool by_before = period_at(zone, naive - before).offsets.offset == before;
     const bool by_after = period_at(zone, naive - after).offsets.offset == after;
-    if (by_before && by_after && before != after) return {wall_instant::kind::repeated, naive - std::max(before, after)};
+    if (by_before && by_after && before != after) {
+        return {wall_instant::kind::repeated, naive - std::max(before, after), naive - std::min(before, after)};
+    }
     if (by_before) return {wall_instant::kind::unique, naive - before};
     if (by_after) return {wall_instant::kind::unique, naive - after};
     return {wall_instant::kind::skipped, period_at(zone, naive - before).begin};
@@ -109,11 +112,13 @@ std::optional<std::chrono::sys_seconds> zone_to_utc(const time_reference& refere
     const auto local = date::local_seconds{to_time_point(wall).time_since_epoch()};
     const wall_instant info = wall_to_utc(*reference.zone, local);
     if (info.result == wall_instant::kind::unique) return info.utc;
+    if (info.result == wall_instant::kind::repeated && wall.occurrence == 1) return info.utc;
+    if (info.result == wall_instant::kind::repeated && wall.occurrence == 2) return info.later;
     why = format_civil_time(wall) + (info.result == wall_instant::kind::skipped
                                          ? " does not exist in " + reference.zone_name +
                                                " (the clocks skip it when they go forward)"
                                          : " happens twice in " + reference.zone_name +
-                                               " (the clocks go back over it): give it in UTC with --utc");
+                                               " (the clocks go back over it): give it with its offset, such as +02:00, or in UTC with --utc");
     return std::nullopt;
 }
 
@@ -128,7 +133,12 @@ std::optional<civil_time> read_instant(const time_reference& reference, const st
             return from_time_point(utc + std::chrono::seconds(std::llround(3600.0 * static_cast<double>(reference.hours))));
         case time_reference::kind::zone: break;
     }
-    return from_time_point(utc + zone_offsets_at(*reference.zone, utc).offset);
+    // On a zone's wall clock the instant may fall in an hour that the clocks
+    // repeat: which of the two it is goes with it.
+    civil_time wall = from_time_point(utc + zone_offsets_at(*reference.zone, utc).offset);
+    const wall_instant info = wall_to_utc(*reference.zone, date::local_seconds{to_time_point(wall).time_since_epoch()});
+    if (info.result == wall_instant::kind::repeated) wall.occurrence = utc == info.utc ? 1 : 2;
+    return wall;
 }
 
 std::optional<library_instant> to_library(const time_reference& reference, const civil_time& shown,

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <limits>
-#include <sstream>
+#include <map>
+#include <optional>
 
+#include "products/number_text.h"
+#include "products/text_lines.h"
 #include "text_file.h"
 
 namespace products {
@@ -15,18 +18,6 @@ namespace {
 
 constexpr double missing = std::numeric_limits<double>::quiet_NaN();
 
-std::vector<std::string> split(const std::string& line) {
-    std::vector<std::string> fields;
-    std::string::size_type start = 0;
-    while (true) {
-        const auto comma = line.find(',', start);
-        fields.push_back(trim(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return fields;
-}
-
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -34,13 +25,7 @@ std::string lower(std::string text) {
     return text;
 }
 
-bool read_number(const std::string& text, double& value) {
-    if (text.empty()) return false;
-    const char* begin = text.data();
-    if (*begin == '+') ++begin;
-    const auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
-}
+bool read_number(const std::string& text, double& value) { return read_decimal(text, value); }
 
 bool read_whole(const std::string& text, int& value) {
     double number = 0.0;
@@ -106,7 +91,7 @@ bool read_hour(const std::vector<std::string>& fields, const std::vector<int>& i
         int value = 0;
         if (at < 0 || at >= static_cast<int>(fields.size()) || !read_whole(fields[at], value) || value < d.low ||
             value > d.high) {
-            const std::string text = at >= 0 && at < static_cast<int>(fields.size()) ? fields[at] : "";
+            const std::string text = at >= 0 && at < static_cast<int>(fields.size()) ? quoted_prefix(fields[at]) : "";
             why = where + label(d.field, d.name, d.name) + " '" + text + "' is not a " + d.name + " (" +
                   std::to_string(d.low) + ".." + std::to_string(d.high) + ")";
             return false;
@@ -125,7 +110,7 @@ bool read_hour(const std::vector<std::string>& fields, const std::vector<int>& i
         if (at < 0 || at >= static_cast<int>(fields.size()) || fields[at].empty()) continue;
         double value = 0.0;
         if (!read_number(fields[at], value)) {
-            why = where + label(q.field, q.name, q.column) + " '" + fields[at] + "' is not a number";
+            why = where + label(q.field, q.name, q.column) + " '" + quoted_prefix(fields[at]) + "' is not a number";
             return false;
         }
         if (epw && value >= q.missing_from) continue;  // the format's code for a missing value
@@ -148,20 +133,93 @@ hour_middle middle_of_hour(int year, const weather_hour& hour) {
     return {year, hour.month, hour.day, hour.hour - 1, 30};
 }
 
-std::optional<weather_data> parse_weather(const std::string& text, const std::string& source, std::string& why) {
+namespace {
+
+std::string date_text(int year, int month, int day) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+    return text;
+}
+
+// The hours kept so far, to refuse one that does not come after them.
+class hour_order {
+public:
+    explicit hour_order(int fixed_year) : fixed_year_(fixed_year) {}
+
+    // Empty when `hour` may follow the hours before it; otherwise what is
+    // wrong, naming the line that comes first.
+    std::string check(const weather_hour& hour) const {
+        if (!last_) return {};
+        const int year = year_of(hour);
+        const int last_year = year_of(*last_);
+        const long key = order_key(hour);
+        const long last_key = order_key(*last_);
+        const std::string what =
+            "hour " + std::to_string(hour.hour) + " of " + date_text(year, hour.month, hour.day);
+        if (year == last_year && key == last_key) {
+            return what + " again: line " + std::to_string(last_->line) + " has it already (one line per hour)";
+        }
+        // The next hour of the same year, or of a typical year whose months
+        // come from other years, or the start of the next year of a file of
+        // several years.
+        const bool follows = key > last_key || year > last_year;
+        if (!follows) {
+            return what + " comes after hour " + std::to_string(last_->hour) + " of " +
+                   date_text(last_year, last_->month, last_->day) + " (line " + std::to_string(last_->line) +
+                   "): the hours must follow each other in time";
+        }
+        const long date = date_key(hour);
+        if (date != date_key(*last_)) {
+            const auto seen = days_.find(date);
+            if (seen != days_.end()) {
+                return "the day " + date_text(year, hour.month, hour.day) + " comes again (line " +
+                       std::to_string(seen->second) + " starts it): the hours must follow each other in time";
+            }
+        }
+        return {};
+    }
+
+    void keep(const weather_hour& hour) {
+        last_ = hour;
+        days_.emplace(date_key(hour), hour.line);
+    }
+
+private:
+    int year_of(const weather_hour& hour) const { return fixed_year_ != 0 ? fixed_year_ : hour.year; }
+    static long order_key(const weather_hour& hour) { return (hour.month * 100L + hour.day) * 100L + hour.hour; }
+    long date_key(const weather_hour& hour) const {
+        return (year_of(hour) * 100L + hour.month) * 100L + hour.day;
+    }
+
+    int fixed_year_;
+    std::optional<weather_hour> last_;
+    std::map<long, std::int64_t> days_;  // each day's first line
+};
+
+}  // namespace
+
+std::optional<weather_data> parse_weather(const std::string& text, const std::string& source, std::string& why,
+                                          const weather_reading& reading) {
     weather_data data;
-    std::istringstream lines(text);
-    std::string raw;
+    text_lines lines(text);
+    std::string_view raw;
     std::int64_t number = 0;
     const auto at_line = [&source](std::int64_t line) { return source + ":" + std::to_string(line) + ": "; };
     // The first line that is not blank tells the format.
-    while (std::getline(lines, raw)) {
-        ++number;
-        if (!trim(raw).empty()) break;
+    bool found = false;
+    while (lines.next(raw, number)) {
+        if (!trim_blanks(raw).empty()) {
+            found = true;
+            break;
+        }
     }
-    std::vector<std::string> head = split(raw);
-    if (head.empty() || trim(raw).empty()) {
+    std::vector<std::string> head;
+    if (!found) {
         why = source + ": the file is empty";
+        return std::nullopt;
+    }
+    if (!split_fields(raw, head)) {
+        why = at_line(number) + "the line has an unclosed quote";
         return std::nullopt;
     }
     const bool epw = lower(head[0]) == "location";
@@ -190,25 +248,26 @@ std::optional<weather_data> parse_weather(const std::string& text, const std::st
             double value = 0.0;
             if (!read_number(head[f.field - 1], value) || value < f.low || value > f.high) {
                 why = at_line(number) + "LOCATION field " + std::to_string(f.field) + " (" + f.name + ") '" +
-                      head[f.field - 1] + "' is not a " + f.name;
+                      quoted_prefix(head[f.field - 1]) + "' is not a " + f.name;
                 return std::nullopt;
             }
             *f.out = value;
         }
         // The other header lines (design conditions to data periods).
         for (int k = 0; k < 7; ++k) {
-            if (!std::getline(lines, raw)) {
+            if (!lines.next(raw, number)) {
                 why = source + ": the file ends at line " + std::to_string(number) +
                       ", inside its header of eight lines";
                 return std::nullopt;
             }
-            ++number;
         }
         for (std::size_t k = 0; k < 4; ++k) index[k] = date_fields[k].field - 1;
         for (std::size_t k = 0; k < std::size(quantities); ++k) index[4 + k] = quantities[k].field - 1;
     } else {
+        std::vector<std::string> names;
         for (std::size_t c = 0; c < head.size(); ++c) {
             const std::string name = column_name(head[c]);
+            names.push_back(name);
             bool known = false;
             for (std::size_t k = 0; k < 4; ++k) {
                 if (name == date_fields[k].name) index[k] = static_cast<int>(c), known = true;
@@ -217,11 +276,18 @@ std::optional<weather_data> parse_weather(const std::string& text, const std::st
                 if (name == quantities[k].column) index[4 + k] = static_cast<int>(c), known = true;
             }
             if (!known) {
-                why = at_line(number) + "column '" + head[c] +
+                why = at_line(number) + "column '" + quoted_prefix(head[c]) +
                       "' is none of year, month, day, hour, pressure, temperature, water, aod and albedo "
                       "(a weather file in the EPW format starts with a LOCATION line)";
                 return std::nullopt;
             }
+        }
+        const int repeated = repeated_name(names);
+        if (repeated >= 0) {
+            const auto first = std::find(names.begin(), names.end(), names[static_cast<std::size_t>(repeated)]);
+            why = at_line(number) + "column '" + head[static_cast<std::size_t>(repeated)] + "' names the same as '" +
+                  head[static_cast<std::size_t>(first - names.begin())] + "': each quantity in one column";
+            return std::nullopt;
         }
         for (std::size_t k = 0; k < 4; ++k) {
             if (index[k] < 0) {
@@ -231,42 +297,60 @@ std::optional<weather_data> parse_weather(const std::string& text, const std::st
         }
     }
     const std::size_t expected = epw ? 35 : head.size();
-    while (std::getline(lines, raw)) {
-        ++number;
-        const std::string line = trim(raw);
-        if (line.empty()) continue;
-        const std::vector<std::string> fields = split(line);
+    std::vector<std::string> columns;
+    if (!epw) columns = head;
+    std::vector<weather_hour> read;
+    std::vector<std::string> fields;
+    while (lines.next(raw, number)) {
+        if (trim_blanks(raw).empty()) continue;
         std::string problem;
-        if (fields.size() < expected) {
-            const std::size_t missing_field = fields.size() + 1;
-            problem = at_line(number) + "the line ends after " + std::to_string(fields.size()) + " of its " +
-                      std::to_string(expected) + " fields" +
-                      (epw ? " (field " + std::to_string(missing_field) + " is missing)"
-                           : " (column '" + head[missing_field - 1] + "' is missing)");
+        if (!split_fields(raw, fields)) {
+            problem = at_line(number) + "the line has an unclosed quote";
+        } else if (fields.size() != expected) {
+            problem = at_line(number) + field_count_problem(fields, expected, columns);
         } else {
             weather_hour hour;
             hour.line = number;
             if (read_hour(fields, index, epw, at_line(number), hour, problem)) {
-                data.hours.push_back(hour);
+                read.push_back(hour);
                 continue;
             }
         }
         data.problems.push_back({number, problem});
     }
-    if (data.hours.empty() && data.problems.empty()) {
+    // The hours in time, each once; February 29 of a common year left out.
+    hour_order order(reading.year);
+    for (const weather_hour& hour : read) {
+        const int year = reading.year != 0 ? reading.year : hour.year;
+        if (reading.leave_out_missing_days && hour.month == 2 && hour.day == 29 && days_in_month(year, 2) == 28) {
+            data.left_out.push_back(
+                {hour.line, at_line(hour.line) + "February 29 left out: " + std::to_string(year) + " is a common year"});
+            continue;
+        }
+        const std::string problem = order.check(hour);
+        if (!problem.empty()) {
+            data.problems.push_back({hour.line, at_line(hour.line) + problem});
+            continue;
+        }
+        data.hours.push_back(hour);
+        order.keep(hour);
+    }
+    std::stable_sort(data.problems.begin(), data.problems.end(),
+              [](const weather_problem& a, const weather_problem& b) { return a.line < b.line; });
+    if (data.hours.empty() && data.problems.empty() && data.left_out.empty()) {
         why = source + ": the file holds no hours";
         return std::nullopt;
     }
     return data;
 }
 
-std::optional<weather_data> read_weather(const std::string& path, std::string& why) {
+std::optional<weather_data> read_weather(const std::string& path, std::string& why, const weather_reading& reading) {
     std::string text, reason;
     if (!read_text_file(path, text, reason)) {
         why = path + ": cannot be read (" + reason + ")";
         return std::nullopt;
     }
-    return parse_weather(text, path, why);
+    return parse_weather(text, path, why, reading);
 }
 
 }  // namespace products

@@ -14,12 +14,12 @@ set -euo pipefail
 
 declare -A part_packages=(
   [libraries]="cmake ninja-build g++"
-  [tools]="libcli11-dev libcairo2-dev nlohmann-json3-dev libfmt-dev libhowardhinnant-date-dev tzdata libplplot-dev plplot-driver-cairo libnetcdf-dev libhdf5-dev"
+  [tools]="libcli11-dev libcairo2-dev nlohmann-json3-dev libfmt-dev libfast-float-dev libhowardhinnant-date-dev tzdata libplplot-dev plplot-driver-cairo libnetcdf-dev libhdf5-dev"
   [tests]="libgtest-dev libgmock-dev libbenchmark-dev"
   [windows]="g++-mingw-w64-x86-64 wine64"
   [exactness]="python3-numpy"
   [docs]="doxygen help2man man-db dpkg-dev python3-ephem python3-matplotlib python3-numpy"
-  [python]="python3-dev pybind11-dev python3-pybind11 libhowardhinnant-date-dev tzdata python3-numpy python3-pytest python3-setuptools python3-wheel python3-pip python3-venv python3-build python3-pandas python3-xarray python3-dask python3-distributed python3-zarr python3-matplotlib"
+  [python]="python3-dev pybind11-dev python3-pybind11 libfmt-dev libfast-float-dev libhowardhinnant-date-dev tzdata python3-numpy python3-pytest python3-setuptools python3-wheel python3-pip python3-venv python3-build python3-pandas python3-xarray python3-dask python3-distributed python3-zarr python3-matplotlib"
   [checks]="clang libclang-rt-14-dev valgrind"
   [aarch64]="g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user"
   [web]="emscripten node-acorn nodejs chromium tzdata libhowardhinnant-date-dev"

@@ -20,6 +20,11 @@ struct civil_time {
     int32_t hour = 0;
     int32_t minute = 0;
     int32_t second = 0;
+    // Of a wall-clock time that a zone repeats when its clocks go back: 0
+    // when not known (such a time is then refused), 1 for its first
+    // occurrence, 2 for its second. Set by the time layer for an instant
+    // written with its own offset, which names one of them.
+    int32_t occurrence = 0;
 };
 
 // The accepted form, for messages.
@@ -34,15 +39,21 @@ std::optional<civil_time> parse_civil_time(const std::string& text, std::string&
 // (the caller decides about hour 24).
 bool is_civil_time(const civil_time& t);
 
+// The one limit of an offset from UTC, for an instant's own offset as for a
+// time zone given in hours: no zone on Earth is farther from UTC.
+constexpr int32_t max_offset_minutes = 14 * 60;
+
 // An instant as text gives it: a civil date and time, and the offset from
-// UTC it carries, if any ("Z", "+hh", "+hhmm" or "+hh:mm" after the time).
+// UTC it carries, if any ("Z", "+hh", "+hhmm" or "+hh:mm" after the time,
+// within -14:00..+14:00).
 struct written_instant {
     civil_time time{};
     std::optional<std::int32_t> offset_seconds;
 };
 
 // Reads "YYYY-MM-DDTHH:MM[:SS]" with an optional offset; as parse_civil_time
-// otherwise (an offset beyond +-18 hours is refused).
+// otherwise (an offset beyond max_offset_minutes, or with minutes past 59,
+// is refused: "+25:00", "+18:30", "-00:60").
 std::optional<written_instant> parse_written_instant(const std::string& text, std::string& why);
 
 // "YYYY-MM-DDTHH:MM:SS".

@@ -26,7 +26,7 @@ struct sampled_curve {
 };
 
 struct mismatch_result {
-    double factor = 0.0;         // M; NaN when an integral is zero
+    double factor = 0.0;         // M; NaN with no light (the spectrum integrates to zero)
     double first = 0.0;          // the covered range, um
     double last = 0.0;
     // The four integrals, on the response scaled to a largest value of 1.
@@ -36,10 +36,19 @@ struct mismatch_result {
     double spectrum = 0.0;            // of E
 };
 
-// Nothing when the three share no range of positive width (with `why`).
+// Nothing, with `why` naming the cause, when the factor is undefined
+// whatever the light: the three share no range of positive width, the
+// response is zero at every node of that range, or the reference (alone or
+// weighted by the response) integrates to zero over it. A factor of NaN is
+// left only for a spectrum that integrates to zero there: no light.
 std::optional<mismatch_result> spectral_mismatch(const double* wavelength, const double* spectrum, int count,
                                                  const sampled_curve& response, const sampled_curve& reference,
                                                  std::string* why = nullptr);
+
+// Why the factor of `response` against `reference` is undefined for every
+// spectrum of the model (the cause as spectral_mismatch gives it), or empty
+// when it is defined for a lit surface: checked once, before a job.
+std::string mismatch_curves_problem(const sampled_curve& response, const sampled_curve& reference);
 
 // The range covered, as the outputs state it: "trapezoid rule over 0.3-1.2 um".
 std::string mismatch_rule(const mismatch_result& result);

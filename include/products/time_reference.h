@@ -51,7 +51,7 @@ struct library_instant {
 bool read_zone_name(const std::string& name, time_reference& reference);
 
 // Offsets beyond these are refused (no zone on Earth is farther from UTC).
-constexpr float max_time_zone_hours = 14.0f;
+constexpr float max_time_zone_hours = static_cast<float>(max_offset_minutes / 60);
 
 // A local standard time at `hours` east of Greenwich as the libraries take
 // it: unchanged within -12..12, shifted by whole hours beyond.

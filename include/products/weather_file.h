@@ -62,14 +62,38 @@ struct weather_data {
     weather_site site;
     std::vector<weather_hour> hours;
     std::vector<weather_problem> problems;  // bad lines, in file order
+    // Hours that read well but have no place on the calendar they are
+    // computed on: February 29 of a common year. Not a fault of the file
+    // (a typical year may take that day from a leap year).
+    std::vector<weather_problem> left_out;
+};
+
+// How the hours are placed on the calendar they are computed on: in the
+// year of each line (0), or all in one year. With `leave_out_missing_days`,
+// February 29 of a common year goes to `left_out`; without it, it is kept
+// for the caller to place.
+struct weather_reading {
+    int year = 0;
+    bool leave_out_missing_days = false;
 };
 
 // Reads the text of a weather file, EPW or plain CSV by its first line. The
 // hours that read well are kept and each bad one gives a problem; nothing
 // with `why` when the file cannot be read at all (no LOCATION line or a bad
-// one, no header, no hours). `source` names the file in messages.
-std::optional<weather_data> parse_weather(const std::string& text, const std::string& source, std::string& why);
-std::optional<weather_data> read_weather(const std::string& path, std::string& why);
+// one, no header, a header that repeats a column, no hours). `source` names
+// the file in messages.
+//
+// A line is a problem when it has more or fewer fields than its header (35
+// in EPW), when a field does not read, and when its hour, on the calendar
+// of `reading`, does not come after the hour before it: an hour given twice
+// (a half-hourly file), or a day that comes again after another, is never
+// counted twice. The hours of a typical year, whose months come from
+// different years, follow each other by their months; a file of several
+// years by its years.
+std::optional<weather_data> parse_weather(const std::string& text, const std::string& source, std::string& why,
+                                          const weather_reading& reading = {});
+std::optional<weather_data> read_weather(const std::string& path, std::string& why,
+                                         const weather_reading& reading = {});
 
 // The days a month has in `year` of the Gregorian calendar.
 int days_in_month(int year, int month);

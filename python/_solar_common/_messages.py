@@ -1,37 +1,19 @@
 """Plain-language messages for the statuses of the two exports: one line per
 rejected input, naming the Python argument that holds it, its value and the
-range the libraries accept. The inputs, their ranges and the words come from
-the derived products' one table of checked inputs, which the commands' messages
-come from as well. Where a value is not given, the line leaves it out.
+range the libraries accept. The lines are composed by the derived products,
+from the one table of checked inputs and in the words the commands' messages
+use; this module only hands them the values given. Where a value is not given,
+the line leaves it out.
 """
-
-import math
 
 import numpy as np
 
 from . import _arrays, _native
 
-#: The checked inputs in the order the messages give them.
-_TABLE = _native.limits()
-_PART = {"year": 0, "month": 1, "day": 2, "hour": 3, "minute": 4, "second": 5}
-
 # Bits the Python layer sets itself, which neither library uses: the instant
 # is missing (NaT, None), or a wall-clock time that its zone skips or repeats.
 MISSING_TIME = _arrays.TIME_PROBLEM_STATUS[1]
 UNCLEAR_TIME = _arrays.TIME_PROBLEM_STATUS[2]
-
-# The time layer takes offsets beyond the libraries' -12..12 hours (and moves
-# them into that range), so the argument's range is the time layer's.
-_TIME_ZONE_VERDICT = (f"is outside the accepted range -{_native.max_time_zone_hours:g}.."
-                      f"{_native.max_time_zone_hours:g} hours")
-
-
-def real_text(value):
-    """A float32 input as C's "%g" prints it."""
-    value = float(np.float32(value))
-    if math.isnan(value):
-        return "-nan" if math.copysign(1.0, value) < 0 else "nan"
-    return "%g" % value
 
 
 def time_text(time):
@@ -55,27 +37,11 @@ def time_parts(time):
     return [int(p) for p in parts]
 
 
-def _line(limit, values, time):
-    keyword, verdict = limit["keyword"], limit["verdict"]
-    if limit["field"] == "time_zone":
-        verdict = _TIME_ZONE_VERDICT
-    if keyword is None:  # a part of the instant
-        parts = time_parts(time)
-        if parts is None:
-            return f"{limit['what']} of time {verdict}"
-        return f"{limit['what']} {parts[_PART[limit['field']]]} of time={time_text(time)} {verdict}"
-    if keyword == "":  # an input the Python functions never set
-        return f"{limit['what']} {verdict}"
-    value = values.get(limit["field"])
-    if value is None:
-        return f"{keyword} {verdict}"
-    shown = str(int(value)) if limit["field"] == "units" else real_text(value)
-    return f"{keyword}={shown} {verdict}"
-
-
-def _lines(model_bits, engine_mask, values, time):
-    return [_line(limit, values, time) for limit in _TABLE
-            if limit["bit"] & (model_bits if limit["model"] else engine_mask)]
+def _quoted(values, time):
+    """The values as the composer takes them (None: not given), and the instant's parts and text."""
+    quoted = {name: None if value is None else (int(value) if name == "units" else float(np.float32(value)))
+              for name, value in values.items()}
+    return quoted, time_parts(time), None if time is None else time_text(time)
 
 
 def _time_problem_lines(status, time_zone, time):
@@ -99,10 +65,7 @@ def position_lines(status, latitude=None, longitude=None, time_zone=None, time=N
         values["time_zone"] = None  # a zone name: no number to quote
     lines = _time_problem_lines(status, time_zone, time)
     status &= ~(MISSING_TIME | UNCLEAR_TIME)
-    lines += _lines(0, status & ~_native.surface_bits, values, time)
-    if not lines and status != 0:
-        lines.append(f"the position library failed with status {status}")
-    return lines
+    return lines + _native.position_lines(status, *_quoted(values, time))
 
 
 def spectral_verdict(units, latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
@@ -131,10 +94,9 @@ def spectral_lines(status, model_bits, engine_mask, units=None, latitude=None, l
         values["time_zone"] = None  # a zone name: no number to quote
     lines = _time_problem_lines(max(status, 0), time_zone, time)
     engine_mask &= ~(MISSING_TIME | UNCLEAR_TIME)
-    lines += _lines(model_bits, engine_mask, values, time)
-    if not lines and status != 0:
-        lines.append(f"the spectral library failed with status {status}")
-    return lines
+    if status > 0:
+        status &= ~(MISSING_TIME | UNCLEAR_TIME)  # the instant's own lines are above
+    return lines + _native.spectral_lines(status, model_bits, engine_mask, *_quoted(values, time))
 
 
 def status_int(status):

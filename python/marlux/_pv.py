@@ -181,14 +181,16 @@ def read_weather(path, year=None):
     Each hour is computed at its middle on the file's standard time: the
     hours end at their labelled time (hour 1 covers 00:00 to 01:00). Each
     hour keeps the year of its line, unless ``year`` puts all in one year;
-    February 29 is then left out of a common year. Lines that do not read
-    are left out and listed in ``problems`` with their line number and field;
+    February 29 is then left out of a common year. Every line left out is
+    listed in ``problems`` with its line number and why: a line that does
+    not read (naming its field), an hour given twice or out of order, and
+    February 29 of a common year;
     a file that cannot be read at all raises ValueError (OSError when it
     cannot be opened).
     """
     with open(path, "rb") as f:
         text = f.read().decode("utf-8", errors="replace")
-    data = _weather(text, str(path))
+    data = _weather(text, str(path), 0 if year is None else int(year))
     years = np.asarray(data["year"], np.int64)
     if year is not None:
         years = np.full_like(years, int(year))

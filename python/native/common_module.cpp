@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -14,6 +15,7 @@
 #include "marlux.h"
 #include "products/input_checks.h"
 #include "products/input_limits.h"
+#include "products/input_messages.h"
 #include "products/time_reference.h"
 #include "time_binding.h"
 
@@ -68,11 +70,83 @@ py::tuple spectral_verdict(int32_t units, float latitude, float longitude, float
     return py::make_tuple(verdict.model, verdict.engine);
 }
 
+// The values a message quotes, from the keyword arguments of status_message
+// (None: not given, and left out of the lines), and the instant's argument
+// as the lines name it ("time=2051-01-01T00:00:00", or "time").
+tools::quoted_inputs quoted(const py::dict& values, const py::object& time_parts, const py::object& time_text,
+                            std::string& time_argument) {
+    tools::quoted_inputs q;
+    const auto given = [&values](const char* name) { return values.contains(name) && !values[name].is_none(); };
+    const auto set = [&](tools::input_field field, const char* name, float& target) {
+        if (given(name)) {
+            target = py::cast<float>(values[name]);
+        } else {
+            q.not_given |= 1u << static_cast<unsigned>(field);
+        }
+    };
+    set(tools::input_field::time_zone, "time_zone", q.time_zone);
+    set(tools::input_field::latitude, "latitude", q.latitude);
+    set(tools::input_field::longitude, "longitude", q.longitude);
+    set(tools::input_field::temperature, "temperature", q.temperature);
+    set(tools::input_field::pressure, "pressure", q.pressure);
+    set(tools::input_field::tilt, "tilt", q.model.tilt);
+    set(tools::input_field::aspect, "aspect", q.model.aspect);
+    set(tools::input_field::aerosol_depth, "aerosol_depth", q.model.aerosol_depth);
+    set(tools::input_field::water_vapour, "water_vapour", q.model.water_vapour);
+    set(tools::input_field::asymmetry, "asymmetry", q.model.asymmetry);
+    if (given("units")) {
+        q.model.units = py::cast<int32_t>(values["units"]);
+    } else {
+        q.not_given |= 1u << static_cast<unsigned>(tools::input_field::units);
+    }
+    if (time_parts.is_none()) {
+        for (const auto part : {tools::input_field::year, tools::input_field::month, tools::input_field::day,
+                                tools::input_field::hour, tools::input_field::minute, tools::input_field::second}) {
+            q.not_given |= 1u << static_cast<unsigned>(part);
+        }
+        time_argument = "time";
+    } else {
+        const auto parts = py::cast<std::array<int32_t, 6>>(time_parts);
+        q.time = {parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]};
+        time_argument = "time=" + py::cast<std::string>(time_text);
+    }
+    return q;
+}
+
+// The lines of a kestrum status, composed as the commands' are.
+std::vector<std::string> position_lines(int32_t status, const py::dict& values, const py::object& time_parts,
+                                        const py::object& time_text) {
+    std::string time_argument;
+    const tools::quoted_inputs q = quoted(values, time_parts, time_text, time_argument);
+    return tools::position_status_lines(status, q, tools::front_end::python, time_argument);
+}
+
+// The lines of a marlux call's verdict (the model's rejects_* bits and the
+// engine's mask); `status` names the failure when no line does.
+std::vector<std::string> spectral_lines(int32_t status, uint32_t model_bits, int32_t engine_mask,
+                                        const py::dict& values, const py::object& time_parts,
+                                        const py::object& time_text) {
+    std::string time_argument;
+    const tools::quoted_inputs q = quoted(values, time_parts, time_text, time_argument);
+    tools::spectral_verdict verdict;
+    verdict.model = model_bits;
+    verdict.engine = engine_mask;
+    std::vector<std::string> lines = tools::spectral_verdict_lines(verdict, q, tools::front_end::python, time_argument);
+    if (lines.empty() && status != 0) {
+        lines.push_back("the spectral library failed with status " + std::to_string(status));
+    }
+    return lines;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_native, m) {
     m.doc() = "The derived products' table of checked inputs and their checks of a call's inputs.";
     m.def("limits", &limits);
+    m.def("position_lines", &position_lines, py::arg("status"), py::arg("values"), py::arg("time_parts"),
+          py::arg("time_text"));
+    m.def("spectral_lines", &spectral_lines, py::arg("status"), py::arg("model_bits"), py::arg("engine_mask"),
+          py::arg("values"), py::arg("time_parts"), py::arg("time_text"));
     m.def("spectral_verdict", &spectral_verdict, py::arg("units"), py::arg("latitude"), py::arg("longitude"),
           py::arg("time_zone"), py::arg("date_time"), py::arg("pressure"), py::arg("temperature"), py::arg("tilt"),
           py::arg("aspect"), py::arg("asymmetry"), py::arg("aerosol_depth"), py::arg("water"));

@@ -2,6 +2,7 @@
 // the derived products' own functions over NumPy arrays.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -78,9 +79,9 @@ inline py::tuple orient(const doubles& zenith, const doubles& azimuth, double ax
 // The file's text read by the command's own reader: the site (or None), the
 // hours as columns, and the problems as (line, message) pairs. OSError-free:
 // the caller reads the file; ValueError when it cannot be read at all.
-inline py::dict weather(const std::string& text, const std::string& source) {
+inline py::dict weather(const std::string& text, const std::string& source, int fixed_year) {
     std::string why;
-    const auto data = products::parse_weather(text, source, why);
+    const auto data = products::parse_weather(text, source, why, {fixed_year, true});
     if (!data) throw py::value_error(why);
     py::dict out;
     if (data->site.given) {
@@ -122,7 +123,12 @@ inline py::dict weather(const std::string& text, const std::string& source) {
     out["aerosol_depth"] = aod;
     out["albedo"] = albedo;
     py::list problems;
-    for (const auto& p : data->problems) problems.append(py::make_tuple(p.line, p.message));
+    // Every line left out, in file order: those that do not read, and the
+    // hours of a day the calendar lacks.
+    std::vector<products::weather_problem> all = data->problems;
+    all.insert(all.end(), data->left_out.begin(), data->left_out.end());
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.line < b.line; });
+    for (const auto& p : all) problems.append(py::make_tuple(p.line, p.message));
     out["problems"] = problems;
     return out;
 }
@@ -181,7 +187,7 @@ inline void define(py::module_& m) {
     m.def("single_axis", &orient, py::arg("zenith"), py::arg("azimuth"), py::arg("axis_azimuth"),
           py::arg("axis_tilt"), py::arg("max_angle"), py::arg("gcr"), py::arg("cross_axis_slope"),
           py::arg("stow_angle"));
-    m.def("weather", &weather, py::arg("text"), py::arg("source"));
+    m.def("weather", &weather, py::arg("text"), py::arg("source"), py::arg("year") = 0);
     m.def("mismatch", &mismatch, py::arg("axis"), py::arg("spectrum"), py::arg("response_wavelength"),
           py::arg("response"), py::arg("reference_wavelength"), py::arg("reference"));
 }

@@ -11,41 +11,14 @@
 #include <string_view>
 
 #include "command_line.h"
+#include "products/number_text.h"
+#include "products/text_lines.h"
 #include "output_format.h"
 #include "time_zone_option.h"
 
 namespace tools {
 
 namespace {
-
-// Splits one line into fields; false on an unclosed quote.
-bool split_fields(const std::string& line, std::vector<std::string>& fields) {
-    fields.clear();
-    std::string field;
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.push_back(field);
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    fields.push_back(field);
-    return !quoted;
-}
 
 std::string trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t\r");
@@ -96,31 +69,42 @@ bool read_batch_file(const std::string& path, batch_file& file, std::string& why
         }
         in = &opened;
     }
-    std::string line;
-    std::vector<std::string> fields;
+    std::string text, reason;
+    errno = 0;
+    if (!products::read_text(*in, text, reason)) {
+        if (reason == "read error" && errno != 0) reason = std::strerror(errno);
+        why = "--input: cannot read " + path + ": " + reason;
+        return false;
+    }
+    products::text_lines lines(text);
+    std::string_view line;
     std::int64_t number = 0;
-    while (std::getline(*in, line)) {
-        ++number;
-        if (trimmed(line).empty()) continue;
-        if (!split_fields(line, fields)) {
-            why = "--input " + path + ": line " + std::to_string(number) + " has an unclosed quote";
-            return false;
-        }
+    std::vector<std::string> fields;
+    const auto refuse = [&](const std::string& what) {
+        why = "--input " + path + ": line " + std::to_string(number) + " " + what;
+        return false;
+    };
+    while (lines.next(line, number)) {
+        if (products::trim_blanks(line).empty()) continue;
+        if (!products::split_fields(line, fields)) return refuse("has an unclosed quote");
         if (file.columns.empty()) {
             for (const std::string& f : fields) file.columns.push_back(normalise_column(f));
             continue;
         }
-        if (fields.size() > file.columns.size()) {
-            why = "--input " + path + ": line " + std::to_string(number) + " has " + std::to_string(fields.size()) +
-                  " fields, the header " + std::to_string(file.columns.size());
-            return false;
+        const std::size_t count = fields.size();
+        const std::size_t columns = file.columns.size();
+        const std::string counts =
+            "has " + std::to_string(count) + " fields, the header " + std::to_string(columns) + ": ";
+        if (count > columns) {
+            return refuse(counts + "field " + std::to_string(columns + 1) + " ('" +
+                          products::quoted_prefix(fields[columns]) +
+                          "') has no column (a comma in a field that is not quoted?)");
         }
-        for (std::string& f : fields) f = trimmed(f);
+        if (count < columns) {
+            return refuse(counts + "column '" + file.columns[count] +
+                          "' is missing (an empty field, with its comma, takes the command line's value)");
+        }
         file.rows.push_back({number, fields});
-    }
-    if (in->bad()) {
-        why = "--input: cannot read " + path + ": " + std::strerror(errno);
-        return false;
     }
     if (file.columns.empty()) {
         why = "--input " + path + ": no header line naming the columns";
@@ -235,6 +219,11 @@ int batch_command(const CLI::App& app, const std::string& input_path, const std:
     if (!errors.empty()) return usage_errors(app, errors);
     output_sink sink;
     if (!open_output(app, output_path, sink)) return exit_output_failed;
+    if (!output_path.empty() && same_file(input_identity(input_path), sink.identity())) {
+        return usage_errors(app, {"--output " + output_path + ": the file of " +
+                                  (input_path == "-" ? std::string("standard input") : "--input " + input_path) +
+                                  ", which this job reads; an output never replaces an input"});
+    }
     sink.write(header);
 
     // A rejected row: its number, then as many empty fields as the header has after it.

@@ -1,8 +1,9 @@
 #include "command_line.h"
 
-#include <charconv>
 #include <cmath>
 #include <iostream>
+
+#include "products/number_text.h"
 
 namespace tools {
 
@@ -12,44 +13,9 @@ std::string usage_line(const CLI::App& app) {
     return "usage: " + app.get_name() + " [options]   (" + app.get_name() + " --help lists them)";
 }
 
-// [+-] digits [. digits] [e [+-] digits], with at least one digit before the
-// exponent: the shape std::from_chars's general format reads, less the words
-// inf and nan, which it also takes.
-bool decimal_shape(const std::string& text) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t digits = 0;
-    while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-    if (i < n && text[i] == '.') {
-        ++i;
-        while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-        std::size_t exponent_digits = 0;
-        while (i < n && text[i] >= '0' && text[i] <= '9') ++i, ++exponent_digits;
-        if (exponent_digits == 0) return false;
-    }
-    return i == n;
-}
-
 }  // namespace
 
-bool read_decimal(const std::string& text, float& value) {
-    if (!decimal_shape(text)) return false;
-    // from_chars takes no leading '+'.
-    const char* first = text.data() + (text[0] == '+' ? 1 : 0);
-    double parsed = 0.0;
-    const auto [end, error] = std::from_chars(first, text.data() + text.size(), parsed);
-    if (error != std::errc() || end != text.data() + text.size()) return false;
-    const float narrowed = static_cast<float>(parsed);
-    if (!std::isfinite(narrowed)) return false;
-    value = narrowed;
-    return true;
-}
+bool read_decimal(const std::string& text, float& value) { return products::read_decimal(text, value); }
 
 CLI::Validator number_text() {
     return CLI::Validator(

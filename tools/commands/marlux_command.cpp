@@ -127,6 +127,9 @@ int main(int argc, char** argv) {
         finish_spectrum_request(request, errors);
         if (request.single_axis) errors.push_back("--single-axis applies to one instant, a series or a weather file, not to a batch");
         if (!reference_path.empty()) errors.push_back("--reference applies to one instant, a series or a weather file, not to a batch");
+        if (response_option->count() > 0) {
+            errors.push_back("--response applies to one instant, a series or a weather file, not to a batch");
+        }
         if (format == output_format::summary || format == output_format::json) {
             errors.push_back("a batch is written as CSV only");
         }
@@ -186,6 +189,11 @@ int main(int argc, char** argv) {
         reference = products::read_reference_spectrum(reference_path, why);
         if (!reference) errors.push_back("--reference: " + why);
     }
+    if (response && reference) {
+        const std::string undefined = products::mismatch_curves_problem(
+            {response->curve.wavelength, response->curve.value}, *reference);
+        if (!undefined.empty()) errors.push_back("--reference: no spectral mismatch factor: " + undefined);
+    }
     if (!errors.empty()) return usage_errors(app, errors);
     // "--output -" (or /dev/stdout): the bands go to standard output, in place
     // of the summary.
@@ -240,6 +248,8 @@ int main(int argc, char** argv) {
         return exit_output_failed;
     };
     job_outputs outputs;
+    outputs.add_input("--response", response_path);
+    outputs.add_input("--reference", reference_path);
     why.clear();
     output_sink* plot_file = plot_path.empty() ? nullptr : outputs.add("--plot", plot_path, why);
     output_sink* output_file = nullptr;

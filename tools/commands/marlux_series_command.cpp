@@ -61,6 +61,8 @@ void add_marlux_series_options(CLI::App& app, marlux_series_options& series, CLI
 bool open_series_outputs(const marlux_series_options& series, const marlux_series_request& inputs,
                          series_outputs& out, std::string& why) {
     out.rows_to_output = !inputs.output_path.empty() && !names_standard_output(inputs.output_path);
+    out.set.add_input("--response", inputs.response_path);
+    out.set.add_input("--reference", inputs.reference_path);
     why.clear();
     const auto add = [&out, &why](const char* option, const std::string& path, bool wanted) {
         return wanted && why.empty() ? out.set.add(option, path, why) : nullptr;
@@ -115,6 +117,11 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
         if (!settings.reference) errors.push_back("--reference: " + why);
         if (settings.response) {
             settings.reference_response = {settings.response->curve.wavelength, settings.response->curve.value};
+        }
+        if (settings.response && settings.reference) {
+            const std::string undefined =
+                products::mismatch_curves_problem(settings.reference_response, *settings.reference);
+            if (!undefined.empty()) errors.push_back("--reference: no spectral mismatch factor: " + undefined);
         }
     }
     series_plan plan;

@@ -2,15 +2,31 @@
 
 namespace tools {
 
+namespace {
+
+std::string named(const std::string& option, const std::string& path) {
+    return path == "-" ? option : option + " " + path;
+}
+
+}  // namespace
+
+void job_outputs::add_input(const std::string& option, const std::string& path) {
+    if (!path.empty()) inputs_.push_back({option, path, input_identity(path)});
+}
+
 output_sink* job_outputs::add(const std::string& option, const std::string& path, std::string& why) {
     refused_same_file_ = false;
     auto sink = std::make_unique<output_sink>();
     if (!sink->open_file(path, why)) return nullptr;
+    for (const input& in : inputs_) {
+        if (!same_file(in.identity, sink->identity())) continue;
+        why = named(option, path) + ": the file of " + named(in.option, in.path) +
+              ", which this job reads; an output never replaces an input";
+        refused_same_file_ = true;
+        return nullptr;
+    }
     for (const entry& e : outputs_) {
         if (!same_file(e.sink->identity(), sink->identity())) continue;
-        const auto named = [](const std::string& o, const std::string& p) {
-            return p == "-" ? o : o + " " + p;
-        };
         why = named(option, path) + ": the same file as " + named(e.option, e.path) +
               "; each output needs a file of its own";
         refused_same_file_ = true;

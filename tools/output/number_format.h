@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "products/number_text.h"
+
 namespace tools {
 
 // The longest text that append_float and append_integer write.
-constexpr int max_number_chars = 24;
+constexpr int max_number_chars = products::max_number_chars;
 
 // Writes the shortest round-trip decimal of `value` at `out` (at most
 // max_number_chars characters) and returns the end.

@@ -106,6 +106,19 @@ bool same_file(const output_identity& a, const output_identity& b) {
     return !a.path.empty() && a.path == b.path;
 }
 
+output_identity input_identity(const std::string& path) {
+    struct stat info;
+    if (path == "-") return ::fstat(0, &info) == 0 ? identity_of(info, "") : output_identity{};
+    std::string resolved = path;
+    int descriptor = -1;
+    if (!follow_links(resolved, descriptor)) return {};
+    if (descriptor >= 0) return ::fstat(descriptor, &info) == 0 ? identity_of(info, "") : output_identity{};
+    if (::stat(resolved.c_str(), &info) == 0) return identity_of(info, resolved_path(resolved));
+    output_identity missing;
+    missing.path = resolved_path(resolved);
+    return missing;
+}
+
 bool names_standard_output(const std::string& path) {
     if (path == "-") return true;
     std::string resolved = path;

@@ -35,6 +35,10 @@ struct output_identity {
 
 bool same_file(const output_identity& a, const output_identity& b);
 
+// What an input file a job reads is ("-": standard input), to keep every
+// output off it; its links followed.
+output_identity input_identity(const std::string& path);
+
 // "-", or a path that leads to this process's standard output (/dev/stdout,
 // /dev/fd/1, a link to them): an output there is standard output itself.
 bool names_standard_output(const std::string& path);

@@ -93,7 +93,7 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     if (weather.path.empty()) {
         errors.push_back("--weather needs a file name");
     } else {
-        data = products::read_weather(weather.path, why);
+        data = products::read_weather(weather.path, why, {fixed_year, true});
         if (!data) errors.push_back("--weather: " + why);
     }
     irradiance_settings settings;
@@ -112,6 +112,11 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
         if (!settings.reference) errors.push_back("--reference: " + why);
         if (settings.response) {
             settings.reference_response = {settings.response->curve.wavelength, settings.response->curve.value};
+        }
+        if (settings.response && settings.reference) {
+            const std::string undefined =
+                products::mismatch_curves_problem(settings.reference_response, *settings.reference);
+            if (!undefined.empty()) errors.push_back("--reference: no spectral mismatch factor: " + undefined);
         }
     }
     // The site: an EPW file's header, or the options for a plain CSV.
@@ -158,6 +163,7 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     const bool course_plot = !inputs.plot_path.empty();
     const bool map_plot = !series.map_plot_path.empty();
     series_outputs opened;
+    opened.set.add_input("--weather", weather.path);
     if (!open_series_outputs(series, inputs, opened, why)) {
         return opened.set.refused_same_file() ? usage_errors(app, {why}) : fail(why);
     }
@@ -185,7 +191,8 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     irradiance_gathered gathered;
     const std::vector<daily_column> columns = daily_columns(settings, false);
     gathered.whole.totals.assign(columns.size(), 0.0);
-    std::int64_t left_out = 0;
+    // February 29 of a common year, left out by the reader.
+    auto left_out = static_cast<std::int64_t>(data->left_out.size());
     std::string text;
     // The plot's time line: every hour on the calendar of one year (--year,
     // or the first hour's), so that a typical year's months follow each other.

@@ -29,6 +29,7 @@
 #include "products/input_limits.h"
 #include "products/input_messages.h"
 #include "products/model_tables.h"
+#include "products/number_text.h"
 #include "products/option_messages.h"
 #include "products/standard_atmosphere.h"
 #include "products/time_reference.h"
@@ -105,17 +106,8 @@ std::string json_number(double value) {
     return text;
 }
 
-// A number as a front end reads it: the package's reader (decimal notation,
-// finite and within the range of a float), which the standard library of
-// this build cannot give (it has no floating-point from_chars).
-EM_JS(int, package_read_decimal, (const char* text, float* value), {
-    const read = Module['readDecimal'](UTF8ToString(text));
-    if (read === null) return 0;
-    HEAPF32[value >> 2] = read;
-    return 1;
-});
-
-bool read_decimal(const std::string& text, float& value) { return package_read_decimal(text.c_str(), &value) != 0; }
+// A number as every front end reads it: the derived library's grammar.
+bool read_decimal(const std::string& text, float& value) { return products::read_decimal(text, value); }
 
 std::string general_text(double value) {
     char text[64];
@@ -360,6 +352,16 @@ EMSCRIPTEN_KEEPALIVE const char* web_check_ground(int32_t rows, const float* gro
     }
     return hand_out("");
 }
+
+// Reads a decimal number as every front end reads one (the derived
+// library's grammar, finite as a float): 1 with the float at `value`, or 0.
+EMSCRIPTEN_KEEPALIVE int32_t web_read_decimal(const char* text, float* value) {
+    return products::read_decimal(std::string_view(text), *value) ? 1 : 0;
+}
+
+// The shortest decimal that reads back as the float `value`, as every CSV
+// and JSON writer writes it.
+EMSCRIPTEN_KEEPALIVE const char* web_float_text(float value) { return hand_out(products::shortest_text(value)); }
 
 // `value` with `decimals` digits after the point, as the summaries write it
 // ("%.*f").

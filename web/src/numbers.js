@@ -4,15 +4,16 @@ import { wasm, withArena, copyFloats, textAt } from './module.js';
 import { BANDS, UNITS, DEFAULT_PRESSURE, DEFAULT_TEMPERATURE } from './tables.js';
 
 /**
- * A number written as the commands read one: decimal notation (an optional
- * sign, digits with an optional point, an optional exponent), finite as a
- * float32; null for any other text.
+ * A number written as every front end reads one (the derived library's
+ * grammar: an optional sign, digits with an optional point, an optional
+ * exponent; no spaces, no "inf" or "nan"), finite as a float32; null for
+ * any other text.
  */
 export function readDecimal(text) {
-  const trimmed = String(text);
-  if (!/^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(trimmed)) return null;
-  const value = Math.fround(Number(trimmed));
-  return Number.isFinite(value) ? value : null;
+  return withArena((arena) => {
+    const at = arena.take(4);
+    return wasm._web_read_decimal(arena.text(String(text)), at) ? wasm.HEAPF32[at >> 2] : null;
+  });
 }
 
 /** `value` with `decimals` digits after the point, as the summaries write it ("%.*f"). */
@@ -26,41 +27,14 @@ export function general(value) {
 }
 
 /**
- * The shortest decimal that reads back as the float32 `value`, laid out as
- * the commands' CSV files carry it: fixed or scientific notation, whichever
- * is shorter (fixed on a tie), the exponent signed with at least two digits.
+ * The shortest decimal that reads back as the float32 `value`, by the
+ * derived library's writer that every CSV and JSON file uses: fixed or
+ * scientific notation, whichever is shorter (fixed on a tie), the exponent
+ * signed with at least two digits, the even digit at a tie (363.078125 is
+ * "363.07812").
  */
 export function floatText(value) {
-  const v = Math.fround(value);
-  if (Number.isNaN(v)) return 'nan';
-  if (v === Infinity) return 'inf';
-  if (v === -Infinity) return '-inf';
-  if (v === 0) return Object.is(v, -0) ? '-0' : '0';
-  let exp = '';
-  for (let p = 1; p <= 9; ++p) {
-    exp = Math.abs(v).toExponential(p - 1);
-    if (Math.fround(Number(exp)) === Math.abs(v)) break;
-  }
-  const [mantissa, e] = exp.split('e');
-  let digits = mantissa.replace('.', '');
-  let exponent = Number(e) - (digits.length - 1); // value = digits x 10^exponent
-  while (digits.length > 1 && digits.endsWith('0')) { digits = digits.slice(0, -1); exponent += 1; }
-  const n = digits.length;
-  const sign = v < 0 ? '-' : '';
-  const scientificExponent = exponent + n - 1;
-  const magnitude = Math.abs(scientificExponent);
-  const exponentDigits = magnitude >= 100 ? 3 : 2;
-  const scientificLength = n + (n > 1 ? 1 : 0) + 2 + exponentDigits;
-  const fixedLength = exponent >= 0 ? n + exponent : (n + exponent > 0 ? n + 1 : 2 - exponent);
-  if (fixedLength <= scientificLength) {
-    // An integer with trailing zeros: its exact value.
-    if (exponent > 0) return sign + BigInt(Math.abs(v)).toString();
-    if (exponent === 0) return sign + digits;
-    if (n + exponent > 0) return `${sign}${digits.slice(0, n + exponent)}.${digits.slice(n + exponent)}`;
-    return `${sign}0.${'0'.repeat(-(n + exponent))}${digits}`;
-  }
-  const head = n > 1 ? `${digits[0]}.${digits.slice(1)}` : digits;
-  return `${sign}${head}e${scientificExponent < 0 ? '-' : '+'}${String(magnitude).padStart(exponentDigits, '0')}`;
+  return textAt(wasm._web_float_text(value));
 }
 
 /** The standard atmosphere's pressure at `elevation` metres, mbar, as the commands take it for an elevation. */
@@ -103,7 +77,3 @@ export function readReflectance(text) {
     return { reflectance_wavelength: Array.from(values.subarray(0, 6)), reflectance: Array.from(values.subarray(6)) };
   });
 }
-
-// The module reads the numbers of an option's text (a ground reflectance's
-// pairs, a time zone) with the package's reader.
-wasm.readDecimal = readDecimal;

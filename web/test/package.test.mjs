@@ -6,7 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -184,6 +184,23 @@ test('the day\'s events are the kestrum command\'s', () => {
     'year 2051 of date=2051-06-21 is outside the accepted range 1950..2050');
   assert.equal(pkg.solarDay({ ...site, date: '2051-06-21' }, { frontEnd: 'command' }).message,
     'year (day 2051-06-21) 2051 is outside the accepted range 1950..2050');
+});
+
+// The shared table of decimal numbers (tests/cases/numbers.tsv): what every
+// front end reads from each text, and the shortest text of the float read.
+test('numbers are read and written by the one grammar and formatter of every front end', () => {
+  const table = readFileSync(join(repository, 'tests/cases/numbers.tsv'), 'utf8').split('\n')
+    .filter((line) => line !== '' && !line.startsWith('#')).slice(1);
+  assert.ok(table.length > 40);
+  for (const line of table) {
+    const [text, expected] = line.split('\t');
+    const given = text.replaceAll('\\t', '\t').replaceAll('\\s', ' ');
+    const read = pkg.readDecimal(given);
+    if (expected === 'refused') assert.equal(read, null, JSON.stringify(given));
+    else assert.equal(read === null ? 'refused' : pkg.floatText(read), expected, JSON.stringify(given));
+  }
+  // Ties of the shortest digits go to the even digit, as the commands' CSV files write them.
+  assert.equal(pkg.floatText(363.078125), '363.07812');
 });
 
 test('numbers are written as the commands write them', () => {

@@ -1,0 +1,213 @@
+#include "products/number_text.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+#include <fast_float/fast_float.h>
+#include <fmt/format.h>
+
+namespace products {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// "00" to "99".
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+template <typename Unsigned>
+int digit_count(Unsigned n) {
+    int count = 1;
+    while (n >= 10) n /= 10, ++count;
+    return count;
+}
+
+// Writes the `count` last digits of n ending just before `end`.
+template <typename Unsigned>
+void write_digits(char* end, Unsigned n, int count) {
+    for (; count >= 2; count -= 2) {
+        const auto pair = static_cast<unsigned>(n % 100);
+        n /= 100;
+        end -= 2;
+        end[0] = digit_pairs[2 * pair];
+        end[1] = digit_pairs[2 * pair + 1];
+    }
+    if (count == 1) *--end = static_cast<char>('0' + static_cast<unsigned>(n % 10));
+}
+
+template <typename Unsigned>
+Unsigned power_of_ten(int exponent) {
+    Unsigned p = 1;
+    while (exponent-- > 0) p *= 10;
+    return p;
+}
+
+template <typename Float>
+char* write_special(char* out, Float value) {
+    const char* text = std::isnan(value) ? (std::signbit(value) ? "-nan" : "nan")
+                       : std::isinf(value) ? (value < 0 ? "-inf" : "inf")
+                       : (std::signbit(value) ? "-0" : "0");
+    const std::size_t length = std::strlen(text);
+    std::memcpy(out, text, length);
+    return out + length;
+}
+
+template <typename Float>
+char* write_shortest_of(char* out, Float value) {
+    if (value == 0 || !std::isfinite(value)) return write_special(out, value);
+    using Unsigned = std::conditional_t<std::is_same_v<Float, float>, std::uint32_t, std::uint64_t>;
+    const auto decimal = fmt::detail::dragonbox::to_decimal(value);
+    Unsigned digits = decimal.significand;
+    int exponent = decimal.exponent;  // |value| = digits x 10^exponent
+    while (digits % 10 == 0) digits /= 10, ++exponent;
+    const int n = digit_count(digits);
+    if (std::signbit(value)) *out++ = '-';
+
+    const int scientific_exponent = exponent + n - 1;
+    const int magnitude = scientific_exponent < 0 ? -scientific_exponent : scientific_exponent;
+    const int exponent_digits = magnitude >= 100 ? 3 : 2;
+    const int scientific_length = n + (n > 1 ? 1 : 0) + 2 + exponent_digits;
+    const int fixed_length = exponent >= 0 ? n + exponent : (n + exponent > 0 ? n + 1 : 2 - exponent);
+
+    if (fixed_length <= scientific_length) {
+        if (exponent > 0) {
+            // An integer written with all its digits: the exact value, which
+            // its shortest digits followed by zeros need not be. Fixed
+            // notation wins only up to a few trailing zeros, so the value
+            // has at most 22 digits.
+            const auto end = fmt::format_to(out, "{:.0f}", std::fabs(value));
+            return end;
+        }
+        if (exponent == 0) {
+            write_digits(out + n, digits, n);
+        } else if (n + exponent > 0) {
+            const int whole = n + exponent;
+            const int fraction = -exponent;
+            const Unsigned scale = power_of_ten<Unsigned>(fraction);
+            write_digits(out + whole, digits / scale, whole);
+            out[whole] = '.';
+            write_digits(out + n + 1, digits % scale, fraction);
+        } else {
+            out[0] = '0';
+            out[1] = '.';
+            for (int i = 0; i < -(n + exponent); ++i) out[2 + i] = '0';
+            write_digits(out + fixed_length, digits, n);
+        }
+        return out + fixed_length;
+    }
+    if (n > 1) {
+        const Unsigned scale = power_of_ten<Unsigned>(n - 1);
+        out[0] = static_cast<char>('0' + static_cast<unsigned>(digits / scale));
+        out[1] = '.';
+        write_digits(out + n + 1, digits % scale, n - 1);
+    } else {
+        out[0] = static_cast<char>('0' + static_cast<unsigned>(digits));
+    }
+    char* e = out + n + (n > 1 ? 1 : 0);
+    *e++ = 'e';
+    *e++ = scientific_exponent < 0 ? '-' : '+';
+    write_digits(e + exponent_digits, static_cast<unsigned>(magnitude), exponent_digits);
+    return e + exponent_digits;
+}
+
+}  // namespace
+
+bool is_decimal_text(std::string_view text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < n && is_digit(text[i])) ++i, ++digits;
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && is_digit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+        std::size_t exponent_digits = 0;
+        while (i < n && is_digit(text[i])) ++i, ++exponent_digits;
+        if (exponent_digits == 0) return false;
+    }
+    return i == n;
+}
+
+bool read_decimal(std::string_view text, double& value) {
+    if (!is_decimal_text(text)) return false;
+    // The reader takes no leading '+'.
+    const char* first = text.data() + (text[0] == '+' ? 1 : 0);
+    const char* last = text.data() + text.size();
+    double parsed = 0.0;
+    const auto result = fast_float::from_chars(first, last, parsed);
+    if (result.ec != std::errc() || result.ptr != last || !std::isfinite(parsed)) return false;
+    value = parsed;
+    return true;
+}
+
+bool read_decimal(std::string_view text, float& value) {
+    double parsed = 0.0;
+    if (!read_decimal(text, parsed)) return false;
+    const float narrowed = static_cast<float>(parsed);
+    if (!std::isfinite(narrowed)) return false;
+    value = narrowed;
+    return true;
+}
+
+bool read_whole_number(std::string_view text, std::int32_t& value) {
+    double parsed = 0.0;
+    if (!read_decimal(text, parsed) || parsed != std::floor(parsed)) return false;
+    if (parsed < -2147483648.0 || parsed > 2147483647.0) return false;
+    value = static_cast<std::int32_t>(parsed);
+    return true;
+}
+
+std::string quoted_prefix(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return std::string(text);
+    std::size_t cut = limit;
+    // Not inside a character of several bytes.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text.substr(0, cut)) + "...";
+}
+
+char* write_shortest(char* out, float value) { return write_shortest_of(out, value); }
+char* write_shortest(char* out, double value) { return write_shortest_of(out, value); }
+
+void append_shortest(std::string& out, float value) {
+    char text[max_number_chars];
+    out.append(text, write_shortest(text, value));
+}
+
+void append_shortest(std::string& out, double value) {
+    char text[max_number_chars];
+    out.append(text, write_shortest(text, value));
+}
+
+std::string shortest_text(float value) {
+    std::string out;
+    append_shortest(out, value);
+    return out;
+}
+
+std::string shortest_text(double value) {
+    std::string out;
+    append_shortest(out, value);
+    return out;
+}
+
+double shortest_double(float value) {
+    if (!std::isfinite(value)) return static_cast<double>(value);
+    char text[max_number_chars];
+    const char* end = write_shortest(text, value);
+    double parsed = 0.0;
+    const char* first = text + (text[0] == '+' ? 1 : 0);
+    fast_float::from_chars(first, end, parsed);
+    return parsed;
+}
+
+}  // namespace products
