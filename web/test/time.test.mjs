@@ -6,7 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -127,4 +127,25 @@ test('a time zone is read as the commands read --time-zone: one limit, hours or 
   assert.equal(pkg.readTimeZone('../../etc/passwd').error, pkg.timeZoneTextMessage('../../etc/passwd'));
   assert.deepEqual(pkg.libraryTimeZone(13.5), [11.5, 2]);
   assert.deepEqual(pkg.libraryTimeZone(-12), [-12, 0]);
+});
+
+// Every zone of the system's database (the one the commands read) is in the
+// module's copy of it.
+test('the module knows every zone the commands know', (t) => {
+  const root = '/usr/share/zoneinfo';
+  if (!existsSync(join(root, 'Europe/Zurich'))) return t.skip(`no zone database at ${root}`);
+  const names = [];
+  const walk = (folder) => {
+    for (const entry of readdirSync(join(root, folder))) {
+      const name = folder === '' ? entry : `${folder}/${entry}`;
+      if (folder === '' && ['right', 'posix', 'Factory', 'posixrules'].includes(entry)) continue;
+      const path = join(root, name);
+      if (statSync(path).isDirectory()) walk(name);
+      else if (readFileSync(path).subarray(0, 4).toString() === 'TZif') names.push(name);
+    }
+  };
+  walk('');
+  assert.ok(names.length > 300);
+  const unknown = names.filter((name) => pkg.readTimeZone(name).zone !== name);
+  assert.deepEqual(unknown, []);
 });
