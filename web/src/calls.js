@@ -250,7 +250,7 @@ function dayOf(date, clock) {
   try {
     time = readTime(date);
   } catch (error) {
-    if (typeof date === 'string') throw new RangeError(`date: cannot read '${date}' as a date (YYYY-MM-DD)`);
+    if (typeof date === 'string') throw new RangeError(error.message.replace(/^time: /, 'date: '));
     throw error;
   }
   if (time.aware === null) return Array.from(time.parts.subarray(0, 3));
