@@ -51,6 +51,10 @@ struct written_instant {
     std::optional<std::int32_t> offset_seconds;
 };
 
+// Reads an offset alone, as an instant ends in it: "Z", "+hh", "+hhmm" or
+// "+hh:mm", within max_offset_minutes. Nothing, with `why`, for any other.
+std::optional<int32_t> parse_offset(const std::string& text, std::string& why);
+
 // Reads "YYYY-MM-DDTHH:MM[:SS]" with an optional offset; as parse_civil_time
 // otherwise (an offset beyond max_offset_minutes, or with minutes past 59,
 // is refused: "+25:00", "+18:30", "-00:60").

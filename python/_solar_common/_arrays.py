@@ -14,6 +14,8 @@ import sys
 
 import numpy as np
 
+from . import _native
+
 _INT32_MIN = np.iinfo(np.int32).min
 _INT32_MAX = np.iinfo(np.int32).max
 
@@ -134,11 +136,10 @@ def _text_seconds(texts):
             continue
         aware = True
         bodies.append(match.group(1).replace(",", "."))
-        if match.group(2):
-            offsets.append(0)
-        else:
-            sign = -1 if match.group(3) == "-" else 1
-            offsets.append(sign * (3600 * int(match.group(4)) + 60 * int(match.group(5) or 0)))
+        try:  # the offset's one limit, as the commands read it
+            offsets.append(_native.offset_seconds(text.strip()[match.end(1):].strip()))
+        except ValueError as error:
+            raise ValueError(f"time: {text!r}: {error}") from None
     if aware and naive:
         raise _mixed()
     try:

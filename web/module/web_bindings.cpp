@@ -318,10 +318,9 @@ EMSCRIPTEN_KEEPALIVE const char* web_read_reflectance(int32_t count, const char*
 }
 
 // What is wrong with a value of input `name` that has no meaning as NaN or
-// infinity.
+// infinity, in the words of the Python package's refusal.
 EMSCRIPTEN_KEEPALIVE const char* web_not_finite_message(const char* name, float value) {
-    return hand_out(std::string(name) + "=" + (std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf") +
-                    " is not a number: " + name + " takes a finite value");
+    return hand_out(tools::not_finite_message(name, static_cast<double>(value)));
 }
 
 // Checks `rows` ground reflectances of twelve values (six wavelengths, then
@@ -335,13 +334,14 @@ EMSCRIPTEN_KEEPALIVE const char* web_check_ground(int32_t rows, const float* gro
         const float* v = w + 6;
         if (w[0] < 0.0f) continue;  // the library's built-in table, whatever the values
         for (int i = 0; i < 6; ++i) {
-            if (!(v[i] >= 0.0f && v[i] <= 1.0f)) {
-                return hand_out("reflectance " + (std::isnan(v[i]) ? std::string("nan") : general_text(v[i])) +
-                                " lies outside 0..1");
-            }
+            if (!std::isfinite(v[i])) return hand_out(tools::not_finite_message("reflectance", v[i]));
+            if (!std::isfinite(w[i])) return hand_out(tools::not_finite_message("reflectance_wavelength", w[i]));
         }
         for (int i = 0; i < 6; ++i) {
-            if (!(w[i] > 0.0f) || !std::isfinite(w[i])) {
+            if (!(v[i] >= 0.0f && v[i] <= 1.0f)) return hand_out("reflectance " + general_text(v[i]) + " lies outside 0..1");
+        }
+        for (int i = 0; i < 6; ++i) {
+            if (!(w[i] > 0.0f)) {
                 return hand_out("reflectance_wavelength " + general_text(w[i]) + " is not a positive wavelength");
             }
             if (i > 0 && !(w[i] > w[i - 1])) {

@@ -104,10 +104,10 @@ test('a rejected input gives its status and every rejected input\'s message, nev
 // Inputs the libraries would take and turn into nonsense, refused before
 // any element is computed, naming the input.
 const refusedInputs = [
-  [{ angstrom: NaN }, RangeError, /^angstrom=nan /],
-  [{ ozone: Infinity }, RangeError, /^ozone=inf /],
-  [{ angstrom: [1.3, -Infinity] }, RangeError, /^angstrom=-inf /],
-  [{ reflectance: NaN }, RangeError, /^reflectance nan lies outside 0\.\.1$/],
+  [{ angstrom: NaN }, RangeError, /^angstrom=nan: NaN and infinity have no meaning here; give a finite number$/],
+  [{ ozone: Infinity }, RangeError, /^ozone=inf: /],
+  [{ angstrom: [1.3, -Infinity] }, RangeError, /^angstrom=-inf: /],
+  [{ reflectance: NaN }, RangeError, /^reflectance=nan: NaN and infinity have no meaning here/],
   [{ reflectance: 2 }, RangeError, /^reflectance 2 lies outside 0\.\.1$/],
   [{ reflectance: -0.5 }, RangeError, /^reflectance -0\.5 lies outside 0\.\.1$/],
   [{ reflectance: 1e30 }, RangeError, /^reflectance 1e\+30 lies outside 0\.\.1$/],
