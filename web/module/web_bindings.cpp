@@ -207,22 +207,27 @@ EMSCRIPTEN_KEEPALIVE const char* web_capped_sentence() { return tools::capped_su
 // The lines for a kestrum status, one per line, in the words of front end
 // `who` (front_end_of): `site` and `time` as quoted_site takes them,
 // `time_argument` the text naming the instant ("--time 2026-06-21T13:00",
-// "time=2026-06-21T13:00").
+// "time=2026-06-21T13:00"), `not_given` the bits (1 << field number, as
+// web_tables numbers them) of the values the caller did not give, which the
+// lines leave out.
 EMSCRIPTEN_KEEPALIVE const char* web_position_messages(int32_t status, const float* site, const int32_t* time,
-                                                       int32_t who, const char* time_argument) {
-    return hand_out(
-        joined(tools::position_status_lines(status, quoted_site(site, time), front_end_of(who), time_argument)));
+                                                       int32_t who, const char* time_argument, uint32_t not_given) {
+    tools::quoted_inputs quoted = quoted_site(site, time);
+    quoted.not_given = not_given;
+    return hand_out(joined(tools::position_status_lines(status, quoted, front_end_of(who), time_argument)));
 }
 
 // The lines for a marlux status: every rejected input at once, the model's
 // judged on the inputs the library received (`library_time`, the site's time zone and
 // weather, `model`: units as a float, aerosol depth, water, asymmetry, tilt,
-// aspect), quoting the instant as shown (`time`).
+// aspect), quoting the instant as shown (`time`) and leaving out the values
+// of `not_given`.
 EMSCRIPTEN_KEEPALIVE const char* web_spectral_messages(int32_t status, const float* site, const int32_t* time,
                                                        const int32_t* library_time, const float* model, int32_t who,
-                                                       const char* time_argument) {
+                                                       const char* time_argument, uint32_t not_given) {
     if (status == 0) return hand_out("");
     tools::quoted_inputs quoted = quoted_site(site, time);
+    quoted.not_given = not_given;
     quoted.model.units = static_cast<int32_t>(model[0]);
     quoted.model.aerosol_depth = model[1];
     quoted.model.water_vapour = model[2];
@@ -248,7 +253,16 @@ EMSCRIPTEN_KEEPALIVE const char* web_spectral_messages(int32_t status, const flo
     if (status > 0) {
         return hand_out(joined(tools::spectral_status_lines(status, quoted, front_end_of(who), time_argument)));
     }
-    const tools::spectral_verdict verdict = tools::check_spectral_inputs(inputs);
+    tools::spectral_verdict verdict = tools::check_spectral_inputs(inputs);
+    // Values not given are not judged (the instant's parts among them).
+    for (const tools::input_limit& limit : tools::input_limits()) {
+        if (limit.field == tools::input_field::none || !quoted.missing(limit.field)) continue;
+        if (limit.checked_by == tools::input_limit::source::model) {
+            verdict.model &= ~limit.bit;
+        } else {
+            verdict.engine &= ~static_cast<int32_t>(limit.bit);
+        }
+    }
     std::vector<std::string> lines = tools::spectral_verdict_lines(verdict, quoted, front_end_of(who), time_argument);
     if (lines.empty()) lines = tools::spectral_status_lines(status, quoted, front_end_of(who), time_argument);
     return hand_out(joined(lines));
@@ -276,7 +290,13 @@ EMSCRIPTEN_KEEPALIVE const char* web_tables() {
                ",\"option\":" + (option == nullptr ? std::string("null") : json_text(option)) +
                ",\"keyword\":" + (keyword == nullptr ? std::string("null") : json_text(keyword)) + "}";
     }
-    out += "],\"elevation\":[" + json_number(tools::lowest_elevation) + "," + json_number(tools::highest_elevation) +
+    // Each quoted field's number (its bit in a mask of values not given).
+    out += "],\"fields\":{";
+    for (int f = 1; f <= static_cast<int>(tools::input_field::asymmetry); ++f) {
+        out += (f == 1 ? "" : ",") + json_text(tools::field_name(static_cast<tools::input_field>(f))) + ":" +
+               std::to_string(f);
+    }
+    out += "},\"elevation\":[" + json_number(tools::lowest_elevation) + "," + json_number(tools::highest_elevation) +
            "],\"time_zone\":[" + json_number(-tools::max_time_zone_hours) + "," +
            json_number(tools::max_time_zone_hours) + "],\"reflectance_wavelengths\":[";
     const float* wavelengths = tools::reflectance_table_wavelengths();

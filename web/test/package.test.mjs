@@ -134,6 +134,21 @@ test('inputs without a meaning are refused naming them, as the commands refuse t
   }
 });
 
+// The shared table of rejected inputs and their messages
+// (tests/cases/messages.tsv): the Python package's words and the commands'.
+test('a status gives the message of the shared table in each front end\'s words', () => {
+  const table = readFileSync(join(repository, 'tests/cases/messages.tsv'), 'utf8').split('\n')
+    .filter((line) => line !== '' && !line.startsWith('#')).slice(1);
+  assert.ok(table.length > 5);
+  for (const line of table) {
+    const [library, status, field, value, python, command] = line.split('\t');
+    const given = value === '-' ? {} : { [field]: Number(value) };
+    const message = library === 'kestrum' ? pkg.statusMessage : pkg.spectrumStatusMessage;
+    assert.equal(message(Number(status), given), python, line);
+    if (command !== '-') assert.equal(message(Number(status), given, { frontEnd: 'command' }), command, line);
+  }
+});
+
 // Option values the commands refuse before the libraries see them, and what
 // the package says of the same text.
 const refusedOptions = [
