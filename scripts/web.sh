@@ -54,6 +54,8 @@ install_tools() {
   [[ -d /usr/share/nodejs/acorn ]] || missing+=(node-acorn)
   [[ -f /usr/share/zoneinfo/Europe/Zurich ]] || missing+=(tzdata)
   [[ -f /usr/include/date/tz.h ]] || missing+=(libhowardhinnant-date-dev)
+  [[ -f /usr/include/fast_float/fast_float.h ]] || missing+=(libfast-float-dev)
+  [[ -f /usr/include/fmt/format.h ]] || missing+=(libfmt-dev)
   if [[ ${#missing[@]} -gt 0 ]]; then
     echo "web: cannot build: missing Debian packages ${missing[*]} (as root: apt-get install -y ${missing[*]})" >&2
     return 1
