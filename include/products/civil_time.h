@@ -20,11 +20,6 @@ struct civil_time {
     int32_t hour = 0;
     int32_t minute = 0;
     int32_t second = 0;
-    // Of a wall-clock time that a zone repeats when its clocks go back: 0
-    // when not known (such a time is then refused), 1 for its first
-    // occurrence, 2 for its second. Set by the time layer for an instant
-    // written with its own offset, which names one of them.
-    int32_t occurrence = 0;
 };
 
 // The accepted form, for messages.

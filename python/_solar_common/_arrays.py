@@ -153,6 +153,20 @@ def _text_seconds(texts):
     return seconds.reshape(np.shape(texts)), aware
 
 
+def _check_offset(item):
+    """An aware datetime's offset within the one limit of an offset, as the
+    commands read it (ValueError in their words beyond it)."""
+    offset = item.utcoffset()
+    if abs(offset) <= dt.timedelta(hours=_native.max_time_zone_hours):
+        return
+    minutes = abs(offset) // dt.timedelta(minutes=1)
+    text = f"{'-' if offset < dt.timedelta(0) else '+'}{minutes // 60:02d}:{minutes % 60:02d}"
+    try:
+        _native.offset_seconds(text)
+    except ValueError as error:
+        raise ValueError(f"time: {item!r}: {error}") from None
+
+
 def _object_seconds(values):
     """An array of objects (datetimes, Timestamps, strings, datetime64, None)
     as seconds, and whether they carried offsets or zones (then UTC)."""
@@ -166,6 +180,7 @@ def _object_seconds(values):
         elif isinstance(item, dt.datetime):
             if item.tzinfo is not None and item.utcoffset() is not None:
                 aware = True
+                _check_offset(item)
                 item = item.astimezone(dt.timezone.utc).replace(tzinfo=None)
             else:
                 naive = True

@@ -240,6 +240,11 @@ def mismatch(spectrum, response, reference):
     between their points. The spectrum's float32 values are taken as the
     shortest decimals that read back as them, as the marlux command writes
     them: a reference copied from its output is the spectrum itself, M = 1.
+
+    M is NaN for a spectrum with no light over the range. Where no light
+    could give a factor, ValueError names the cause: the three share no range
+    of wavelengths, the response is zero at every node of the range, or the
+    reference (alone or weighted by the response) integrates to zero over it.
     """
     if hasattr(spectrum, "global_"):
         units = np.asarray(spectrum.units)

@@ -107,8 +107,9 @@ TEST(SharedCases, InstantsOnTheirClocks) {
         }
         std::string why;
         std::optional<tools::library_instant> handed;
-        if (const auto shown = tools::read_instant(reference, row.at("time"), why)) {
-            handed = tools::to_library(reference, *shown, why);
+        tools::occurrence which = tools::occurrence::unknown;
+        if (const auto shown = tools::read_instant(reference, row.at("time"), why, &which)) {
+            handed = tools::to_library(reference, *shown, why, which);
         }
         if (row.at("utc") == "refused") {
             EXPECT_FALSE(handed);

@@ -72,3 +72,14 @@ def test_read_weather_refuses_an_endless_file_and_keeps_os_errors(tmp_path):
     path.write_bytes(b"year,month,day,hour,pressure\n2001,6,21,13,10\xb013\n")
     weather = marlux.read_weather(path)
     assert len(weather.time) == 0 and "\ufffd" in weather.problems[0][1]
+
+
+@pytest.mark.parametrize("hours, accepted", [(14, True), (-14, True), (18.5, False), (-15, False)])
+def test_aware_datetimes_have_the_same_limit(hours, accepted):
+    import datetime as dt
+    instant = dt.datetime(2026, 6, 21, 13, 0, tzinfo=dt.timezone(dt.timedelta(hours=hours)))
+    if accepted:
+        assert kestrum.sun_position(47.0, 8.0, 1.0, instant).status == 0
+    else:
+        with pytest.raises(ValueError, match="within -14:00..\\+14:00"):
+            kestrum.sun_position(47.0, 8.0, 1.0, instant)
