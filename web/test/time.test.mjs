@@ -140,7 +140,8 @@ test('the module knows every zone the commands know', (t) => {
   const walk = (folder) => {
     for (const entry of readdirSync(join(root, folder))) {
       const name = folder === '' ? entry : `${folder}/${entry}`;
-      if (folder === '' && ['right', 'posix', 'Factory', 'posixrules'].includes(entry)) continue;
+      // localtime is the build machine's own zone, not a name of the database.
+      if (folder === '' && ['right', 'posix', 'Factory', 'posixrules', 'localtime'].includes(entry)) continue;
       const path = join(root, name);
       if (statSync(path).isDirectory()) walk(name);
       else if (readFileSync(path).subarray(0, 4).toString() === 'TZif') names.push(name);
