@@ -1,8 +1,10 @@
 // The functions the JavaScript package calls in the WebAssembly module: the
 // batch loops over the two exports, and the derived products' broadband
-// totals, messages for a status and for refused option values,
-// table of limits, reading of an instant and of a ground reflectance, and
-// fixed-point numbers as the summaries write them.
+// totals, messages for a status and for refused option values, table of
+// limits, reading of an instant, of a number and of a ground reflectance,
+// the checks of inputs that no library checks, the shortest text of a
+// float and fixed-point numbers as the summaries write them. The time
+// layer's functions are in time_bindings.cpp.
 //
 // Every input column is a pointer and a step: step 1 reads one value per
 // element, step 0 the same value for every element (a broadcast scalar).
