@@ -12,6 +12,8 @@ namespace {
 
 std::string quoted_text(const std::string& text) { return products::quoted_prefix(text); }
 
+const char* const offset_form = "+hh:mm, +hhmm, +hh or Z within -14:00..+14:00";
+
 // Reads exactly `width` decimal digits at text[pos], advancing pos.
 bool read_digits(const std::string& text, std::size_t& pos, int width, int32_t& value) {
     if (pos + width > text.size()) return false;
@@ -69,6 +71,28 @@ std::optional<civil_time> parse_civil_time(const std::string& text, std::string&
     return t;
 }
 
+std::optional<int32_t> parse_offset(const std::string& text, std::string& why) {
+    if (text == "Z" || text == "z") return 0;
+    if (text.empty() || (text[0] != '+' && text[0] != '-')) {
+        why = "'" + quoted_text(text) + "' is not an offset: " + offset_form;
+        return std::nullopt;
+    }
+    std::string digits;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (text[i] != ':' || i != 3) digits += text[i];
+    }
+    int32_t hours = 0, minutes = 0;
+    std::size_t pos = 0;
+    const bool shaped = (digits.size() == 2 || digits.size() == 4) && read_digits(digits, pos, 2, hours) &&
+                        (digits.size() == 2 || read_digits(digits, pos, 2, minutes)) &&
+                        text.size() == 1 + digits.size() + (text.find(':') != std::string::npos ? 1 : 0);
+    if (!shaped || minutes > 59 || 60 * hours + minutes > max_offset_minutes) {
+        why = "'" + quoted_text(text) + "' is not an offset: " + offset_form;
+        return std::nullopt;
+    }
+    return (text[0] == '-' ? -1 : 1) * (3600 * hours + 60 * minutes);
+}
+
 std::optional<written_instant> parse_written_instant(const std::string& text, std::string& why) {
     // The offset's start: Z, or the last sign after the time of day.
     std::size_t end = text.size();
@@ -79,20 +103,12 @@ std::optional<written_instant> parse_written_instant(const std::string& text, st
     } else if (end > 16) {
         const std::size_t sign = text.find_last_of("+-");
         if (sign != std::string::npos && sign >= 16) {
-            std::string digits;
-            for (std::size_t i = sign + 1; i < text.size(); ++i) {
-                if (text[i] != ':' || i != sign + 3) digits += text[i];
-            }
-            int32_t hours = 0, minutes = 0;
-            std::size_t pos = 0;
-            const bool shaped = (digits.size() == 2 || digits.size() == 4) && read_digits(digits, pos, 2, hours) &&
-                                (digits.size() == 2 || read_digits(digits, pos, 2, minutes));
-            if (!shaped || minutes > 59 || 60 * hours + minutes > max_offset_minutes) {
-                why = "'" + quoted_text(text) +
-                      "' ends in an offset that is not +hh:mm, +hhmm, +hh or Z within -14:00..+14:00";
+            const auto seconds = parse_offset(text.substr(sign), why);
+            if (!seconds) {
+                why = "'" + quoted_text(text) + "' ends in an offset that is not " + offset_form;
                 return std::nullopt;
             }
-            offset = (text[sign] == '-' ? -1 : 1) * (3600 * hours + 60 * minutes);
+            offset = *seconds;
             end = sign;
         }
     }

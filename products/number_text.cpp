@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <type_traits>
 
 #include <fast_float/fast_float.h>
@@ -20,16 +19,39 @@ constexpr char digit_pairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+constexpr std::uint64_t powers_of_ten[] = {1ull,
+                                           10ull,
+                                           100ull,
+                                           1000ull,
+                                           10000ull,
+                                           100000ull,
+                                           1000000ull,
+                                           10000000ull,
+                                           100000000ull,
+                                           1000000000ull,
+                                           10000000000ull,
+                                           100000000000ull,
+                                           1000000000000ull,
+                                           10000000000000ull,
+                                           100000000000000ull,
+                                           1000000000000000ull,
+                                           10000000000000000ull,
+                                           100000000000000000ull,
+                                           1000000000000000000ull,
+                                           10000000000000000000ull};
+
+// Decimal digits of n.
 template <typename Unsigned>
 int digit_count(Unsigned n) {
     int count = 1;
-    while (n >= 10) n /= 10, ++count;
+    while (count < 20 && n >= powers_of_ten[count]) ++count;
     return count;
 }
 
-// Writes the `count` last digits of n ending just before `end`.
+// Writes the `count` last digits of n ending just before `end` (inlined:
+// the digits of a CSV column are most of the time it takes to write).
 template <typename Unsigned>
-void write_digits(char* end, Unsigned n, int count) {
+[[gnu::always_inline]] inline void write_digits(char* end, Unsigned n, int count) {
     for (; count >= 2; count -= 2) {
         const auto pair = static_cast<unsigned>(n % 100);
         n /= 100;
@@ -42,9 +64,7 @@ void write_digits(char* end, Unsigned n, int count) {
 
 template <typename Unsigned>
 Unsigned power_of_ten(int exponent) {
-    Unsigned p = 1;
-    while (exponent-- > 0) p *= 10;
-    return p;
+    return static_cast<Unsigned>(powers_of_ten[exponent]);
 }
 
 template <typename Float>
@@ -76,12 +96,20 @@ char* write_shortest_of(char* out, Float value) {
 
     if (fixed_length <= scientific_length) {
         if (exponent > 0) {
-            // An integer written with all its digits: the exact value, which
-            // its shortest digits followed by zeros need not be. Fixed
-            // notation wins only up to a few trailing zeros, so the value
-            // has at most 22 digits.
-            const auto end = fmt::format_to(out, "{:.0f}", std::fabs(value));
-            return end;
+            // An integer (its shortest digits end in zeros only where every
+            // float near it is an integer) written with all its digits: the
+            // exact value, which its shortest digits followed by zeros need
+            // not be. Fixed notation wins only up to a few trailing zeros, so
+            // it has at most 22 digits; past 2^64 (doubles alone) the
+            // formatting library writes them.
+            const double magnitude = std::fabs(static_cast<double>(value));
+            if (magnitude < 18446744073709551616.0) {
+                const auto whole = static_cast<std::uint64_t>(magnitude);
+                const int length = digit_count(whole);
+                write_digits(out + length, whole, length);
+                return out + length;
+            }
+            return fmt::format_to(out, "{:.0f}", magnitude);
         }
         if (exponent == 0) {
             write_digits(out + n, digits, n);

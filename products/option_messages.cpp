@@ -1,5 +1,6 @@
 #include "products/option_messages.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "products/model_tables.h"
@@ -27,6 +28,11 @@ std::string not_a_number_message(const std::string& what, const std::string& tex
     return what + ": '" + products::quoted_prefix(text) + "' is not a number (decimal notation, finite and within the range of a float)";
 }
 
+std::string not_finite_message(const std::string& argument, double value) {
+    const char* text = std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
+    return argument + "=" + text + ": NaN and infinity have no meaning here; give a finite number";
+}
+
 std::string time_zone_text_message(const std::string& text) {
     return "--time-zone: '" + products::quoted_prefix(text) +
            "' is neither hours east of Greenwich (such as 1 or -5.5) nor a time-zone name (such as "
@@ -35,7 +41,7 @@ std::string time_zone_text_message(const std::string& text) {
 
 std::string time_zone_range_message(const std::string& text) {
     const std::string limit = number(static_cast<double>(max_time_zone_hours));
-    return "time zone (--time-zone) " + text + " is outside the accepted range -" + limit + ".." + limit + " hours";
+    return "time zone (--time-zone) " + products::quoted_prefix(text) + " is outside the accepted range -" + limit + ".." + limit + " hours";
 }
 
 std::string elevation_range_message(float elevation) {
@@ -57,8 +63,8 @@ bool read_reflectance(const std::vector<std::string>& items, decimal_reader read
     };
     if (items.size() == 1 && items[0].find('=') == std::string::npos) {
         float value = 0.0f;
-        if (!read_decimal(items[0], value)) return fail("'" + items[0] + "' is not a number");
-        if (value < 0.0f || value > 1.0f) return fail("reflectance " + items[0] + " lies outside 0..1");
+        if (!read_decimal(items[0], value)) return fail("'" + products::quoted_prefix(items[0]) + "' is not a number");
+        if (value < 0.0f || value > 1.0f) return fail("reflectance " + products::quoted_prefix(items[0]) + " lies outside 0..1");
         // One value for all wavelengths: at those of the library's own table.
         const float* table = reflectance_table_wavelengths();
         for (int i = 0; i < 6; ++i) {
@@ -75,22 +81,22 @@ bool read_reflectance(const std::vector<std::string>& items, decimal_reader read
     for (int i = 0; i < 6; ++i) {
         const std::string& item = items[i];
         const std::size_t eq = item.find('=');
-        if (eq == std::string::npos) return fail("'" + item + "' is not a wavelength=value pair");
+        if (eq == std::string::npos) return fail("'" + products::quoted_prefix(item) + "' is not a wavelength=value pair");
         const std::string wavelength_text = item.substr(0, eq);
         const std::string value_text = item.substr(eq + 1);
         float wavelength = 0.0f;
         float value = 0.0f;
         if (!read_decimal(wavelength_text, wavelength)) {
-            return fail("the wavelength '" + wavelength_text + "' of '" + item + "' is not a number");
+            return fail("the wavelength '" + products::quoted_prefix(wavelength_text) + "' of '" + products::quoted_prefix(item) + "' is not a number");
         }
         if (!read_decimal(value_text, value)) {
-            return fail("the reflectance '" + value_text + "' of '" + item + "' is not a number");
+            return fail("the reflectance '" + products::quoted_prefix(value_text) + "' of '" + products::quoted_prefix(item) + "' is not a number");
         }
-        if (wavelength <= 0.0f) return fail("the wavelength of '" + item + "' is not positive");
+        if (wavelength <= 0.0f) return fail("the wavelength of '" + products::quoted_prefix(item) + "' is not positive");
         if (i > 0 && wavelength <= read[i - 1]) {
-            return fail("the wavelengths are not in ascending order ('" + item + "' follows '" + items[i - 1] + "')");
+            return fail("the wavelengths are not in ascending order ('" + products::quoted_prefix(item) + "' follows '" + products::quoted_prefix(items[i - 1]) + "')");
         }
-        if (value < 0.0f || value > 1.0f) return fail("the reflectance of '" + item + "' lies outside 0..1");
+        if (value < 0.0f || value > 1.0f) return fail("the reflectance of '" + products::quoted_prefix(item) + "' lies outside 0..1");
         read[i] = wavelength;
         read[6 + i] = value;
     }

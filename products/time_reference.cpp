@@ -107,13 +107,13 @@ bool read_zone_name(const std::string& name, time_reference& reference) {
 }
 
 std::optional<std::chrono::sys_seconds> zone_to_utc(const time_reference& reference, const civil_time& wall,
-                                                    std::string& why) {
+                                                    std::string& why, occurrence which) {
     // 24:00 is the next day's 00:00 on a wall clock too.
     const auto local = date::local_seconds{to_time_point(wall).time_since_epoch()};
     const wall_instant info = wall_to_utc(*reference.zone, local);
     if (info.result == wall_instant::kind::unique) return info.utc;
-    if (info.result == wall_instant::kind::repeated && wall.occurrence == 1) return info.utc;
-    if (info.result == wall_instant::kind::repeated && wall.occurrence == 2) return info.later;
+    if (info.result == wall_instant::kind::repeated && which == occurrence::first) return info.utc;
+    if (info.result == wall_instant::kind::repeated && which == occurrence::second) return info.later;
     why = format_civil_time(wall) + (info.result == wall_instant::kind::skipped
                                          ? " does not exist in " + reference.zone_name +
                                                " (the clocks skip it when they go forward)"
@@ -122,7 +122,9 @@ std::optional<std::chrono::sys_seconds> zone_to_utc(const time_reference& refere
     return std::nullopt;
 }
 
-std::optional<civil_time> read_instant(const time_reference& reference, const std::string& text, std::string& why) {
+std::optional<civil_time> read_instant(const time_reference& reference, const std::string& text, std::string& why,
+                                       occurrence* which) {
+    if (which != nullptr) *which = occurrence::unknown;
     const auto written = parse_written_instant(text, why);
     if (!written) return std::nullopt;
     if (!written->offset_seconds) return written->time;
@@ -135,20 +137,25 @@ std::optional<civil_time> read_instant(const time_reference& reference, const st
     }
     // On a zone's wall clock the instant may fall in an hour that the clocks
     // repeat: which of the two it is goes with it.
-    civil_time wall = from_time_point(utc + zone_offsets_at(*reference.zone, utc).offset);
-    const wall_instant info = wall_to_utc(*reference.zone, date::local_seconds{to_time_point(wall).time_since_epoch()});
-    if (info.result == wall_instant::kind::repeated) wall.occurrence = utc == info.utc ? 1 : 2;
+    const civil_time wall = from_time_point(utc + zone_offsets_at(*reference.zone, utc).offset);
+    if (which != nullptr) {
+        const wall_instant info =
+            wall_to_utc(*reference.zone, date::local_seconds{to_time_point(wall).time_since_epoch()});
+        if (info.result == wall_instant::kind::repeated) {
+            *which = utc == info.utc ? occurrence::first : occurrence::second;
+        }
+    }
     return wall;
 }
 
 std::optional<library_instant> to_library(const time_reference& reference, const civil_time& shown,
-                                          std::string& why) {
+                                          std::string& why, occurrence which) {
     switch (reference.type) {
         case time_reference::kind::hours: return standard_to_library(shown, reference.hours);
         case time_reference::kind::utc: return library_instant{shown, 0.0f};
         case time_reference::kind::zone: break;
     }
-    const auto utc = zone_to_utc(reference, shown, why);
+    const auto utc = zone_to_utc(reference, shown, why, which);
     if (!utc) return std::nullopt;
     return zone_library_at(reference, *utc);
 }

@@ -22,6 +22,14 @@ root=$PWD
 build=$(realpath -m "${WEB_BUILD_DIR:-build-web}")
 command=${1:-all}
 
+# Build jobs: KESTRUM_JOBS (the scripts' one setting, through scripts/jobs.sh
+# where the tree has it), else CMAKE_BUILD_PARALLEL_LEVEL, else every core.
+if [[ -f scripts/jobs.sh ]]; then
+  KESTRUM_JOBS=${KESTRUM_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-}} source scripts/jobs.sh
+else
+  jobs=${KESTRUM_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
+fi
+
 # Emscripten's JavaScript optimiser loads acorn from Debian's node modules.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
@@ -46,6 +54,8 @@ install_tools() {
   [[ -d /usr/share/nodejs/acorn ]] || missing+=(node-acorn)
   [[ -f /usr/share/zoneinfo/Europe/Zurich ]] || missing+=(tzdata)
   [[ -f /usr/include/date/tz.h ]] || missing+=(libhowardhinnant-date-dev)
+  [[ -f /usr/include/fast_float/fast_float.h ]] || missing+=(libfast-float-dev)
+  [[ -f /usr/include/fmt/format.h ]] || missing+=(libfmt-dev)
   if [[ ${#missing[@]} -gt 0 ]]; then
     echo "web: cannot build: missing Debian packages ${missing[*]} (as root: apt-get install -y ${missing[*]})" >&2
     return 1
@@ -56,7 +66,7 @@ build_module() {
   mkdir -p "$build"
   emcmake cmake -S web/module -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -Wno-dev >"$build/configure.log" 2>&1 ||
     { cat "$build/configure.log" >&2; return 1; }
-  cmake --build "$build" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" -- --quiet
+  cmake --build "$build" --parallel "$jobs" -- --quiet
 }
 
 npm_packages() {

@@ -20,11 +20,6 @@ struct civil_time {
     int32_t hour = 0;
     int32_t minute = 0;
     int32_t second = 0;
-    // Of a wall-clock time that a zone repeats when its clocks go back: 0
-    // when not known (such a time is then refused), 1 for its first
-    // occurrence, 2 for its second. Set by the time layer for an instant
-    // written with its own offset, which names one of them.
-    int32_t occurrence = 0;
 };
 
 // The accepted form, for messages.
@@ -50,6 +45,10 @@ struct written_instant {
     civil_time time{};
     std::optional<std::int32_t> offset_seconds;
 };
+
+// Reads an offset alone, as an instant ends in it: "Z", "+hh", "+hhmm" or
+// "+hh:mm", within max_offset_minutes. Nothing, with `why`, for any other.
+std::optional<int32_t> parse_offset(const std::string& text, std::string& why);
 
 // Reads "YYYY-MM-DDTHH:MM[:SS]" with an optional offset; as parse_civil_time
 // otherwise (an offset beyond max_offset_minutes, or with minutes past 59,

@@ -16,6 +16,12 @@ namespace tools {
 // the range of a float)"
 std::string not_a_number_message(const std::string& what, const std::string& text);
 
+// For a package handed numbers, not text: "angstrom=nan: NaN and infinity
+// have no meaning here; give a finite number", for an input that no library
+// checks and where they mean nothing (the Angstrom exponent, the ozone
+// column, the ground reflectance).
+std::string not_finite_message(const std::string& argument, double value);
+
 // "--time-zone: 'Mars/Olympus' is neither hours east of Greenwich ... nor a
 // time-zone name ..."
 std::string time_zone_text_message(const std::string& text);

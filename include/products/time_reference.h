@@ -57,20 +57,29 @@ constexpr float max_time_zone_hours = static_cast<float>(max_offset_minutes / 60
 // it: unchanged within -12..12, shifted by whole hours beyond.
 library_instant standard_to_library(const civil_time& standard, float hours);
 
+// Of a wall-clock time that a zone repeats when its clocks go back: not
+// known (such a time is refused), its first occurrence or its second. An
+// instant written with its own offset names one of them.
+enum class occurrence { unknown, first, second };
+
 // The UTC instant of a wall-clock time of a zone. Nothing, with `why`, for a
-// time that does not exist or exists twice there.
+// time that does not exist there, or exists twice and `which` does not say
+// which of the two it is.
 std::optional<std::chrono::sys_seconds> zone_to_utc(const time_reference& reference, const civil_time& wall,
-                                                    std::string& why);
+                                                    std::string& why, occurrence which = occurrence::unknown);
 
 // An instant as text on the command line: a date and time on the
 // reference's clock, or one that carries its own offset ("+02:00", "Z"),
 // which is that instant whatever the reference and comes out on the
-// reference's clock. Nothing, with `why`, for text of another shape.
-std::optional<civil_time> read_instant(const time_reference& reference, const std::string& text, std::string& why);
+// reference's clock (on a zone's wall clock, `which` then says which of a
+// repeated time it is). Nothing, with `why`, for text of another shape.
+std::optional<civil_time> read_instant(const time_reference& reference, const std::string& text, std::string& why,
+                                       occurrence* which = nullptr);
 
 // The libraries' view of an instant written in `reference` (for a zone: a
 // wall-clock time); nothing, with `why`, where zone_to_utc gives nothing.
-std::optional<library_instant> to_library(const time_reference& reference, const civil_time& shown, std::string& why);
+std::optional<library_instant> to_library(const time_reference& reference, const civil_time& shown, std::string& why,
+                                          occurrence which = occurrence::unknown);
 
 // For a zone: the libraries' view of a UTC instant, and its wall-clock time
 // with the offset in effect.

@@ -14,6 +14,8 @@ import sys
 
 import numpy as np
 
+from . import _native
+
 _INT32_MIN = np.iinfo(np.int32).min
 _INT32_MAX = np.iinfo(np.int32).max
 
@@ -134,11 +136,10 @@ def _text_seconds(texts):
             continue
         aware = True
         bodies.append(match.group(1).replace(",", "."))
-        if match.group(2):
-            offsets.append(0)
-        else:
-            sign = -1 if match.group(3) == "-" else 1
-            offsets.append(sign * (3600 * int(match.group(4)) + 60 * int(match.group(5) or 0)))
+        try:  # the offset's one limit, as the commands read it
+            offsets.append(_native.offset_seconds(text.strip()[match.end(1):].strip()))
+        except ValueError as error:
+            raise ValueError(f"time: {text!r}: {error}") from None
     if aware and naive:
         raise _mixed()
     try:
@@ -150,6 +151,20 @@ def _text_seconds(texts):
         present = seconds != _MISSING
         seconds[present] -= np.asarray(offsets, np.int64)[present]
     return seconds.reshape(np.shape(texts)), aware
+
+
+def _check_offset(item):
+    """An aware datetime's offset within the one limit of an offset, as the
+    commands read it (ValueError in their words beyond it)."""
+    offset = item.utcoffset()
+    if abs(offset) <= dt.timedelta(hours=_native.max_time_zone_hours):
+        return
+    minutes = abs(offset) // dt.timedelta(minutes=1)
+    text = f"{'-' if offset < dt.timedelta(0) else '+'}{minutes // 60:02d}:{minutes % 60:02d}"
+    try:
+        _native.offset_seconds(text)
+    except ValueError as error:
+        raise ValueError(f"time: {item!r}: {error}") from None
 
 
 def _object_seconds(values):
@@ -165,6 +180,7 @@ def _object_seconds(values):
         elif isinstance(item, dt.datetime):
             if item.tzinfo is not None and item.utcoffset() is not None:
                 aware = True
+                _check_offset(item)
                 item = item.astimezone(dt.timezone.utc).replace(tzinfo=None)
             else:
                 naive = True

@@ -3,7 +3,12 @@ weather that both modules take, and whatever more a module's loop reads."""
 
 import numpy as np
 
-from . import _arrays, _results
+from . import _arrays, _native, _results
+
+# Inputs that no library checks and where NaN or infinity mean nothing: a
+# batch holding one is refused (by the argument's name) rather than computed
+# into NaN spectra with status 0.
+_FINITE_ONLY = {"angstrom": "angstrom", "ozone": "ozone", "ground": "reflectance"}
 
 
 def read(site, time, more, trailing, layout, chunked_alternative):
@@ -12,10 +17,16 @@ def read(site, time, more, trailing, layout, chunked_alternative):
     inputs with a trailing axis of values (``trailing``); returns the batch
     shape, the inputs by name and the instants. Raises before anything is
     computed: TypeError for a wrong type, ValueError for shapes that do not
-    broadcast, MemoryError for a batch too large to index."""
+    broadcast or for NaN or infinity where they mean nothing, MemoryError for
+    a batch too large to index."""
     inputs = {name: _arrays.time_zone(value) if name == "time_zone" else _arrays.real(name, value)
               for name, value in site.items()}
     inputs.update(more)
+    for name, argument in _FINITE_ONLY.items():
+        for array in (inputs.get(name), trailing.get(name)):
+            if array is not None and not np.all(np.isfinite(array)):
+                bad = np.asarray(array)[~np.isfinite(array)].flat[0]
+                raise ValueError(_native.not_finite_message(argument, float(bad)))
     instants = _arrays.read_time(time)
     shapes = {name: array.shape for name, array in inputs.items()}
     shapes["time"] = instants.shape

@@ -1,13 +1,14 @@
 """Rows that turn about one axis, hourly weather files and the spectral
 mismatch factor: what a PV engineer computes around the spectra."""
 
+import os
 from typing import NamedTuple, Optional
 
 import numpy as np
 
 from ._marlux import mismatch as _mismatch
 from ._marlux import single_axis as _single_axis
-from ._marlux import weather as _weather
+from ._marlux import weather_file as _weather_file
 
 SINGLE_AXIS = "single-axis"
 
@@ -188,9 +189,7 @@ def read_weather(path, year=None):
     a file that cannot be read at all raises ValueError (OSError when it
     cannot be opened).
     """
-    with open(path, "rb") as f:
-        text = f.read().decode("utf-8", errors="replace")
-    data = _weather(text, str(path), 0 if year is None else int(year))
+    data = _weather_file(os.fspath(path), str(path), 0 if year is None else int(year))
     years = np.asarray(data["year"], np.int64)
     if year is not None:
         years = np.full_like(years, int(year))
@@ -241,6 +240,11 @@ def mismatch(spectrum, response, reference):
     between their points. The spectrum's float32 values are taken as the
     shortest decimals that read back as them, as the marlux command writes
     them: a reference copied from its output is the spectrum itself, M = 1.
+
+    M is NaN for a spectrum with no light over the range. Where no light
+    could give a factor, ValueError names the cause: the three share no range
+    of wavelengths, the response is zero at every node of the range, or the
+    reference (alone or weighted by the response) integrates to zero over it.
     """
     if hasattr(spectrum, "global_"):
         units = np.asarray(spectrum.units)

@@ -13,9 +13,11 @@
 
 #include "kestrum.h"
 #include "marlux.h"
+#include "products/civil_time.h"
 #include "products/input_checks.h"
 #include "products/input_limits.h"
 #include "products/input_messages.h"
+#include "products/option_messages.h"
 #include "products/time_reference.h"
 #include "time_binding.h"
 
@@ -138,11 +140,22 @@ std::vector<std::string> spectral_lines(int32_t status, uint32_t model_bits, int
     return lines;
 }
 
+// The seconds east of UTC of an instant's offset ("Z", "+02:00"), read as
+// the commands read it; ValueError naming the offset for any other text.
+int32_t offset_seconds(const std::string& text) {
+    std::string why;
+    const auto seconds = tools::parse_offset(text, why);
+    if (!seconds) throw py::value_error(why);
+    return *seconds;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_native, m) {
     m.doc() = "The derived products' table of checked inputs and their checks of a call's inputs.";
     m.def("limits", &limits);
+    m.def("offset_seconds", &offset_seconds, py::arg("text"));
+    m.def("not_finite_message", &tools::not_finite_message, py::arg("argument"), py::arg("value"));
     m.def("position_lines", &position_lines, py::arg("status"), py::arg("values"), py::arg("time_parts"),
           py::arg("time_text"));
     m.def("spectral_lines", &spectral_lines, py::arg("status"), py::arg("model_bits"), py::arg("engine_mask"),

@@ -3,7 +3,8 @@
 #pragma once
 
 #include <algorithm>
-#include <charconv>
+#include <cerrno>
+#include <fstream>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,8 +14,10 @@
 #include <pybind11/stl.h>
 
 #include "marlux.h"
+#include "products/number_text.h"
 #include "products/single_axis_tracker.h"
 #include "products/spectral_mismatch.h"
+#include "products/text_lines.h"
 #include "products/weather_file.h"
 
 namespace pv_binding {
@@ -134,12 +137,23 @@ inline py::dict weather(const std::string& text, const std::string& source, int 
 }
 
 // The shortest decimal that reads back as the float, as the command writes it.
-inline double shortest_decimal(float value) {
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    double read = 0.0;
-    std::from_chars(text, written.ptr, read);
-    return read;
+inline double shortest_decimal(float value) { return products::shortest_double(value); }
+
+// The file at `path` read within the bounds of the command's reader (an
+// endless file is refused with a message, not read on), any byte that is not
+// UTF-8 replaced, then as weather(). OSError when it cannot be opened.
+inline py::dict weather_file(const std::string& path, const std::string& source, int fixed_year) {
+    errno = 0;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+        throw py::error_already_set();
+    }
+    std::string text, reason;
+    if (!products::read_text(file, text, reason)) throw py::value_error(source + ": cannot be read (" + reason + ")");
+    PyObject* decoded = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
+    if (decoded == nullptr) throw py::error_already_set();
+    return weather(py::cast<std::string>(py::reinterpret_steal<py::str>(decoded)), source, fixed_year);
 }
 
 // Per row of `axis` and `spectrum` (..., 122): the mismatch factor and the
@@ -188,6 +202,7 @@ inline void define(py::module_& m) {
           py::arg("axis_tilt"), py::arg("max_angle"), py::arg("gcr"), py::arg("cross_axis_slope"),
           py::arg("stow_angle"));
     m.def("weather", &weather, py::arg("text"), py::arg("source"), py::arg("year") = 0);
+    m.def("weather_file", &weather_file, py::arg("path"), py::arg("source"), py::arg("year") = 0);
     m.def("mismatch", &mismatch, py::arg("axis"), py::arg("spectrum"), py::arg("response_wavelength"),
           py::arg("response"), py::arg("reference_wavelength"), py::arg("reference"));
 }

@@ -21,7 +21,7 @@ CLI::Validator number_text() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
             float value = 0.0f;
-            if (!read_decimal(text, value)) return "'" + text + "' is not a number";
+            if (!read_decimal(text, value)) return "'" + products::quoted_prefix(text) + "' is not a number";
             return {};
         },
         "", "number");
@@ -35,7 +35,7 @@ CLI::Validator one_of(std::vector<std::string> names) {
             }
             std::string list;
             for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
-            return "'" + text + "' is not one of " + list;
+            return "'" + products::quoted_prefix(text) + "' is not one of " + list;
         },
         "", "choice");
 }

@@ -2,6 +2,7 @@
 
 #include "command_line.h"
 #include "number_format.h"
+#include "products/number_text.h"
 #include "products/option_messages.h"
 
 namespace tools {
@@ -12,7 +13,7 @@ namespace {
 // once: the rest of that command line cannot be read as meant.
 const CLI::Validator not_an_option(
     [](std::string& text) -> std::string {
-        if (text.rfind("--", 0) == 0) return "'" + text + "' is not a number";
+        if (text.rfind("--", 0) == 0) return "'" + products::quoted_prefix(text) + "' is not a number";
         return {};
     },
     "", "number");

@@ -27,7 +27,17 @@ position_inputs site_inputs::library_inputs() const {
 }
 
 bool site_inputs::set_time(const civil_time& shown, std::string& why) {
-    const auto instant = to_library(reference, shown, why);
+    auto instant = to_library(reference, shown, why);
+    if (!instant && reference.type == time_reference::kind::zone) {
+        // A wall-clock time that the zone repeats is still one instant when
+        // the text of the time gave it with its own offset.
+        occurrence which = occurrence::unknown;
+        std::string ignored;
+        const auto written = read_instant(reference, time_text, ignored, &which);
+        if (written && which != occurrence::unknown && to_time_point(*written) == to_time_point(shown)) {
+            instant = to_library(reference, shown, why, which);
+        }
+    }
     if (!instant) return false;
     time = shown;
     library_time = instant->time;

@@ -38,7 +38,8 @@ struct site_inputs {
     position_inputs library_inputs() const;
 
     // Sets `time` and what the libraries receive for it; false with `why`
-    // for a wall-clock time that a zone skips or repeats.
+    // for a wall-clock time that a zone skips, or repeats unless `time_text`
+    // gave it with its own offset.
     bool set_time(const civil_time& shown, std::string& why);
 };
 

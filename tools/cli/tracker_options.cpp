@@ -1,22 +1,14 @@
 #include "tracker_options.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "products/number_text.h"
 
 namespace tools {
 
 namespace {
 
-bool read_double(const std::string& text, double& value) {
-    if (text.empty()) return false;
-    for (char c : text) {
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
-    }
-    const char* begin = text.data();
-    if (*begin == '+') ++begin;
-    const auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
-}
+bool read_double(const std::string& text, double& value) { return products::read_decimal(text, value); }
 
 }  // namespace
 

@@ -289,6 +289,9 @@ int main(int argc, char** argv) {
                     {"from_um", mismatch->first},
                     {"to_um", mismatch->last},
                     {"rule", "trapezoid"}};
+                if (!std::isfinite(mismatch->factor)) {
+                    document["spectral_mismatch"]["undefined"] = "no light on the surface";
+                }
             }
             json_document = json_text(document);
         }

@@ -1,11 +1,11 @@
 #include "irradiance_series.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "products/broadband.h"
 #include "products/capped_sun.h"
+#include "products/number_text.h"
 #include "position_series.h"
 #include "products/time_reference.h"
 #include "number_format.h"
@@ -20,19 +20,9 @@ void append_total(std::string& out, double value) {
 }
 
 // The shortest decimal that reads back as the double.
-void append_double(std::string& out, double value) {
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    out.append(text, written.ptr);
-}
+void append_double(std::string& out, double value) { products::append_shortest(out, value); }
 
-double shortest_decimal(float value) {
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    double read = 0.0;
-    std::from_chars(text, written.ptr, read);
-    return read;
-}
+double shortest_decimal(float value) { return products::shortest_double(value); }
 
 const char* irradiance_unit_suffix(int32_t units) {
     switch (units) {

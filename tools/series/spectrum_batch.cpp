@@ -7,6 +7,7 @@
 #include "products/capped_sun.h"
 #include "products/option_messages.h"
 #include "number_format.h"
+#include "products/number_text.h"
 #include "spectrum_report.h"
 #include "status_message.h"
 
@@ -14,10 +15,7 @@ namespace tools {
 
 namespace {
 
-void append_double(std::string& out, double value) {
-    char text[32];
-    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
+void append_double(std::string& out, double value) { products::append_shortest(out, value); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 
 #include "kestrum.h"
 #include "products/civil_time.h"
+#include "products/number_text.h"
 #include "products/option_messages.h"
 #include "products/solar_events.h"
 #include "products/time_reference.h"
@@ -35,7 +36,7 @@ void write_parts(int32_t* out, const tools::civil_time& t) {
 tools::civil_time parts_of(const int32_t* t) { return {t[0], t[1], t[2], t[3], t[4], t[5]}; }
 
 std::string unknown_zone(const std::string& name) {
-    return "time_zone: '" + name +
+    return "time_zone: '" + products::quoted_prefix(name) +
            "' is not a time-zone name of the database (such as Europe/Zurich or America/New_York); give hours "
            "east of Greenwich as a number";
 }

@@ -1,8 +1,10 @@
 // The functions the JavaScript package calls in the WebAssembly module: the
 // batch loops over the two exports, and the derived products' broadband
-// totals, messages for a status and for refused option values,
-// table of limits, reading of an instant and of a ground reflectance, and
-// fixed-point numbers as the summaries write them.
+// totals, messages for a status and for refused option values, table of
+// limits, reading of an instant, of a number and of a ground reflectance,
+// the checks of inputs that no library checks, the shortest text of a
+// float and fixed-point numbers as the summaries write them. The time
+// layer's functions are in time_bindings.cpp.
 //
 // Every input column is a pointer and a step: step 1 reads one value per
 // element, step 0 the same value for every element (a broadcast scalar).
@@ -207,22 +209,27 @@ EMSCRIPTEN_KEEPALIVE const char* web_capped_sentence() { return tools::capped_su
 // The lines for a kestrum status, one per line, in the words of front end
 // `who` (front_end_of): `site` and `time` as quoted_site takes them,
 // `time_argument` the text naming the instant ("--time 2026-06-21T13:00",
-// "time=2026-06-21T13:00").
+// "time=2026-06-21T13:00"), `not_given` the bits (1 << field number, as
+// web_tables numbers them) of the values the caller did not give, which the
+// lines leave out.
 EMSCRIPTEN_KEEPALIVE const char* web_position_messages(int32_t status, const float* site, const int32_t* time,
-                                                       int32_t who, const char* time_argument) {
-    return hand_out(
-        joined(tools::position_status_lines(status, quoted_site(site, time), front_end_of(who), time_argument)));
+                                                       int32_t who, const char* time_argument, uint32_t not_given) {
+    tools::quoted_inputs quoted = quoted_site(site, time);
+    quoted.not_given = not_given;
+    return hand_out(joined(tools::position_status_lines(status, quoted, front_end_of(who), time_argument)));
 }
 
 // The lines for a marlux status: every rejected input at once, the model's
 // judged on the inputs the library received (`library_time`, the site's time zone and
 // weather, `model`: units as a float, aerosol depth, water, asymmetry, tilt,
-// aspect), quoting the instant as shown (`time`).
+// aspect), quoting the instant as shown (`time`) and leaving out the values
+// of `not_given`.
 EMSCRIPTEN_KEEPALIVE const char* web_spectral_messages(int32_t status, const float* site, const int32_t* time,
                                                        const int32_t* library_time, const float* model, int32_t who,
-                                                       const char* time_argument) {
+                                                       const char* time_argument, uint32_t not_given) {
     if (status == 0) return hand_out("");
     tools::quoted_inputs quoted = quoted_site(site, time);
+    quoted.not_given = not_given;
     quoted.model.units = static_cast<int32_t>(model[0]);
     quoted.model.aerosol_depth = model[1];
     quoted.model.water_vapour = model[2];
@@ -248,7 +255,16 @@ EMSCRIPTEN_KEEPALIVE const char* web_spectral_messages(int32_t status, const flo
     if (status > 0) {
         return hand_out(joined(tools::spectral_status_lines(status, quoted, front_end_of(who), time_argument)));
     }
-    const tools::spectral_verdict verdict = tools::check_spectral_inputs(inputs);
+    tools::spectral_verdict verdict = tools::check_spectral_inputs(inputs);
+    // Values not given are not judged (the instant's parts among them).
+    for (const tools::input_limit& limit : tools::input_limits()) {
+        if (limit.field == tools::input_field::none || !quoted.missing(limit.field)) continue;
+        if (limit.checked_by == tools::input_limit::source::model) {
+            verdict.model &= ~limit.bit;
+        } else {
+            verdict.engine &= ~static_cast<int32_t>(limit.bit);
+        }
+    }
     std::vector<std::string> lines = tools::spectral_verdict_lines(verdict, quoted, front_end_of(who), time_argument);
     if (lines.empty()) lines = tools::spectral_status_lines(status, quoted, front_end_of(who), time_argument);
     return hand_out(joined(lines));
@@ -276,7 +292,13 @@ EMSCRIPTEN_KEEPALIVE const char* web_tables() {
                ",\"option\":" + (option == nullptr ? std::string("null") : json_text(option)) +
                ",\"keyword\":" + (keyword == nullptr ? std::string("null") : json_text(keyword)) + "}";
     }
-    out += "],\"elevation\":[" + json_number(tools::lowest_elevation) + "," + json_number(tools::highest_elevation) +
+    // Each quoted field's number (its bit in a mask of values not given).
+    out += "],\"fields\":{";
+    for (int f = 1; f <= static_cast<int>(tools::input_field::asymmetry); ++f) {
+        out += (f == 1 ? "" : ",") + json_text(tools::field_name(static_cast<tools::input_field>(f))) + ":" +
+               std::to_string(f);
+    }
+    out += "},\"elevation\":[" + json_number(tools::lowest_elevation) + "," + json_number(tools::highest_elevation) +
            "],\"time_zone\":[" + json_number(-tools::max_time_zone_hours) + "," +
            json_number(tools::max_time_zone_hours) + "],\"reflectance_wavelengths\":[";
     const float* wavelengths = tools::reflectance_table_wavelengths();
@@ -318,10 +340,9 @@ EMSCRIPTEN_KEEPALIVE const char* web_read_reflectance(int32_t count, const char*
 }
 
 // What is wrong with a value of input `name` that has no meaning as NaN or
-// infinity.
+// infinity, in the words of the Python package's refusal.
 EMSCRIPTEN_KEEPALIVE const char* web_not_finite_message(const char* name, float value) {
-    return hand_out(std::string(name) + "=" + (std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf") +
-                    " is not a number: " + name + " takes a finite value");
+    return hand_out(tools::not_finite_message(name, static_cast<double>(value)));
 }
 
 // Checks `rows` ground reflectances of twelve values (six wavelengths, then
@@ -335,13 +356,14 @@ EMSCRIPTEN_KEEPALIVE const char* web_check_ground(int32_t rows, const float* gro
         const float* v = w + 6;
         if (w[0] < 0.0f) continue;  // the library's built-in table, whatever the values
         for (int i = 0; i < 6; ++i) {
-            if (!(v[i] >= 0.0f && v[i] <= 1.0f)) {
-                return hand_out("reflectance " + (std::isnan(v[i]) ? std::string("nan") : general_text(v[i])) +
-                                " lies outside 0..1");
-            }
+            if (!std::isfinite(v[i])) return hand_out(tools::not_finite_message("reflectance", v[i]));
+            if (!std::isfinite(w[i])) return hand_out(tools::not_finite_message("reflectance_wavelength", w[i]));
         }
         for (int i = 0; i < 6; ++i) {
-            if (!(w[i] > 0.0f) || !std::isfinite(w[i])) {
+            if (!(v[i] >= 0.0f && v[i] <= 1.0f)) return hand_out("reflectance " + general_text(v[i]) + " lies outside 0..1");
+        }
+        for (int i = 0; i < 6; ++i) {
+            if (!(w[i] > 0.0f)) {
                 return hand_out("reflectance_wavelength " + general_text(w[i]) + " is not a positive wavelength");
             }
             if (i > 0 && !(w[i] > w[i - 1])) {

@@ -137,17 +137,9 @@ export function sunPosition(inputs) {
   return out;
 }
 
-/**
- * Clear-sky spectra and the sun's position for every element of the
- * broadcast inputs. The spectra (extraterrestrial, direct, diffuse, global,
- * spectral_axis) are Float32Arrays of 122 values per element; zenith,
- * azimuth, air_mass, air_mass_pressure_corrected one per element; day_of_year,
- * status and units Int32Arrays; messages one string per element.
- */
-export function spectrum(inputs) {
-  checkObject(inputs, 'spectrum');
-  const ground = groundColumn(option(inputs, 'reflectance', null, null),
-    option(inputs, 'reflectance_wavelength', 'reflectanceWavelength', null));
+// The inputs of spectrum(), read and broadcast: each by name, a
+// sun-following surface's tilt the library's -1.
+function spectrumInputs(inputs) {
   const named = [
     ['units', unitCodes(option(inputs, 'units', null, 'energy'))],
     ['latitude', real('latitude', required(inputs, 'latitude'))],
@@ -165,27 +157,52 @@ export function spectrum(inputs) {
     ['aerosol_depth', real('aerosol_depth', option(inputs, 'aerosol_depth', 'aerosolDepth', DEFAULT_AEROSOL_DEPTH))],
     ['water', real('water', option(inputs, 'water', null, DEFAULT_WATER))],
     ['tracking', flag('tracking', option(inputs, 'tracking', null, false))],
-    ['reflectance', ground],
+    ['reflectance', groundColumn(option(inputs, 'reflectance', null, null),
+      option(inputs, 'reflectance_wavelength', 'reflectanceWavelength', null))],
   ];
   const shape = batchShape(named);
   const n = spread(named, shape);
   const get = Object.fromEntries(named);
-  // A negative tilt is the library's sun-following surface.
-  const tracking = get.tracking;
-  if (tracking.values.some(Boolean)) {
+  if (get.tracking.values.some(Boolean)) {
     const tilts = new Float32Array(n);
-    for (let i = 0; i < n; ++i) tilts[i] = value(tracking, i) ? -1 : value(get.tilt, i);
+    for (let i = 0; i < n; ++i) tilts[i] = value(get.tracking, i) ? -1 : value(get.tilt, i);
     get.tilt = { values: tilts, count: n, shape };
   }
+  return { get, shape, n };
+}
+
+// Element i's lines for its status, judged on what the library received
+// (its six parts at `libraryAt` in the module's memory).
+function spectrumMessage(get, i, status, libraryAt) {
   const { time, time_zone: tz } = get;
+  const k = pick(time, i);
+  return spectralMessage(status,
+    [value(get.latitude, i), value(get.longitude, i), tz.zone === null ? value(tz, i) : NaN, value(get.pressure, i),
+      value(get.temperature, i)],
+    time.parts.subarray(6 * k, 6 * k + 6), wasm.HEAP32.slice(libraryAt, libraryAt + 6),
+    [value(get.units, i), value(get.aerosol_depth, i), value(get.water, i), value(get.asymmetry, i),
+      value(get.tilt, i), value(get.aspect, i)], FRONT_ENDS.python,
+    timeArgument(instantText(time, i), FRONT_ENDS.python), tz.zone);
+}
+
+/**
+ * Clear-sky spectra and the sun's position for every element of the
+ * broadcast inputs. The spectra (extraterrestrial, direct, diffuse, global,
+ * spectral_axis) are Float32Arrays of 122 values per element; zenith,
+ * azimuth, air_mass, air_mass_pressure_corrected one per element; day_of_year,
+ * status and units Int32Arrays; messages one string per element.
+ */
+export function spectrum(inputs) {
+  checkObject(inputs, 'spectrum');
+  const { get, shape, n } = spectrumInputs(inputs);
   const messages = new Array(n).fill('');
   const out = withArena((arena) => {
-    const times = libraryTimes(arena, time, tz, n);
+    const times = libraryTimes(arena, get.time, get.time_zone, n);
     const columns = writeColumns(arena, [
       column(arena, get.units), column(arena, get.latitude), column(arena, get.longitude), times.zone, times.time,
       column(arena, get.pressure), column(arena, get.temperature), column(arena, get.tilt), column(arena, get.aspect),
       column(arena, get.angstrom), column(arena, get.asymmetry), column(arena, get.ozone),
-      column(arena, get.aerosol_depth), column(arena, get.water), column(arena, ground)]);
+      column(arena, get.aerosol_depth), column(arena, get.water), column(arena, get.reflectance)]);
     const block = resultBlock(arena, n, {
       spectra: ['diffuse', 'direct', 'extraterrestrial', 'global', 'spectral_axis'],
       floats: ['zenith', 'azimuth', 'air_mass', 'air_mass_pressure_corrected'], ints: ['day_of_year', 'status'],
@@ -196,20 +213,10 @@ export function spectrum(inputs) {
     wasm._web_spectra(n, columns, spectraTable, sunTable, w.day_of_year, w.status);
     const result = block.copy();
     markTimeProblems(result.status, times.status);
-    // Each rejected element's lines, judged on what the library received.
     const [libraryTime, libraryStep] = times.time;
     for (let i = 0; i < n; ++i) {
       const status = result.status[i];
-      if (status === 0) continue;
-      const k = pick(time, i);
-      const at = (libraryTime >> 2) + 6 * libraryStep * i;
-      messages[i] = spectralMessage(status,
-        [value(get.latitude, i), value(get.longitude, i), tz.zone === null ? value(tz, i) : NaN, value(get.pressure, i),
-          value(get.temperature, i)],
-        time.parts.subarray(6 * k, 6 * k + 6), wasm.HEAP32.slice(at, at + 6),
-        [value(get.units, i), value(get.aerosol_depth, i), value(get.water, i), value(get.asymmetry, i),
-          value(get.tilt, i), value(get.aspect, i)], FRONT_ENDS.python,
-        timeArgument(instantText(time, i), FRONT_ENDS.python), tz.zone);
+      if (status !== 0) messages[i] = spectrumMessage(get, i, status, (libraryTime >> 2) + 6 * libraryStep * i);
     }
     return result;
   });
@@ -250,7 +257,7 @@ function dayOf(date, clock) {
   try {
     time = readTime(date);
   } catch (error) {
-    if (typeof date === 'string') throw new RangeError(`date: cannot read '${date}' as a date (YYYY-MM-DD)`);
+    if (typeof date === 'string') throw new RangeError(error.message.replace(/^time: /, 'date: '));
     throw error;
   }
   if (time.aware === null) return Array.from(time.parts.subarray(0, 3));

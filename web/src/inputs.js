@@ -125,7 +125,10 @@ export function unitCodes(units) {
  * time included).
  */
 export function timeZone(value) {
-  if (typeof value === 'string') return { values: Float32Array.of(0), count: 1, shape: [], zone: value };
+  if (typeof value === 'string') {
+    if (value.includes('\0')) throw new RangeError('time_zone: a zone name cannot hold a NUL character');
+    return { values: Float32Array.of(0), count: 1, shape: [], zone: value };
+  }
   return { ...real('time_zone', value), zone: null };
 }
 
@@ -153,6 +156,7 @@ function readInstantValues(values, shape) {
   for (let i = 0; i < count; ++i) {
     const v = values[i];
     if (typeof v === 'string') {
+      if (v.includes('\0')) throw new RangeError('time: an instant\'s text cannot hold a NUL character');
       written.push(v);
       at.push(i);
       texts[i] = v;

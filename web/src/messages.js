@@ -2,7 +2,9 @@
 // the module: in the words of the Python package (latitude=95 ...) unless
 // the commands' are asked for (latitude (--latitude) 95 ...).
 import { wasm, withArena, textAt } from './module.js';
-import { DEFAULT_AEROSOL_DEPTH, DEFAULT_PRESSURE, DEFAULT_TEMPERATURE, DEFAULT_WATER } from './tables.js';
+import {
+  DEFAULT_AEROSOL_DEPTH, DEFAULT_PRESSURE, DEFAULT_TEMPERATURE, DEFAULT_WATER, FIELD_NUMBERS,
+} from './tables.js';
 import { option, readTime, instantText, unitCodes, timeZone } from './inputs.js';
 import { MISSING_TIME, UNCLEAR_TIME, libraryTimes } from './time.js';
 
@@ -34,22 +36,41 @@ function timeProblemLines(status, zone, argument) {
  * The lines for a kestrum status: `site` is latitude, longitude, time zone,
  * pressure, temperature; `parts` the six parts the message quotes.
  */
-export function positionMessage(status, site, parts, who, argument, zone = null) {
+export function positionMessage(status, site, parts, who, argument, zone = null, notGiven = 0) {
   if (status === 0) return '';
   const problems = timeProblemLines(status, zone, argument);
   if (problems !== '') return problems;
   return withArena((arena) => textAt(wasm._web_position_messages(status, arena.floats(site), arena.ints(parts), who,
-    arena.text(argument))));
+    arena.text(argument), notGiven)));
 }
 
 /** The lines for a marlux status, judged on the inputs the library received (`libraryParts`). */
-export function spectralMessage(status, site, parts, libraryParts, model, who, argument, zone = null) {
+export function spectralMessage(status, site, parts, libraryParts, model, who, argument, zone = null, notGiven = 0) {
   if (status === 0) return '';
   const problems = timeProblemLines(Math.max(status, 0), zone, argument);
   if (problems !== '') return problems;
   return withArena((arena) => textAt(wasm._web_spectral_messages(status, arena.floats(site), arena.ints(parts),
-    arena.ints(libraryParts), arena.floats(model), who, arena.text(argument))));
+    arena.ints(libraryParts), arena.floats(model), who, arena.text(argument), notGiven)));
 }
+
+// The mask of the values a caller of statusMessage or spectrumStatusMessage
+// did not give (a zone's name gives no hours to quote): the lines leave
+// them out, as the Python package's do.
+function notGivenMask(inputs, names) {
+  let mask = 0;
+  const leftOut = (field) => { mask |= 1 << FIELD_NUMBERS[field]; };
+  for (const [name, camel, field] of names) {
+    const value = option(inputs, name, camel, undefined);
+    if (value === undefined || typeof value === 'string') leftOut(field);
+  }
+  if (inputs.time === undefined) for (const part of ['year', 'month', 'day', 'hour', 'minute', 'second']) leftOut(part);
+  return mask;
+}
+
+const SITE_NAMES = [['latitude', null, 'latitude'], ['longitude', null, 'longitude'], ['time_zone', 'timeZone', 'time_zone'],
+  ['pressure', null, 'pressure'], ['temperature', null, 'temperature']];
+const MODEL_NAMES = [['units', null, 'units'], ['aerosol_depth', 'aerosolDepth', 'aerosol_depth'],
+  ['water', null, 'water_vapour'], ['asymmetry', null, 'asymmetry'], ['tilt', null, 'tilt'], ['aspect', null, 'aspect']];
 
 function statusTime(inputs) {
   if (inputs.time === undefined) return { parts: new Int32Array(6), text: null, time: null };
@@ -69,7 +90,8 @@ export function statusMessage(status, inputs = {}, { frontEnd = 'python' } = {})
   const site = [option(inputs, 'latitude', null, NaN), option(inputs, 'longitude', null, NaN), named ? NaN : zone,
     option(inputs, 'pressure', null, NaN), option(inputs, 'temperature', null, NaN)];
   const { parts, text } = statusTime(inputs);
-  return positionMessage(status | 0, site, parts, who, timeArgument(text, who), named ? zone : null);
+  return positionMessage(status | 0, site, parts, who, timeArgument(text, who), named ? zone : null,
+    notGivenMask(inputs, SITE_NAMES));
 }
 
 /**
@@ -95,7 +117,8 @@ export function spectrumStatusMessage(status, inputs = {}, { frontEnd = 'python'
   const model = [units, option(inputs, 'aerosol_depth', 'aerosolDepth', DEFAULT_AEROSOL_DEPTH),
     option(inputs, 'water', null, DEFAULT_WATER), option(inputs, 'asymmetry', null, -1),
     option(inputs, 'tilt', null, 0), option(inputs, 'aspect', null, 180)];
-  return spectralMessage(status | 0, site, parts, library, model, who, timeArgument(text, who), named ? given : null);
+  return spectralMessage(status | 0, site, parts, library, model, who, timeArgument(text, who), named ? given : null,
+    notGivenMask(inputs, [...SITE_NAMES, ...MODEL_NAMES]));
 }
 
 function optionMessage(kind, what, text, value = 0) {

@@ -38,6 +38,9 @@ export const DEFAULT_TEMPERATURE = 25.0;
 export const DEFAULT_AEROSOL_DEPTH = 0.08;
 export const DEFAULT_WATER = 2.0;
 
+// The number of each field the messages quote, for a mask of values not given.
+export const FIELD_NUMBERS = frozen(TABLES.fields);
+
 // The wavelengths at which one reflectance value is given to the library:
 // those of its built-in table.
 export const REFLECTANCE_WAVELENGTHS = Float32Array.from(TABLES.reflectance_wavelengths);

@@ -78,6 +78,7 @@ export function instantAfter(parts, seconds) {
  * with the commands' words for what is wrong.
  */
 export function readInstant(text) {
+  if (String(text).includes('\0')) return { error: 'a time cannot hold a NUL character' };
   return withArena((arena) => {
     const parts = arena.take(24);
     const why = textAt(wasm._web_read_time(arena.text(String(text)), parts));
@@ -92,6 +93,9 @@ export function readInstant(text) {
  */
 export function readTimeZone(text) {
   return withArena((arena) => {
+    if (String(text).includes('\0')) {
+      return { error: textAt(wasm._web_option_message(1, arena.text(''), arena.text(String(text).replaceAll('\0', '')), 0)) };
+    }
     const hours = arena.take(4);
     const kind = wasm._web_read_time_zone(arena.text(String(text)), hours);
     if (kind === 1) return { hours: wasm.HEAPF32[hours >> 2] };
@@ -113,6 +117,7 @@ export function readTimeZone(text) {
 export function readWallTime(text, timeZone) {
   const zone = typeof timeZone === 'string' ? timeZone : '';
   const hours = typeof timeZone === 'number' ? timeZone : 0;
+  if (String(text).includes('\0') || zone.includes('\0')) return { error: 'a time or a zone name cannot hold a NUL character' };
   return withArena((arena) => {
     const out = arena.take(14 * 4);
     const tz = arena.take(4);

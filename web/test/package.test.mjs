@@ -104,10 +104,10 @@ test('a rejected input gives its status and every rejected input\'s message, nev
 // Inputs the libraries would take and turn into nonsense, refused before
 // any element is computed, naming the input.
 const refusedInputs = [
-  [{ angstrom: NaN }, RangeError, /^angstrom=nan /],
-  [{ ozone: Infinity }, RangeError, /^ozone=inf /],
-  [{ angstrom: [1.3, -Infinity] }, RangeError, /^angstrom=-inf /],
-  [{ reflectance: NaN }, RangeError, /^reflectance nan lies outside 0\.\.1$/],
+  [{ angstrom: NaN }, RangeError, /^angstrom=nan: NaN and infinity have no meaning here; give a finite number$/],
+  [{ ozone: Infinity }, RangeError, /^ozone=inf: /],
+  [{ angstrom: [1.3, -Infinity] }, RangeError, /^angstrom=-inf: /],
+  [{ reflectance: NaN }, RangeError, /^reflectance=nan: NaN and infinity have no meaning here/],
   [{ reflectance: 2 }, RangeError, /^reflectance 2 lies outside 0\.\.1$/],
   [{ reflectance: -0.5 }, RangeError, /^reflectance -0\.5 lies outside 0\.\.1$/],
   [{ reflectance: 1e30 }, RangeError, /^reflectance 1e\+30 lies outside 0\.\.1$/],
@@ -131,6 +131,21 @@ test('inputs without a meaning are refused naming them, as the commands refuse t
   for (const time_zone of [13, 14, -14]) {
     assert.equal(pkg.sunPosition({ ...site, time_zone }).status[0], 0, String(time_zone));
     assert.equal(pkg.spectrum({ ...site, time_zone }).status[0], 0, String(time_zone));
+  }
+});
+
+// The shared table of rejected inputs and their messages
+// (tests/cases/messages.tsv): the Python package's words and the commands'.
+test('a status gives the message of the shared table in each front end\'s words', () => {
+  const table = readFileSync(join(repository, 'tests/cases/messages.tsv'), 'utf8').split('\n')
+    .filter((line) => line !== '' && !line.startsWith('#')).slice(1);
+  assert.ok(table.length > 5);
+  for (const line of table) {
+    const [library, status, field, value, python, command] = line.split('\t');
+    const given = value === '-' ? {} : { [field]: Number(value) };
+    const message = library === 'kestrum' ? pkg.statusMessage : pkg.spectrumStatusMessage;
+    assert.equal(message(Number(status), given), python, line);
+    if (command !== '-') assert.equal(message(Number(status), given, { frontEnd: 'command' }), command, line);
   }
 });
 

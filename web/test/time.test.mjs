@@ -1,12 +1,12 @@
 // The time layer in the module, on the shared table of instants
-// (tests/cases/instants.tsv, whose expectations come from Python's
-// zoneinfo): what the libraries receive for an instant read on a clock of
-// hours or a zone's, the refusals of wall-clock times that the zone's clocks
-// skip or repeat, and the kestrum command's answers to the same instants.
+// (tests/cases/instants.tsv, which the derived library's tests and pytest
+// read too): the instant the libraries receive for a text read on a clock of
+// hours, UTC or a zone's, the refusals of wall-clock times that the zone's
+// clocks skip or repeat, and the kestrum command's answers to the same rows.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -14,59 +14,56 @@ const pkg = await import(process.env.KESTRUM_WEB_PACKAGE ?? '../../build-web/pac
 const repository = fileURLToPath(new URL('../..', import.meta.url));
 const kestrumCommand = join(process.env.KESTRUM_NATIVE_BUILD || join(repository, 'build'), 'bin/kestrum');
 
+// Each row: the clock as the package takes it (hours, or a zone's name; the
+// table's "utc" is the zone UTC), the text, the UTC instant or null for a
+// refusal, and a piece of the refusal's words.
 const rows = readFileSync(join(repository, 'tests/cases/instants.tsv'), 'utf8').split('\n')
   .filter((line) => line !== '' && !line.startsWith('#')).slice(1)
   .map((line) => {
-    const [clock, time, libraryTime, libraryZone, refusal] = line.split('\t');
-    const hours = Number(clock);
-    return { clock: Number.isNaN(hours) ? clock : hours, time, libraryTime, libraryZone: Number(libraryZone), refusal };
+    const [clock, time, utc, message] = line.split('\t');
+    const given = clock === 'utc' ? 'UTC' : clock.startsWith('hours:') ? Number(clock.slice(6)) : clock;
+    return { clock: given, table: clock, time, utc: utc === 'refused' ? null : utc, message };
   });
-const partsOf = (text) => text.match(/\d+/g).map(Number);
 const site = { latitude: 47.37, longitude: 8.54 };
+const what = (row) => `${row.table} ${row.time}`;
+const secondsOf = (parts) => Date.UTC(parts[0], parts[1] - 1, parts[2], parts[3], parts[4], parts[5]) / 1000;
 
-const refusals = {
-  skipped: /does not exist in .* \(the clocks skip it when they go forward\)/,
-  repeated: /happens twice in .* \(the clocks go back over it\)/,
-  unreadable: /^'.*' (is not a date and time|names a day that does not exist|ends in an offset)/,
-  'unknown zone': /is not a time-zone name/,
-};
-
-test('an instant read on a clock goes to the libraries as the table says, or is refused as it says', () => {
-  assert.ok(rows.length > 20);
+test('an instant read on a clock reaches the libraries as the same instant, or is refused as the table says', () => {
+  assert.ok(rows.length > 40);
   for (const row of rows) {
-    const what = `${row.clock} ${row.time}`;
     const read = pkg.readWallTime(row.time, row.clock);
-    if (row.refusal === '') {
-      assert.equal(read.error, undefined, what);
-      assert.deepEqual(read.library, partsOf(row.libraryTime), what);
-      assert.equal(read.time_zone, Math.fround(row.libraryZone), what);
-    } else {
-      assert.match(read.error ?? '', refusals[row.refusal], what);
+    if (row.utc === null) {
+      assert.ok((read.error ?? '').includes(row.message), `${what(row)}: ${read.error}`);
+      continue;
     }
+    assert.equal(read.error, undefined, what(row));
+    assert.ok(Math.abs(read.time_zone) <= 12, what(row));
+    // The libraries' local standard time less its offset is the instant.
+    assert.equal(secondsOf(read.library) - Math.round(3600 * read.time_zone), Date.parse(row.utc) / 1000, what(row));
   }
 });
 
-test('a batch takes the same instants: the sun where the libraries take it, a status for a skipped or repeated time', () => {
+test('a batch takes the same instants: one status for a skipped or repeated time, a refusal for unreadable text', () => {
   for (const row of rows) {
-    const what = `${row.clock} ${row.time}`;
     const inputs = { ...site, time_zone: row.clock, time: [row.time, row.time] };
-    if (row.refusal === 'unreadable' || row.refusal === 'unknown zone') {
-      assert.throws(() => pkg.sunPosition(inputs), RangeError, what);
+    const skippedOrRepeated = /does not exist in|happens twice in/.test(row.message);
+    if (row.utc === null && !skippedOrRepeated) {
+      assert.throws(() => pkg.sunPosition(inputs), RangeError, what(row));
       continue;
     }
     const batch = pkg.sunPosition(inputs);
-    if (row.refusal !== '') {
-      assert.deepEqual(Array.from(batch.status), [pkg.UNCLEAR_TIME, pkg.UNCLEAR_TIME], what);
-      assert.ok(Number.isNaN(batch.zenith[0]), what);
+    if (row.utc === null) {
+      assert.deepEqual(Array.from(batch.status), [pkg.UNCLEAR_TIME, pkg.UNCLEAR_TIME], what(row));
+      assert.ok(Number.isNaN(batch.zenith[0]), what(row));
       assert.equal(batch.messages[0], `time=${row.time} is a wall-clock time that time zone ${row.clock} skips or `
-        + 'repeats when its clocks change: give the instant with its offset (such as +02:00) or in UTC', what);
+        + 'repeats when its clocks change: give the instant with its offset (such as +02:00) or in UTC', what(row));
       continue;
     }
-    const library = pkg.sunPosition({ ...site, time_zone: row.libraryZone, time: partsOf(row.libraryTime) });
-    assert.equal(library.status[0], 0, what);
-    assert.deepEqual(Array.from(batch.status), [0, 0], what);
-    assert.equal(batch.zenith[1], library.zenith[0], what);
-    assert.equal(batch.azimuth[1], library.azimuth[0], what);
+    const read = pkg.readWallTime(row.time, row.clock);
+    const library = pkg.sunPosition({ ...site, time_zone: read.time_zone, time: read.library });
+    assert.deepEqual(Array.from(batch.status), [0, 0], what(row));
+    assert.equal(batch.zenith[1], library.zenith[0], what(row));
+    assert.equal(batch.azimuth[1], library.azimuth[0], what(row));
   }
   // A Date is an absolute instant on any clock: 00:30 UTC in the hour that
   // Paris repeats.
@@ -74,28 +71,33 @@ test('a batch takes the same instants: the sun where the libraries take it, a st
   const standard = pkg.sunPosition({ ...site, time_zone: 1, time: '2026-10-25T01:30' });
   assert.equal(date.status[0], 0);
   assert.equal(date.zenith[0], standard.zenith[0]);
+  // The end of a day, as the commands take it, stays the end of that day.
+  assert.deepEqual(pkg.readWallTime('2050-12-31T24:00', 1).library, [2050, 12, 31, 24, 0, 0]);
+  assert.equal(pkg.sunPosition({ ...site, time_zone: 1, time: '2050-12-31T24:00' }).status[0], 0);
   // Offsets beyond any zone on Earth reach the libraries unmoved, which refuse them.
   assert.equal(pkg.sunPosition({ ...site, time_zone: 14.5, time: '2026-06-21T12:00' }).status[0], 0x80);
+  assert.throws(() => pkg.sunPosition({ ...site, time_zone: 'Mars/Olympus', time: '2026-06-21T12:00' }),
+    /^RangeError: time_zone: 'Mars\/Olympus' is not a time-zone name/);
 });
 
-test('the kestrum command gives the same sun for the libraries\' instant, and the same refusals', (t) => {
+test('the kestrum command gives the same sun on the same clock, and the same refusals', (t) => {
   if (!existsSync(kestrumCommand)) return t.skip(`no native kestrum at ${kestrumCommand}`);
-  const run = (args) => spawnSync(kestrumCommand, ['--latitude', '47.37', '--longitude', '8.54', ...args, '--json'],
-    { encoding: 'utf8' });
   for (const row of rows) {
-    const what = `${row.clock} ${row.time}`;
-    if (row.refusal === '') {
-      const command = run(['--time-zone', String(row.libraryZone), '--time', row.libraryTime]);
-      assert.equal(command.status, 0, what);
-      const json = JSON.parse(command.stdout);
-      const ours = pkg.sunPosition({ ...site, time_zone: row.clock, time: row.time });
-      assert.equal(ours.zenith[0], Math.fround(json.zenith_deg), what);
-      assert.equal(ours.azimuth[0], Math.fround(json.azimuth_deg), what);
-    } else if (typeof row.clock === 'string' && row.refusal !== 'unknown zone' && !/(Z|[+-]\d\d:\d\d)$/.test(row.time)) {
-      const command = run(['--tz', row.clock, '--time', row.time]);
-      assert.notEqual(command.status, 0, what);
-      assert.equal(command.stderr.split('\n')[0], `kestrum: --time: ${pkg.readWallTime(row.time, row.clock).error}`, what);
+    const clock = row.table === 'utc' ? ['--utc'] : row.table.startsWith('hours:')
+      ? ['--time-zone', String(row.clock)] : ['--tz', row.clock];
+    const command = spawnSync(kestrumCommand, ['--latitude', '47.37', '--longitude', '8.54', ...clock, '--time', row.time,
+      '--json'], { encoding: 'utf8' });
+    if (row.utc === null) {
+      assert.notEqual(command.status, 0, what(row));
+      assert.equal(command.stderr.split('\n')[0], `kestrum: --time: ${pkg.readWallTime(row.time, row.clock).error}`,
+        what(row));
+      continue;
     }
+    assert.equal(command.status, 0, `${what(row)}: ${command.stderr}`);
+    const json = JSON.parse(command.stdout);
+    const ours = pkg.sunPosition({ ...site, time_zone: row.clock, time: row.time });
+    assert.equal(ours.zenith[0], Math.fround(json.zenith_deg), what(row));
+    assert.equal(ours.azimuth[0], Math.fround(json.azimuth_deg), what(row));
   }
 });
 
@@ -127,4 +129,26 @@ test('a time zone is read as the commands read --time-zone: one limit, hours or 
   assert.equal(pkg.readTimeZone('../../etc/passwd').error, pkg.timeZoneTextMessage('../../etc/passwd'));
   assert.deepEqual(pkg.libraryTimeZone(13.5), [11.5, 2]);
   assert.deepEqual(pkg.libraryTimeZone(-12), [-12, 0]);
+});
+
+// Every zone of the system's database (the one the commands read) is in the
+// module's copy of it.
+test('the module knows every zone the commands know', (t) => {
+  const root = '/usr/share/zoneinfo';
+  if (!existsSync(join(root, 'Europe/Zurich'))) return t.skip(`no zone database at ${root}`);
+  const names = [];
+  const walk = (folder) => {
+    for (const entry of readdirSync(join(root, folder))) {
+      const name = folder === '' ? entry : `${folder}/${entry}`;
+      // localtime is the build machine's own zone, not a name of the database.
+      if (folder === '' && ['right', 'posix', 'Factory', 'posixrules', 'localtime'].includes(entry)) continue;
+      const path = join(root, name);
+      if (statSync(path).isDirectory()) walk(name);
+      else if (readFileSync(path).subarray(0, 4).toString() === 'TZif') names.push(name);
+    }
+  };
+  walk('');
+  assert.ok(names.length > 300);
+  const unknown = names.filter((name) => pkg.readTimeZone(name).zone !== name);
+  assert.deepEqual(unknown, []);
 });

@@ -7,6 +7,11 @@
 #include <mutex>
 #include <sstream>
 
+#ifdef ZONE_DATABASE_LINKS
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace zone_files {
 
 namespace {
@@ -131,7 +136,41 @@ std::string database_directory() {
     return directory != nullptr && *directory != '\0' ? directory : "/usr/share/zoneinfo";
 }
 
+#ifdef ZONE_DATABASE_LINKS
+namespace {
+
+// The names that are links to another zone's file (the module's copy of the
+// database holds each file once): made as links in its file system before
+// the first name is looked up.
+struct zone_link {
+    const char* name;
+    const char* target;  // relative to the link's folder, as the database has it
+};
+constexpr zone_link zone_links[] = {
+#include ZONE_DATABASE_LINKS
+};
+
+void make_links() {
+    static const bool made = [] {
+        for (const zone_link& link : zone_links) {
+            const std::string path = database_directory() + "/" + link.name;
+            for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+                ::mkdir(path.substr(0, slash).c_str(), 0755);
+            }
+            ::symlink(link.target, path.c_str());
+        }
+        return true;
+    }();
+    (void)made;
+}
+
+}  // namespace
+#endif
+
 const zone* find_zone(const std::string& name) {
+#ifdef ZONE_DATABASE_LINKS
+    make_links();
+#endif
     // A name is a path below the directory, with no empty, "." or ".."
     // part, outside the copies of the database with other conventions
     // (right/, posix/) and not one of the files that are no zone of their
