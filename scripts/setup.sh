@@ -30,7 +30,7 @@ declare -A part_packages=(
   [python]="python3-dev pybind11-dev python3-pybind11 libfmt-dev libfast-float-dev libhowardhinnant-date-dev tzdata python3-numpy python3-pytest python3-setuptools python3-wheel python3-pip python3-venv python3-build python3-pandas python3-xarray python3-dask python3-distributed python3-zarr python3-matplotlib"
   [checks]="clang libclang-rt-14-dev valgrind"
   [aarch64]="g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user"
-  [web]="emscripten node-acorn nodejs chromium"
+  [web]="emscripten node-acorn nodejs chromium tzdata libhowardhinnant-date-dev libfast-float-dev libfmt-dev"
 )
 all_parts=(libraries tools tests exactness windows docs man python checks aarch64 web)
 

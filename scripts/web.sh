@@ -22,20 +22,43 @@ root=$PWD
 build=$(realpath -m "${WEB_BUILD_DIR:-build-web}")
 command=${1:-all}
 
+# Build jobs: KESTRUM_JOBS (the scripts' one setting, through scripts/jobs.sh
+# where the tree has it), else CMAKE_BUILD_PARALLEL_LEVEL, else every core.
+if [[ -f scripts/jobs.sh ]]; then
+  KESTRUM_JOBS=${KESTRUM_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-}} source scripts/jobs.sh
+else
+  jobs=${KESTRUM_JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}}
+fi
+
 # Emscripten's JavaScript optimiser loads acorn from Debian's node modules.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
+# The commands each part of this script runs, and the Debian package of each.
+declare -A needed=([emcc]=emscripten [node]=nodejs [npm]=npm [chromium]=chromium [c++]=g++ [cmake]=cmake
+  [ninja]=ninja-build)
+
 install_tools() {
-  if ! bash scripts/setup.sh libraries web; then
-    return 1
-  fi
-  # npm comes with node from some sources and as its own package from Debian.
-  if ! command -v npm >/dev/null; then
-    if [[ $(id -u) -ne 0 ]]; then
-      echo "web: npm is missing: sudo apt-get install -y npm" >&2
-      return 1
+  if [[ $(id -u) -eq 0 ]]; then
+    bash scripts/setup.sh libraries web || { echo "web: installing the web part's Debian packages failed" >&2; return 1; }
+    # npm comes with node from some sources and as its own package from Debian.
+    if ! command -v npm >/dev/null; then
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm >/dev/null ||
+        { echo "web: installing npm failed" >&2; return 1; }
     fi
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends npm >/dev/null
+  fi
+  local missing=()
+  for tool in "${!needed[@]}"; do
+    [[ $tool == chromium && $command != all ]] && continue
+    command -v "$tool" >/dev/null || missing+=("${needed[$tool]}")
+  done
+  [[ -d /usr/share/nodejs/acorn ]] || missing+=(node-acorn)
+  [[ -f /usr/share/zoneinfo/Europe/Zurich ]] || missing+=(tzdata)
+  [[ -f /usr/include/date/tz.h ]] || missing+=(libhowardhinnant-date-dev)
+  [[ -f /usr/include/fast_float/fast_float.h ]] || missing+=(libfast-float-dev)
+  [[ -f /usr/include/fmt/format.h ]] || missing+=(libfmt-dev)
+  if [[ ${#missing[@]} -gt 0 ]]; then
+    echo "web: cannot build: missing Debian packages ${missing[*]} (as root: apt-get install -y ${missing[*]})" >&2
+    return 1
   fi
 }
 
@@ -43,7 +66,7 @@ build_module() {
   mkdir -p "$build"
   emcmake cmake -S web/module -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -Wno-dev >"$build/configure.log" 2>&1 ||
     { cat "$build/configure.log" >&2; return 1; }
-  cmake --build "$build" --parallel "$(( $(nproc) < 8 ? $(nproc) : 8 ))" -- --quiet
+  cmake --build "$build" --parallel "$jobs" -- --quiet
 }
 
 npm_packages() {
@@ -59,7 +82,8 @@ stage_package() {
   local package=$build/package
   rm -rf "$package"
   mkdir -p "$package"
-  cp web/package.json web/README.md web/src/index.js web/src/index.d.ts "$package/"
+  cp web/package.json web/README.md web/src/*.js web/src/index.d.ts "$package/"
+  cp LICENSE "$package/" 2>/dev/null || true
   cp "$build/module/kestrum_web.mjs" "$package/"
   (cd "$build" && npm pack --silent --pack-destination "$build" ./package >/dev/null)
 }
@@ -72,7 +96,13 @@ build_page() {
   mkdir -p "$page"
   cp web/page/index.html web/page/page.css "$page/"
   cp web/node_modules/uplot/dist/uPlot.min.css "$page/uplot.css"
+  # The plotting library's licence notice at the head of the bundle, and its
+  # licence beside it.
+  local notice
+  notice="/*! uPlot $(node -p "require('./web/node_modules/uplot/package.json').version") (MIT licence, see uplot-LICENSE.txt): $(head -n 3 web/node_modules/uplot/LICENSE | grep -i copyright | tr -d '*/') */"
+  cp web/node_modules/uplot/LICENSE "$page/uplot-LICENSE.txt"
   web/node_modules/.bin/esbuild web/page/page.js --bundle --format=esm --target=es2022 --minify \
+    --legal-comments=inline --banner:js="$notice" \
     --alias:kestrum-web="$build/package/index.js" --outfile="$page/page.js" --log-level=warning
 }
 
@@ -81,6 +111,14 @@ build_all() {
   npm_packages
   stage_package
   build_page
+}
+
+# The module's reader of the zone files against the date library the
+# commands use, on every zone of the database, natively.
+check_zone_files() {
+  c++ -std=c++20 -O1 web/module/zone_database/zone_files_check.cpp \
+    web/module/zone_database/zone_files.cpp -ldate-tz -o "$build/zone_files_check"
+  "$build/zone_files_check"
 }
 
 # The vectors and the corpora through the WebAssembly build.
@@ -103,18 +141,12 @@ check_page() {
     node --test web/browser_test/*.test.mjs
 }
 
-if ! install_tools; then
-  if [[ $(id -u) -ne 0 ]]; then
-    echo "web: skipped: emscripten, node or chromium is missing and cannot be installed without root" >&2
-    exit 0
-  fi
-  echo "web: installing emscripten, node or chromium failed" >&2
-  exit 1
-fi
+install_tools || exit 1
 
 case $command in
   all)
     build_all
+    check_zone_files
     check_vectors
     check_package
     check_page
@@ -124,6 +156,7 @@ case $command in
     ;;
   check)
     build_all
+    check_zone_files
     check_vectors
     check_package
     ;;

@@ -94,6 +94,8 @@ def spectral_lines(status, model_bits, engine_mask, units=None, latitude=None, l
         values["time_zone"] = None  # a zone name: no number to quote
     lines = _time_problem_lines(max(status, 0), time_zone, time)
     engine_mask &= ~(MISSING_TIME | UNCLEAR_TIME)
+    if status > 0:
+        status &= ~(MISSING_TIME | UNCLEAR_TIME)  # the instant's own lines are above
     return lines + _native.spectral_lines(status, model_bits, engine_mask, *_quoted(values, time))
 
 

@@ -1,7 +1,9 @@
-// The line legend the plots share: a framed box inside a corner of the plot,
-// one line sample and label per entry.
+// The line legend the plots share: under the plot, below the title of the
+// horizontal axis, in two columns, so that it never covers a curve, one line
+// sample and label per entry.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,15 @@ struct legend_entry {
     double width;
 };
 
-// position: PL_POSITION_* flags of PLplot (inside the viewport).
-void draw_line_legend(const std::vector<legend_entry>& entries, int position);
+// Rows of a legend of `entries` entries.
+int legend_rows(std::size_t entries);
+
+// The lower edge of the plot's viewport, as a fraction of the page's height,
+// that leaves room below the plot for the axis's numbers, its title and a
+// legend of `rows` rows, on a page `page_height` pixels high.
+double plot_bottom_above_legend(int rows, int page_height);
+
+// Draws the legend below the current viewport (set by plvpor), centred on it.
+void draw_line_legend(const std::vector<legend_entry>& entries);
 
 }  // namespace tools

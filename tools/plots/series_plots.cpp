@@ -10,6 +10,7 @@
 #include "number_format.h"
 #include "plot_legend.h"
 #include "plot_page.h"
+#include "plot_time_axis.h"
 #include "spectrum_report.h"
 #include "products/time_reference.h"
 
@@ -54,33 +55,10 @@ std::string clock_label(const site_inputs& site) {
     }
 }
 
-// The time axis: labels and tick spacing (seconds) for a span of seconds.
-struct time_axis {
-    const char* format;
-    double tick;
-};
-
-time_axis time_axis_for(double span) {
-    const double hours = span / 3600.0;
-    if (hours <= 30.0) return {"%H:%M", 3 * 3600.0};
-    if (hours <= 72.0) return {"%m-%d %Hh", 12 * 3600.0};
-    if (hours <= 24.0 * 62) return {"%m-%d", 0.0};
-    return {"%Y-%m", 0.0};
-}
-
 std::string kwh_text(double component_seconds) {
     char text[48];
     std::snprintf(text, sizeof text, "%.2f kWh/m²", component_seconds / 3.6e6);
     return text;
-}
-
-void draw_time_frame(double x_min, double x_max, const char* y_options) {
-    const time_axis axis = time_axis_for(x_max - x_min);
-    pltimefmt(axis.format);
-    set_line(colour_grid, 0.6, 1);
-    plbox("gd", axis.tick, 0, "g", 0.0, 0);
-    set_line(colour_text, 1.0, 1);
-    plbox("bcnstd", axis.tick, 0, y_options, 0.0, 0);
 }
 
 void draw_titles(const std::string& title, const irradiance_settings& settings) {
@@ -152,9 +130,13 @@ bool write_day_course_plot(const std::string& path, const irradiance_settings& s
 
     if (!open_plot_page(path, plot_format_of(path), page_width, page_height, why)) return false;
     pladv(0);
-    plvpor(0.085, 0.975, 0.1, 0.82);
+    plvpor(0.085, 0.96, plot_bottom_above_legend(legend_rows(lines.size()), page_height), 0.82);
     plwind(x.front(), x.back(), 0.0, peak > 0.0 ? peak * 1.08 : 1.0);
-    draw_time_frame(x.front(), x.back(), "bcnstv");
+    draw_time_grid(x.front(), x.back());
+    set_line(colour_grid, 0.6, 1);
+    plbox("", 0.0, 0, "g", 0.0, 0);
+    draw_time_axis(x.front(), x.back());
+    plbox("", 0.0, 0, "bcnstv", 0.0, 0);
     set_text_size(1.1);
     plmtex("b", 3.0, 0.5, 0.5,
            plot_text(clock_label(settings.request.site)).c_str());
@@ -172,7 +154,7 @@ bool write_day_course_plot(const std::string& path, const irradiance_settings& s
         if (l.total < gathered.whole.totals.size()) label += "  " + kwh_text(gathered.whole.totals[l.total]);
         legend.push_back({plot_text(label), l.colour, l.style, l.width + 0.4});
     }
-    draw_line_legend(legend, PL_POSITION_TOP | PL_POSITION_RIGHT);
+    draw_line_legend(legend);
     return close_plot_page(path, why);
 }
 
@@ -232,10 +214,8 @@ bool write_spectral_map_plot(const std::string& path, const irradiance_settings&
     grid.ny = static_cast<PLINT>(yg.size());
     plimagefr(rows.data(), static_cast<PLINT>(columns), bands, x_min, x_max, y_min, y_max, 0.0, peak, 0.0, peak,
               pltr1, &grid);
-    const time_axis axis = time_axis_for(x_max - x_min);
-    pltimefmt(axis.format);
-    set_line(colour_text, 1.0, 1);
-    plbox("bcnstd", axis.tick, 0, "bcnstv", 0.0, 0);
+    draw_time_axis(x_min, x_max);
+    plbox("", 0.0, 0, "bcnstv", 0.0, 0);
     set_text_size(1.1);
     plmtex("b", 3.0, 0.5, 0.5,
            plot_text(clock_label(settings.request.site)).c_str());

@@ -21,19 +21,27 @@ constexpr int page_height = 600;
 // The unit texts of a unit system.
 struct unit_texts {
     const char* axis_label;
-    const char* irradiance_label;
+    const char* quantity;      // the irradiance axis's title, before its unit
+    const char* spectral_unit;
     const char* total_unit;
 };
 
 unit_texts units_of(int32_t units) {
     switch (units) {
         case MARLUX_UNITS_PHOTONS:
-            return {"Wavelength (µm)", "Spectral photon flux (photons cm⁻² s⁻¹ µm⁻¹)", "photons cm⁻² s⁻¹"};
+            return {"Wavelength (µm)", "Spectral photon flux", "photons cm⁻² s⁻¹ µm⁻¹", "photons cm⁻² s⁻¹"};
         case MARLUX_UNITS_PHOTON_ENERGY:
-            return {"Photon energy (eV)", "Spectral photon flux (photons cm⁻² s⁻¹ eV⁻¹)", "photons cm⁻² s⁻¹"};
+            return {"Photon energy (eV)", "Spectral photon flux", "photons cm⁻² s⁻¹ eV⁻¹", "photons cm⁻² s⁻¹"};
         default:
-            return {"Wavelength (µm)", "Spectral irradiance (W m⁻² µm⁻¹)", "W/m²"};
+            return {"Wavelength (µm)", "Spectral irradiance", "W m⁻² µm⁻¹", "W/m²"};
     }
+}
+
+// The power of ten a linear axis over [0, peak] is drawn in, so that its
+// numbers stay short (photon fluxes are some 10^17): 0 up to 10^4.
+int axis_power(double peak) {
+    if (!(peak >= 1e4)) return 0;
+    return static_cast<int>(std::floor(std::log10(peak)));
 }
 
 // The integral over the spectral axis, whichever way the axis runs.
@@ -69,7 +77,8 @@ struct curve {
     double width;
 };
 
-void draw_curve(const float* axis, const curve& c, bool log_scale, double floor_log) {
+// `scale` divides the values of a linear axis.
+void draw_curve(const float* axis, const curve& c, bool log_scale, double floor_log, double scale) {
     set_line(c.colour, c.width, c.style);
     std::vector<PLFLT> x;
     std::vector<PLFLT> y;
@@ -91,7 +100,7 @@ void draw_curve(const float* axis, const curve& c, bool log_scale, double floor_
             y.push_back(std::log10(v));
         } else {
             x.push_back(axis[i]);
-            y.push_back(v);
+            y.push_back(v / scale);
         }
     }
     flush();
@@ -123,8 +132,10 @@ bool write_spectrum_plot(const std::string& path, const spectrum_request& reques
     }
     const double x_min = std::min(result.axis[0], result.axis[MARLUX_BANDS - 1]);
     const double x_max = std::max(result.axis[0], result.axis[MARLUX_BANDS - 1]);
+    const int power = options.log_scale ? 0 : axis_power(peak);
+    const double scale = std::pow(10.0, power);
     double y_min = 0.0;
-    double y_max = peak > 0.0 ? peak * 1.06 : 1.0;
+    double y_max = peak > 0.0 ? peak / scale * 1.06 : 1.0;
     if (options.log_scale) {
         // Four decades below the peak, to whole decades.
         const double top = peak > 0.0 ? std::ceil(std::log10(peak) + 0.05) : 1.0;
@@ -134,7 +145,7 @@ bool write_spectrum_plot(const std::string& path, const spectrum_request& reques
 
     if (!open_plot_page(path, plot_format_of(path), page_width, page_height, why)) return false;
     pladv(0);
-    plvpor(0.085, 0.975, 0.1, 0.82);
+    plvpor(0.085, 0.975, plot_bottom_above_legend(legend_rows(curves.size()), page_height), 0.82);
     plwind(x_min, x_max, y_min, y_max);
 
     // Grid first, then the frame with ticks and numbers over it.
@@ -145,7 +156,9 @@ bool write_spectrum_plot(const std::string& path, const spectrum_request& reques
     plbox("bcnst", 0.0, 0, options.log_scale ? "bcnstvl" : "bcnstv", 0.0, 0);
     set_text_size(1.1);
     plmtex("b", 3.0, 0.5, 0.5, texts.axis_label);
-    plmtex("l", 5.0, 0.5, 0.5, texts.irradiance_label);
+    const std::string unit = power == 0 ? std::string(texts.spectral_unit)
+                                        : "10#u" + std::to_string(power) + "#d " + texts.spectral_unit;
+    plmtex("l", 5.0, 0.5, 0.5, (std::string(texts.quantity) + " (" + unit + ")").c_str());
 
     // Title: site and instant; surface, weather and the sun; atmosphere.
     set_text_size(1.2);
@@ -167,12 +180,11 @@ bool write_spectrum_plot(const std::string& path, const spectrum_request& reques
 
     set_text_size(1.0);
     const double floor_log = y_min;
-    for (const curve& c : curves) draw_curve(result.axis, c, options.log_scale, floor_log);
+    for (const curve& c : curves) draw_curve(result.axis, c, options.log_scale, floor_log, scale);
 
     std::vector<legend_entry> legend;
     for (const curve& c : curves) legend.push_back({c.label, c.colour, c.style, c.width + 0.4});
-    set_text_size(0.85);
-    draw_line_legend(legend, PL_POSITION_TOP | PL_POSITION_RIGHT);
+    draw_line_legend(legend);
 
     if (sun_below_horizon(result)) {
         set_text_size(1.1);

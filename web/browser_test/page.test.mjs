@@ -2,7 +2,14 @@
 // position and the broadband totals it shows against the marlux command's
 // summary for the same inputs, both plots drawn, a rejected input marked at
 // its field with the command's message, the CSV download against the
-// command's CSV, and the page computing with the network cut off.
+// command's CSV, and the page computing with the network cut off; and the
+// page as a reader sees it: readable axis numbers, plots that follow their
+// box on a resized or zoomed page, a refused address, the CSV link and the
+// earlier results gone while inputs are refused, text for every plot, and
+// the results brought into view on a phone.
+//
+// KESTRUM_WEB_SCREENS=DIR saves screenshots of the page on a phone and at
+// 200 % zoom there.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
@@ -116,6 +123,13 @@ const cases = [
   { fields: { latitude: 40.7, longitude: -74.0, time_zone: 'America/New_York', time: '2026-01-15T09:00' },
     args: ['--latitude', '40.7', '--longitude', '-74.0', '--time-zone', 'America/New_York', '--time',
       '2026-01-15T09:00'] },
+  // The day the clocks go forward, before the switch: the day's events on the day's own offsets.
+  { fields: { latitude: 47.37, longitude: 8.54, time_zone: 'Europe/Zurich', time: '2026-03-29T01:00' },
+    args: ['--latitude', '47.37', '--longitude', '8.54', '--time-zone', 'Europe/Zurich', '--time',
+      '2026-03-29T01:00'] },
+  // Beyond 12 hours east.
+  { fields: { latitude: 1.87, longitude: -157.4, time_zone: 14, time: '2026-06-21T12:00' },
+    args: ['--latitude', '1.87', '--longitude', '-157.4', '--time-zone', '14', '--time', '2026-06-21T12:00'] },
 ];
 
 const defaults = { latitude: 43.61, longitude: 3.88, time_zone: 1, time: '2026-06-21T13:00:00', tilt: 0, aspect: 180,
@@ -184,12 +198,26 @@ test('a rejected input is marked at its field with the command\'s message', asyn
     [{ reflectance: '0.3=0.1,0.8=0.1,0.7=0.1,1.3=0.1,2.5=0.1,4.0=0.1' }, 'reflectance',
       ['--reflectance', '0.3=0.1,0.8=0.1,0.7=0.1,1.3=0.1,2.5=0.1,4.0=0.1']],
     [{ elevation: 'high' }, 'elevation', ['--elevation', 'high']],
+    // Wall times the zone's clocks skip, and repeat.
+    [{ time_zone: 'Europe/Zurich', time: '2026-03-29T02:30' }, 'time',
+      ['--time-zone', 'Europe/Zurich', '--time', '2026-03-29T02:30']],
+    [{ time_zone: 'Europe/Zurich', time: '2026-10-25T02:30' }, 'time',
+      ['--time-zone', 'Europe/Zurich', '--time', '2026-10-25T02:30']],
   ];
   for (const [fields, name, args] of rejected) {
     await setInputs({ ...defaults, ...fields }, 'rejected');
     const shown = await text(`label[data-field="${name}"] output.message`);
     const invalid = await page.$eval(`label[data-field="${name}"]`, (label) => label.classList.contains('invalid'));
     assert.ok(invalid, name);
+    // The field itself is marked for assistive technology, its message as its description.
+    const marked = await page.$eval(`label[data-field="${name}"]`, (label) => {
+      const control = label.querySelector('input, select');
+      const described = document.getElementById(control.getAttribute('aria-describedby'));
+      return [control.getAttribute('aria-invalid'), described?.textContent];
+    });
+    assert.deepEqual(marked, ['true', shown], name);
+    assert.equal(await page.$eval('#csv', (a) => [a.hasAttribute('href'), a.getAttribute('aria-disabled')].join()),
+      'false,true', `${name}: the CSV link is still live`);
     if (existsSync(marluxCommand)) {
       const said = marlux(['--summary', ...args]).stderr.split('\n')[0].replace(/^marlux: /, '');
       assert.equal(shown, said);
@@ -199,6 +227,208 @@ test('a rejected input is marked at its field with the command\'s message', asyn
   }
   await setInputs(defaults);
   assert.equal(await text('label[data-field="latitude"] output.message'), '');
+  assert.equal(await page.$$eval('[aria-invalid]', (marked) => marked.length), 0);
+  assert.match(await page.$eval('#csv', (a) => a.href), /^blob:/);
+});
+
+test('an instant written with its own offset is taken in the hour the clocks repeat', async () => {
+  // 02:30 happens twice in Paris on 25 October: at 00:30 UTC and at 01:30 UTC.
+  const suns = [];
+  for (const time of ['2026-10-25T00:30Z', '2026-10-25T02:30+01:00']) {
+    await setInputs({ ...defaults, time_zone: 'Europe/Paris', time });
+    const summary = (await text('#summary')).split('\n');
+    assert.match(summary[0], /, 2026-10-25T02:30:00 local time \(Europe\/Paris\)$/, time);
+    suns.push(summary.find((line) => line.startsWith('Sun: ')));
+  }
+  // An hour apart: not the same sun.
+  assert.notEqual(suns[0], suns[1]);
+  const atUtc = async (time) => {
+    await setInputs({ ...defaults, time_zone: 0, time });
+    return (await text('#summary')).split('\n').find((line) => line.startsWith('Sun: '));
+  };
+  assert.deepEqual(suns, [await atUtc('2026-10-25T00:30'), await atUtc('2026-10-25T01:30')]);
+  await setInputs(defaults);
+});
+
+test('the day\'s course leaves out the wall times the clocks skip or repeat, and no others', async () => {
+  // In Zurich the clocks go from 02:00 to 03:00 on 29 March 2026 and from 03:00 back to 02:00 on
+  // 25 October: 02:00 to 02:50 do not exist in spring and happen twice in autumn.
+  for (const day of ['2026-03-29', '2026-10-25', '2026-06-21']) {
+    await setInputs({ ...defaults, time_zone: 'Europe/Zurich', time: `${day}T12:00` });
+    const course = await page.$eval('#day-plot', (box) => ({ hours: box.plot.data[0], global: box.plot.data[1],
+      caption: document.getElementById('day-caption').textContent }));
+    const left = course.hours.filter((_, i) => course.global[i] === null);
+    assert.deepEqual(left, day === '2026-06-21' ? [] : [2, 2 + 1 / 6, 2 + 2 / 6, 2.5, 2 + 4 / 6, 2 + 5 / 6], day);
+    assert.equal(/left out/.test(course.caption), left.length > 0, course.caption);
+  }
+  await setInputs(defaults);
+});
+
+// What the page shows of its results: '' for each part that is empty.
+function shownResults(on = page) {
+  return on.evaluate(() => ({
+    state: document.getElementById('results').dataset.state,
+    summary: document.getElementById('summary').textContent,
+    events: document.getElementById('events').textContent,
+    canvases: document.querySelectorAll('.plot canvas').length,
+    captions: Array.from(document.querySelectorAll('figcaption'), (c) => c.textContent).join(''),
+    csv: document.getElementById('csv').hasAttribute('href'),
+  }));
+}
+
+test('an address the form cannot hold is refused at its field, and nothing of the last results stays', async (t) => {
+  const bad = [
+    ['units=bogus', 'units', ['--units', 'bogus']],
+    ['latitude=95&tilt=20', 'latitude', ['--latitude', '95', '--tilt', '20']],
+    ['time_zone=Europe%2FNowhere', 'time_zone', ['--time-zone', 'Europe/Nowhere']],
+    ['lattitude=50', 'status', null],
+  ];
+  // An address of the defaults, then the one to refuse.
+  const goTo = async (hash, state) => {
+    await page.evaluate((h) => {
+      document.getElementById('results').dataset.state = 'stale';
+      location.hash = h;
+    }, hash);
+    await page.waitForSelector(`#results[data-state="${state}"]`, { timeout: 20000 });
+  };
+  for (const [hash, name, args] of bad) {
+    await goTo('tilt=10', 'done');
+    assert.notEqual((await shownResults()).summary, '');
+    await page.evaluate((h) => { location.hash = h; }, hash);
+    await page.waitForSelector('#results[data-state="rejected"]', { timeout: 20000 });
+    assert.deepEqual(await shownResults(), { state: 'rejected', summary: '', events: '', canvases: 0, captions: '',
+      csv: false }, hash);
+    const where = name === 'status' ? '#status' : `label[data-field="${name}"] output.message`;
+    const shown = await text(where);
+    if (args === null) assert.match(shown, /'lattitude'/);
+    else if (existsSync(marluxCommand)) {
+      assert.equal(shown.split('\n')[0], marlux(['--summary', ...args]).stderr.split('\n')[0].replace(/^marlux: /, ''));
+    }
+  }
+  // Every refusal of one address at once: the list's and the libraries'.
+  await goTo('units=bogus&latitude=95&aerosol_depth=12', 'rejected');
+  const marked = await page.$$eval('[aria-invalid="true"]', (fields) => fields.map((f) => f.name).sort());
+  assert.deepEqual(marked, ['aerosol_depth', 'latitude', 'units']);
+  // Choosing in the refused list takes its refusal back.
+  await goTo('units=bogus', 'rejected');
+  await page.evaluate(() => { document.getElementById('results').dataset.state = 'stale'; });
+  await page.select('select[name="units"]', 'photons');
+  await page.waitForSelector('#results[data-state="done"]', { timeout: 20000 });
+  assert.equal(await text('label[data-field="units"] output.message'), '');
+  await goTo('', 'done');
+  await setInputs(defaults);
+});
+
+// The numbers of the spectrum plot's irradiance axis.
+async function spectrumTicks() {
+  // uPlot lays its axes out when it first draws.
+  const values = await page.waitForFunction(() => document.getElementById('spectrum-plot').plot?.axes[1]._values,
+    { timeout: 5000 });
+  return (await values.jsonValue()).filter((v) => v !== '');
+}
+
+test('the irradiance axis reads in every unit system and on a log axis', async () => {
+  for (const [units, log_scale, label] of [['energy', false, /^W\/m²\/µm$/], ['photons', false, /^10¹⁷ photons/],
+    ['photon-energy', false, /^10¹⁷ photons\/cm²\/s\/eV$/], ['photons', true, /^photons/],
+    ['energy', true, /^W\/m²\/µm$/]]) {
+    await setInputs({ ...defaults, time: '2026-06-21T08:00', units, log_scale });
+    const what = `${units}${log_scale ? ', log axis' : ''}`;
+    assert.match(await text('#spectrum-plot .plot-unit'), label, what);
+    const ticks = await spectrumTicks();
+    assert.ok(ticks.length >= 3, `${what}: ${ticks}`);
+    for (const tick of ticks) assert.ok(tick.length <= 5, `${what}: the tick '${tick}' is too long`);
+    // Every number differs from the others: none is rounded to 0 beside another 0.
+    assert.equal(new Set(ticks).size, ticks.length, `${what}: ${ticks}`);
+  }
+  // Through a thick haze at sunrise the spectra lie far below 0.001 W/m2/um.
+  await setInputs({ ...defaults, time: '2026-06-21T05:10', aerosol_depth: 5, log_scale: true });
+  // (The global spectrum peaks at 0.0013: five decades up to 0.01.)
+  assert.deepEqual(await spectrumTicks(), ['10⁻⁷', '10⁻⁶', '10⁻⁵', '10⁻⁴', '0.001', '0.01']);
+  await setInputs(defaults);
+});
+
+test('each plot has a text alternative that says what it shows', async () => {
+  await setInputs(defaults);
+  const plots = await page.$$eval('.plot', (boxes) => boxes.map((box) => [box.getAttribute('role'),
+    box.getAttribute('aria-label'), document.getElementById(box.getAttribute('aria-describedby')).textContent]));
+  assert.equal(plots.length, 2);
+  for (const [role, label, caption] of plots) {
+    assert.equal(role, 'img');
+    assert.notEqual(label, '');
+    assert.match(caption, /peaks at \d/);
+  }
+  // The peak named is the summary's sun: the global spectrum's largest value in the CSV.
+  const csv = await page.evaluate(async () => (await fetch(document.getElementById('csv').href)).text());
+  const rows = csv.trim().split('\n').slice(1).map((line) => line.split(',').map(Number));
+  const top = rows.reduce((best, row) => (row[4] > best[4] ? row : best));
+  assert.match(plots[0][2], new RegExp(`peaks at ${top[4].toFixed(1)} W/m²/µm at ${top[0]} µm`));
+});
+
+// Each plot's canvas lies inside its box, the box inside the page's width.
+async function assertPlotsFit(what) {
+  const fits = await page.evaluate(() => Array.from(document.querySelectorAll('.plot'), (box) => {
+    const canvas = box.querySelector('canvas').getBoundingClientRect();
+    const frame = box.getBoundingClientRect();
+    return [canvas.left >= frame.left - 0.5 && canvas.right <= frame.right + 0.5,
+      frame.right <= document.documentElement.clientWidth + 0.5, canvas.width > 100];
+  }));
+  for (const fit of fits) assert.deepEqual(fit, [true, true, true], what);
+}
+
+test('the plots follow their box when the window is resized or the page zoomed', async () => {
+  await setInputs(defaults);
+  await assertPlotsFit('at 1280 px');
+  try {
+    // 200 % of a 1280 px window: 640 CSS pixels, two device pixels each.
+    // A phone at 200 %: 188 CSS pixels.
+    for (const [width, height, scale] of [[640, 750, 2], [375, 667, 1], [375, 667, 2], [188, 334, 4], [1280, 1500, 1]]) {
+      await page.setViewport({ width, height, deviceScaleFactor: scale });
+      await page.waitForFunction(() => Array.from(document.querySelectorAll('.plot'), (box) =>
+        box.querySelector('canvas').getBoundingClientRect().right <= box.getBoundingClientRect().right + 0.5)
+        .every(Boolean), { timeout: 5000 }).catch(() => {});
+      await assertPlotsFit(`at ${width} px, ${scale * 100} %`);
+    }
+  } finally {
+    await page.setViewport({ width: 1280, height: 1500 });
+  }
+});
+
+test('on a phone the results come into view after computing', async () => {
+  const phone = await browser.newPage();
+  try {
+    await phone.setViewport({ width: 375, height: 667, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    await phone.goto(`${origin}/`, { waitUntil: 'load' });
+    await phone.waitForSelector('#results[data-state="done"]', { timeout: 20000 });
+    const below = await phone.$eval('#results-heading', (h) => h.getBoundingClientRect().top);
+    assert.ok(below > 667, 'the results start on the first screen: nothing to test');
+    await phone.click('button[type="submit"]');
+    await phone.waitForSelector('#results[data-state="done"]', { timeout: 20000 });
+    const top = await phone.$eval('#results-heading', (h) => h.getBoundingClientRect().top);
+    assert.ok(top > -2 && top < 100, `the results begin ${top} px down the screen`);
+    assert.equal(await phone.evaluate(() => document.activeElement.id), 'results-heading');
+    const screens = process.env.KESTRUM_WEB_SCREENS;
+    if (screens) {
+      await phone.screenshot({ path: join(screens, 'phone_375x667_results.png') });
+      await phone.evaluate(() => window.scrollTo(0, 0));
+      await phone.screenshot({ path: join(screens, 'phone_375x667_top.png') });
+      await phone.screenshot({ path: join(screens, 'phone_375x667_full.png'), fullPage: true });
+      // 200 % zoom on the phone: half the CSS pixels, each twice the size.
+      await phone.setViewport({ width: 188, height: 334, deviceScaleFactor: 4, isMobile: true, hasTouch: true });
+      await phone.click('button[type="submit"]');
+      await phone.waitForSelector('#results[data-state="done"]', { timeout: 20000 });
+      await phone.screenshot({ path: join(screens, 'phone_375x667_zoom200_results.png') });
+      await phone.evaluate(() => document.getElementById('spectrum-plot').scrollIntoView());
+      await phone.screenshot({ path: join(screens, 'phone_375x667_zoom200_plot.png') });
+      await phone.setViewport({ width: 640, height: 750, deviceScaleFactor: 2 });
+      await phone.evaluate(() => document.getElementById('spectrum-plot').scrollIntoView());
+      await phone.screenshot({ path: join(screens, 'desktop_1280_zoom200_plots.png') });
+      await phone.goto(`${origin}/#units=bogus&latitude=95`, { waitUntil: 'load' });
+      await phone.waitForSelector('#results[data-state="rejected"]', { timeout: 20000 });
+      await phone.screenshot({ path: join(screens, 'desktop_1280_zoom200_bad_address.png'), fullPage: true });
+    }
+  } finally {
+    await phone.close();
+  }
 });
 
 test('the form shows the accepted ranges the command\'s help gives', async (t) => {

@@ -1,8 +1,10 @@
 // The functions the JavaScript package calls in the WebAssembly module: the
 // batch loops over the two exports, and the derived products' broadband
-// totals, day's events, messages for a status and for refused option values,
-// table of limits, reading of an instant and of a ground reflectance, and
-// fixed-point numbers as the summaries write them.
+// totals, messages for a status and for refused option values, table of
+// limits, reading of an instant, of a number and of a ground reflectance,
+// the checks of inputs that no library checks, the shortest text of a
+// float and fixed-point numbers as the summaries write them. The time
+// layer's functions are in time_bindings.cpp.
 //
 // Every input column is a pointer and a step: step 1 reads one value per
 // element, step 0 the same value for every element (a broadcast scalar).
@@ -29,8 +31,8 @@
 #include "products/input_limits.h"
 #include "products/input_messages.h"
 #include "products/model_tables.h"
+#include "products/number_text.h"
 #include "products/option_messages.h"
-#include "products/solar_events.h"
 #include "products/standard_atmosphere.h"
 #include "products/time_reference.h"
 
@@ -106,19 +108,18 @@ std::string json_number(double value) {
     return text;
 }
 
-// A number as a front end reads it: the package's reader (decimal notation,
-// finite and within the range of a float), which the standard library of
-// this build cannot give (it has no floating-point from_chars).
-EM_JS(int, package_read_decimal, (const char* text, float* value), {
-    const read = Module['readDecimal'](UTF8ToString(text));
-    if (read === null) return 0;
-    HEAPF32[value >> 2] = read;
-    return 1;
-});
+// A number as every front end reads it: the derived library's grammar.
+bool read_decimal(const std::string& text, float& value) { return products::read_decimal(text, value); }
 
-bool read_decimal(const std::string& text, float& value) { return package_read_decimal(text.c_str(), &value) != 0; }
+std::string general_text(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
 
 }  // namespace
+
+bool read_decimal_text(const std::string& text, float& value) { return read_decimal(text, value); }
 
 extern "C" {
 
@@ -197,38 +198,6 @@ EMSCRIPTEN_KEEPALIVE void web_broadband_totals(int32_t rows, const float* axis, 
     }
 }
 
-// A day at a site (`site`: latitude, longitude, time zone of the libraries,
-// pressure, temperature), from the position engine's daily-time steps at the
-// day's noon (`noon`: six parts, as the libraries receive it), on a clock
-// `clock_shift_minutes` ahead of the libraries' (an offset moved into
-// -12..12 h). `out`: sunrise, sunset and
-// solar noon in minutes after midnight (they may lie outside 0..1440), the
-// day's length in hours, the equation of time (min), the declination (deg),
-// and the kind of day: 0 rises and sets, 1 does not rise, 2 does not set.
-// Returns the engine's status for the day's noon.
-EMSCRIPTEN_KEEPALIVE int32_t web_solar_day(const float* site, const int32_t* noon, double clock_shift_minutes,
-                                           double* out) {
-    tools::position_inputs inputs;
-    inputs.location[0] = site[0];
-    inputs.location[1] = site[1];
-    inputs.location[2] = site[2];
-    for (int k = 0; k < 6; ++k) inputs.date_time[k] = noon[k];
-    inputs.weather[0] = site[3];
-    inputs.weather[1] = site[4];
-    const tools::civil_time date{noon[0], noon[1], noon[2], 0, 0, 0};
-    const tools::solar_day day = tools::compute_solar_day(inputs, clock_shift_minutes, date);
-    for (int k = 0; k < 7; ++k) out[k] = 0.0;
-    if (day.status != 0) return day.status;
-    out[0] = day.sunrise_minutes;
-    out[1] = day.sunset_minutes;
-    out[2] = day.noon_minutes;
-    out[3] = day.day_length_hours;
-    out[4] = static_cast<double>(day.equation_of_time);
-    out[5] = static_cast<double>(day.declination);
-    out[6] = day.sun == tools::solar_day::kind::never_rises ? 1.0 : day.sun == tools::solar_day::kind::never_sets ? 2.0 : 0.0;
-    return 0;
-}
-
 // The zenith angle the libraries return for a sun held 9 degrees below the
 // horizon at this pressure and temperature.
 EMSCRIPTEN_KEEPALIVE float web_capped_zenith(float pressure, float temperature) {
@@ -240,22 +209,27 @@ EMSCRIPTEN_KEEPALIVE const char* web_capped_sentence() { return tools::capped_su
 // The lines for a kestrum status, one per line, in the words of front end
 // `who` (front_end_of): `site` and `time` as quoted_site takes them,
 // `time_argument` the text naming the instant ("--time 2026-06-21T13:00",
-// "time=2026-06-21T13:00").
+// "time=2026-06-21T13:00"), `not_given` the bits (1 << field number, as
+// web_tables numbers them) of the values the caller did not give, which the
+// lines leave out.
 EMSCRIPTEN_KEEPALIVE const char* web_position_messages(int32_t status, const float* site, const int32_t* time,
-                                                       int32_t who, const char* time_argument) {
-    return hand_out(
-        joined(tools::position_status_lines(status, quoted_site(site, time), front_end_of(who), time_argument)));
+                                                       int32_t who, const char* time_argument, uint32_t not_given) {
+    tools::quoted_inputs quoted = quoted_site(site, time);
+    quoted.not_given = not_given;
+    return hand_out(joined(tools::position_status_lines(status, quoted, front_end_of(who), time_argument)));
 }
 
 // The lines for a marlux status: every rejected input at once, the model's
 // judged on the inputs the library received (`library_time`, the site's time zone and
 // weather, `model`: units as a float, aerosol depth, water, asymmetry, tilt,
-// aspect), quoting the instant as shown (`time`).
+// aspect), quoting the instant as shown (`time`) and leaving out the values
+// of `not_given`.
 EMSCRIPTEN_KEEPALIVE const char* web_spectral_messages(int32_t status, const float* site, const int32_t* time,
                                                        const int32_t* library_time, const float* model, int32_t who,
-                                                       const char* time_argument) {
+                                                       const char* time_argument, uint32_t not_given) {
     if (status == 0) return hand_out("");
     tools::quoted_inputs quoted = quoted_site(site, time);
+    quoted.not_given = not_given;
     quoted.model.units = static_cast<int32_t>(model[0]);
     quoted.model.aerosol_depth = model[1];
     quoted.model.water_vapour = model[2];
@@ -281,7 +255,16 @@ EMSCRIPTEN_KEEPALIVE const char* web_spectral_messages(int32_t status, const flo
     if (status > 0) {
         return hand_out(joined(tools::spectral_status_lines(status, quoted, front_end_of(who), time_argument)));
     }
-    const tools::spectral_verdict verdict = tools::check_spectral_inputs(inputs);
+    tools::spectral_verdict verdict = tools::check_spectral_inputs(inputs);
+    // Values not given are not judged (the instant's parts among them).
+    for (const tools::input_limit& limit : tools::input_limits()) {
+        if (limit.field == tools::input_field::none || !quoted.missing(limit.field)) continue;
+        if (limit.checked_by == tools::input_limit::source::model) {
+            verdict.model &= ~limit.bit;
+        } else {
+            verdict.engine &= ~static_cast<int32_t>(limit.bit);
+        }
+    }
     std::vector<std::string> lines = tools::spectral_verdict_lines(verdict, quoted, front_end_of(who), time_argument);
     if (lines.empty()) lines = tools::spectral_status_lines(status, quoted, front_end_of(who), time_argument);
     return hand_out(joined(lines));
@@ -309,7 +292,13 @@ EMSCRIPTEN_KEEPALIVE const char* web_tables() {
                ",\"option\":" + (option == nullptr ? std::string("null") : json_text(option)) +
                ",\"keyword\":" + (keyword == nullptr ? std::string("null") : json_text(keyword)) + "}";
     }
-    out += "],\"elevation\":[" + json_number(tools::lowest_elevation) + "," + json_number(tools::highest_elevation) +
+    // Each quoted field's number (its bit in a mask of values not given).
+    out += "],\"fields\":{";
+    for (int f = 1; f <= static_cast<int>(tools::input_field::asymmetry); ++f) {
+        out += (f == 1 ? "" : ",") + json_text(tools::field_name(static_cast<tools::input_field>(f))) + ":" +
+               std::to_string(f);
+    }
+    out += "},\"elevation\":[" + json_number(tools::lowest_elevation) + "," + json_number(tools::highest_elevation) +
            "],\"time_zone\":[" + json_number(-tools::max_time_zone_hours) + "," +
            json_number(tools::max_time_zone_hours) + "],\"reflectance_wavelengths\":[";
     const float* wavelengths = tools::reflectance_table_wavelengths();
@@ -350,6 +339,52 @@ EMSCRIPTEN_KEEPALIVE const char* web_read_reflectance(int32_t count, const char*
     return hand_out("");
 }
 
+// What is wrong with a value of input `name` that has no meaning as NaN or
+// infinity, in the words of the Python package's refusal.
+EMSCRIPTEN_KEEPALIVE const char* web_not_finite_message(const char* name, float value) {
+    return hand_out(tools::not_finite_message(name, static_cast<double>(value)));
+}
+
+// Checks `rows` ground reflectances of twelve values (six wavelengths, then
+// six reflectances) as the commands check --reflectance: wavelengths
+// positive and ascending, reflectances within 0..1, none NaN (a row whose
+// first wavelength is below 0 is the library's built-in table). "" when all
+// hold, else what is wrong with the first that does not.
+EMSCRIPTEN_KEEPALIVE const char* web_check_ground(int32_t rows, const float* ground) {
+    for (int32_t r = 0; r < rows; ++r) {
+        const float* w = ground + 12 * r;
+        const float* v = w + 6;
+        if (w[0] < 0.0f) continue;  // the library's built-in table, whatever the values
+        for (int i = 0; i < 6; ++i) {
+            if (!std::isfinite(v[i])) return hand_out(tools::not_finite_message("reflectance", v[i]));
+            if (!std::isfinite(w[i])) return hand_out(tools::not_finite_message("reflectance_wavelength", w[i]));
+        }
+        for (int i = 0; i < 6; ++i) {
+            if (!(v[i] >= 0.0f && v[i] <= 1.0f)) return hand_out("reflectance " + general_text(v[i]) + " lies outside 0..1");
+        }
+        for (int i = 0; i < 6; ++i) {
+            if (!(w[i] > 0.0f)) {
+                return hand_out("reflectance_wavelength " + general_text(w[i]) + " is not a positive wavelength");
+            }
+            if (i > 0 && !(w[i] > w[i - 1])) {
+                return hand_out("reflectance_wavelength: the wavelengths are not in ascending order (" +
+                                general_text(w[i]) + " follows " + general_text(w[i - 1]) + ")");
+            }
+        }
+    }
+    return hand_out("");
+}
+
+// Reads a decimal number as every front end reads one (the derived
+// library's grammar, finite as a float): 1 with the float at `value`, or 0.
+EMSCRIPTEN_KEEPALIVE int32_t web_read_decimal(const char* text, float* value) {
+    return products::read_decimal(std::string_view(text), *value) ? 1 : 0;
+}
+
+// The shortest decimal that reads back as the float `value`, as every CSV
+// and JSON writer writes it.
+EMSCRIPTEN_KEEPALIVE const char* web_float_text(float value) { return hand_out(products::shortest_text(value)); }
+
 // `value` with `decimals` digits after the point, as the summaries write it
 // ("%.*f").
 EMSCRIPTEN_KEEPALIVE const char* web_fixed(double value, int32_t decimals) {
@@ -382,6 +417,14 @@ EMSCRIPTEN_KEEPALIVE const char* web_read_time(const char* text, int32_t* parts)
     const int32_t read[6] = {t->year, t->month, t->day, t->hour, t->minute, t->second};
     std::memcpy(parts, read, sizeof read);
     return hand_out("");
+}
+
+// An offset beyond +-12 h (up to +-14) moved by whole hours into the
+// libraries' -12..12, as the commands move it: the libraries' offset, with
+// the hours moved at `shift`.
+EMSCRIPTEN_KEEPALIVE float web_library_time_zone(float hours, int32_t* shift) {
+    *shift = tools::library_shift_hours(hours);
+    return tools::standard_to_library(tools::civil_time{2000, 1, 1, 12, 0, 0}, hours).time_zone;
 }
 
 // The instant `seconds` after the six parts at `parts`, written back there.

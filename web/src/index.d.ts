@@ -4,16 +4,23 @@
 export type Nested<T> = ArrayLike<T | Nested<T>>;
 /** A number, or an array of them (arrays of arrays too), broadcast as NumPy broadcasts. */
 export type Values = number | Nested<number>;
-/** One instant or an array of them: ISO-8601 text of local standard time, a Date (an absolute instant),
- * or the six integer parts of each (year, month, day, hour, minute, second) as a last axis of 6. */
+/** One instant or an array of them: ISO-8601 text on the clock of `time_zone` ("2026-06-21T13:00"), or
+ * with its own offset ("2026-06-21T13:00+02:00", "...Z": that instant on any clock), a Date (an absolute
+ * instant), or the six whole-number parts of each (year, month, day, hour, minute, second) as a last
+ * axis of 6, on the clock of `time_zone`. */
 export type Instants = string | Date | Nested<string | Date> | Nested<number>;
 export type UnitName = 'energy' | 'photons' | 'photon-energy';
+
+/** Hours east of Greenwich of local standard time (-14..14; beyond +-12 moved by whole hours into the
+ * libraries' -12..12, as the commands move it), or one zone name of the time-zone database
+ * ("Europe/Zurich": its wall clock, summer time included; the libraries receive its standard time). */
+export type TimeZone = Values | string;
 
 export interface PositionInputs {
   latitude: Values;
   longitude: Values;
-  time_zone?: Values;
-  timeZone?: Values;
+  time_zone?: TimeZone;
+  timeZone?: TimeZone;
   time: Instants;
   pressure?: Values;
   temperature?: Values;
@@ -25,7 +32,8 @@ export interface SunPosition {
   air_mass: Float32Array;
   air_mass_pressure_corrected: Float32Array;
   day_of_year: Int32Array;
-  /** 0, or the mask of rejected inputs. */
+  /** 0, or the mask of rejected inputs; MISSING_TIME for an invalid Date, UNCLEAR_TIME for a wall-clock
+   * time that the zone's clocks skip or repeat. */
   status: Int32Array;
   /** The kestrum command's lines for each element's status; "" for 0. */
   messages: string[];
@@ -79,8 +87,9 @@ export interface BroadbandTotals {
 export interface SolarDayInputs {
   latitude: number;
   longitude: number;
-  time_zone?: number;
-  timeZone?: number;
+  /** Hours, or a zone name: the day's events on the clock's offset at the day's noon. */
+  time_zone?: number | string;
+  timeZone?: number | string;
   /** "YYYY-MM-DD" (or an instant whose day is taken). */
   date?: string;
   time?: Instants;
@@ -160,3 +169,26 @@ export function memoryBytes(): number;
 export function bandAxis(units?: UnitName | number): Float32Array;
 export function standardPressure(elevation: number): number;
 export function general(value: number): string;
+/** The status of an element whose instant is missing (an invalid Date). */
+export const MISSING_TIME: number;
+/** The status of an element whose wall-clock time the zone's clocks skip or repeat. */
+export const UNCLEAR_TIME: number;
+/** A time zone as the commands read --time-zone: hours (-14..14) or a zone name, or the commands' words. */
+export function readTimeZone(text: string): { hours: number } | { zone: string } | { error: string };
+export interface WallTime {
+  /** The six parts on the clock. */
+  shown: number[];
+  /** The six parts and the offset (hours) the libraries receive. */
+  library: number[];
+  time_zone: number;
+  /** The clock's offset in effect, minutes east of Greenwich. */
+  offset_minutes: number;
+  /** Whether the libraries' clock differs from the one shown. */
+  shifted: boolean;
+  /** "local standard time" or "local time (Europe/Zurich)". */
+  clock: string;
+}
+/** An instant read on a clock as the commands read --time: a skipped or repeated wall time is refused,
+ * an instant with its own offset never is. */
+export function readWallTime(text: string, timeZone: number | string): WallTime | { error: string };
+export function clockName(timeZone: number | string): string;

@@ -6,7 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -101,6 +101,54 @@ test('a rejected input gives its status and every rejected input\'s message, nev
   assert.throws(() => pkg.statusMessage(0x200, { latitude: 95 }, { frontEnd: 'shell' }), RangeError);
 });
 
+// Inputs the libraries would take and turn into nonsense, refused before
+// any element is computed, naming the input.
+const refusedInputs = [
+  [{ angstrom: NaN }, RangeError, /^angstrom=nan: NaN and infinity have no meaning here; give a finite number$/],
+  [{ ozone: Infinity }, RangeError, /^ozone=inf: /],
+  [{ angstrom: [1.3, -Infinity] }, RangeError, /^angstrom=-inf: /],
+  [{ reflectance: NaN }, RangeError, /^reflectance=nan: NaN and infinity have no meaning here/],
+  [{ reflectance: 2 }, RangeError, /^reflectance 2 lies outside 0\.\.1$/],
+  [{ reflectance: -0.5 }, RangeError, /^reflectance -0\.5 lies outside 0\.\.1$/],
+  [{ reflectance: 1e30 }, RangeError, /^reflectance 1e\+30 lies outside 0\.\.1$/],
+  [{ reflectance: [0.1, 0.2, 0.3, 0.4, 0.5, 0.6], reflectance_wavelength: [0.3, 0.8, 0.7, 1.3, 2.5, 4.0] }, RangeError,
+    /^reflectance_wavelength: the wavelengths are not in ascending order \(0\.7 follows 0\.8\)$/],
+  [{ reflectance: [0.1, 0.2, 0.3, 0.4, 0.5, 0.6], reflectance_wavelength: [0, 0.7, 0.8, 1.3, 2.5, 4.0] }, RangeError,
+    /^reflectance_wavelength 0 is not a positive wavelength$/],
+  [{ time: [2026, 6, 21, 12.5, 0, 0] }, TypeError, /whole numbers.*not 12\.5$/],
+  [{ units: 1.5 }, TypeError, /whole-number code, not 1\.5$/],
+];
+
+test('inputs without a meaning are refused naming them, as the commands refuse them', () => {
+  for (const [change, type, message] of refusedInputs) {
+    assert.throws(() => pkg.spectrum({ ...site, ...change }), (error) => error instanceof type && message.test(error.message),
+      JSON.stringify(change));
+  }
+  // The commands' refusal of the same reflectance carries the same words.
+  const command = spawnSync(marluxCommand, ['--reflectance', '2'], { encoding: 'utf8' });
+  if (command.status !== null) assert.ok(command.stderr.includes('reflectance 2 lies outside 0..1'), command.stderr);
+  // Time zones 13 and 14 are zones on Earth: accepted as the commands accept them.
+  for (const time_zone of [13, 14, -14]) {
+    assert.equal(pkg.sunPosition({ ...site, time_zone }).status[0], 0, String(time_zone));
+    assert.equal(pkg.spectrum({ ...site, time_zone }).status[0], 0, String(time_zone));
+  }
+});
+
+// The shared table of rejected inputs and their messages
+// (tests/cases/messages.tsv): the Python package's words and the commands'.
+test('a status gives the message of the shared table in each front end\'s words', () => {
+  const table = readFileSync(join(repository, 'tests/cases/messages.tsv'), 'utf8').split('\n')
+    .filter((line) => line !== '' && !line.startsWith('#')).slice(1);
+  assert.ok(table.length > 5);
+  for (const line of table) {
+    const [library, status, field, value, python, command] = line.split('\t');
+    const given = value === '-' ? {} : { [field]: Number(value) };
+    const message = library === 'kestrum' ? pkg.statusMessage : pkg.spectrumStatusMessage;
+    assert.equal(message(Number(status), given), python, line);
+    if (command !== '-') assert.equal(message(Number(status), given, { frontEnd: 'command' }), command, line);
+  }
+});
+
 // Option values the commands refuse before the libraries see them, and what
 // the package says of the same text.
 const refusedOptions = [
@@ -151,6 +199,23 @@ test('the day\'s events are the kestrum command\'s', () => {
     'year 2051 of date=2051-06-21 is outside the accepted range 1950..2050');
   assert.equal(pkg.solarDay({ ...site, date: '2051-06-21' }, { frontEnd: 'command' }).message,
     'year (day 2051-06-21) 2051 is outside the accepted range 1950..2050');
+});
+
+// The shared table of decimal numbers (tests/cases/numbers.tsv): what every
+// front end reads from each text, and the shortest text of the float read.
+test('numbers are read and written by the one grammar and formatter of every front end', () => {
+  const table = readFileSync(join(repository, 'tests/cases/numbers.tsv'), 'utf8').split('\n')
+    .filter((line) => line !== '' && !line.startsWith('#')).slice(1);
+  assert.ok(table.length > 40);
+  for (const line of table) {
+    const [text, expected] = line.split('\t');
+    const given = text.replaceAll('\\t', '\t').replaceAll('\\s', ' ');
+    const read = pkg.readDecimal(given);
+    if (expected === 'refused') assert.equal(read, null, JSON.stringify(given));
+    else assert.equal(read === null ? 'refused' : pkg.floatText(read), expected, JSON.stringify(given));
+  }
+  // Ties of the shortest digits go to the even digit, as the commands' CSV files write them.
+  assert.equal(pkg.floatText(363.078125), '363.07812');
 });
 
 test('numbers are written as the commands write them', () => {

@@ -24,6 +24,16 @@ const cases = [
   { kind: 'spectrum', inputs: { latitude: 60, longitude: 10, time_zone: 1, time: '2026-12-21T12:00',
     reflectance: [[0.1, 0.2, 0.3, 0.4, 0.5, 0.6]], reflectance_wavelength: [0.3, 0.7, 0.8, 1.3, 2.5, 4.0],
     tilt: [0, 200] } },
+  // Clocks: a zone's wall clock (a skipped and a repeated time among them),
+  // instants with their own offset, offsets beyond 12 hours.
+  { kind: 'sun', inputs: { latitude: 47.37, longitude: 8.54, time_zone: 'Europe/Zurich',
+    time: ['2026-03-29T01:00', '2026-03-29T02:30', '2026-03-29T03:30', '2026-10-25T02:30', '2026-10-25T01:30'] } },
+  { kind: 'sun', inputs: { latitude: 48.85, longitude: 2.35, time_zone: 'Europe/Paris',
+    time: ['2026-10-25T00:30Z', '2026-10-25T02:30+01:00', '2026-10-25T02:30+02:00'] } },
+  { kind: 'sun', inputs: { latitude: -43.9, longitude: -176.5, time_zone: [12.75, 13.75, 14, -14],
+    time: '2026-01-15T12:00' } },
+  { kind: 'spectrum', inputs: { latitude: 47.37, longitude: 8.54, time_zone: 'Europe/Zurich',
+    time: ['2026-07-01T12:00', '2026-03-29T02:30'], tilt: 30 } },
   // Arrays of arrays broadcast as NumPy broadcasts them: (2, 1) with (3,) is (2, 3).
   { kind: 'sun', inputs: { latitude: [[40], [95]], longitude: [0, 10, 20], time_zone: 1, time: '2026-03-20T12:00' } },
   { kind: 'spectrum', inputs: { latitude: [[40], [50]], longitude: 3.88, time_zone: 1,

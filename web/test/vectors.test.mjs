@@ -79,8 +79,27 @@ function positionWords(result, i) {
   };
 }
 
+// An offset beyond +-12 h, up to +-14, is moved by whole hours into the
+// libraries' range before the call, as the commands move it: the vectors
+// hold the export's answer to the offset unmoved. The time layer's tests
+// check such offsets against the commands.
+const movedOffset = (w) => Math.abs(floatOf(w)) > 12 && Math.abs(floatOf(w)) <= 14;
+
+// Inputs the commands refuse (and the package with them): an Angstrom
+// exponent or ozone column that is NaN or infinite, a ground reflectance
+// outside 0..1 or NaN, or reflectance wavelengths that are not positive and
+// ascending (a first wavelength below 0 is the library's built-in table).
+function refusedModelInputs(v) {
+  if (!Number.isFinite(floatOf(v.inputs[14])) || !Number.isFinite(floatOf(v.inputs[16]))) return true;
+  const wavelengths = Array.from({ length: 6 }, (_, p) => floatOf(v.inputs[19 + p]));
+  const values = Array.from({ length: 6 }, (_, p) => floatOf(v.inputs[25 + p]));
+  if (wavelengths[0] < 0) return false;
+  if (!values.every((x) => x >= 0 && x <= 1)) return true;
+  return !wavelengths.every((x, p) => x > 0 && Number.isFinite(x) && (p === 0 || x > wavelengths[p - 1]));
+}
+
 test('every kestrum vector: one batch call gives the native output words', () => {
-  const k = vectors.kestrum;
+  const k = vectors.kestrum.filter((v) => !movedOffset(v.inputs[2]));
   assert.ok(k.length > 1000);
   const column = (w) => Float32Array.from(k, (v) => floatOf(v.inputs[w]));
   const time = new Int32Array(6 * k.length);
@@ -97,8 +116,15 @@ test('every kestrum vector: one batch call gives the native output words', () =>
 });
 
 test('every marlux vector: one batch call gives the native output words and spectra', () => {
-  const m = vectors.marlux;
+  const m = vectors.marlux.filter((v) => !movedOffset(v.inputs[3]) && !refusedModelInputs(v));
   assert.ok(m.length > 1000);
+  // A refused input refuses the call, naming it.
+  for (const v of vectors.marlux.filter(refusedModelInputs).slice(0, 40)) {
+    const six = (at) => Float32Array.from({ length: 6 }, (_, p) => floatOf(v.inputs[at + p]));
+    assert.throws(() => pkg.spectrum({ latitude: 40, longitude: 0, time_zone: 0, time: '2026-06-21T12:00',
+      angstrom: floatOf(v.inputs[14]), ozone: floatOf(v.inputs[16]), reflectance: six(25),
+      reflectance_wavelength: six(19) }), /^RangeError: (reflectance|angstrom|ozone)/, `line ${v.line}`);
+  }
   const column = (w) => Float32Array.from(m, (v) => floatOf(v.inputs[w]));
   const time = new Int32Array(6 * m.length);
   const wavelengths = new Float32Array(6 * m.length);
