@@ -22,7 +22,7 @@ import marlux  # noqa: E402
 
 def main(path):
     site = dict(latitude=43.61, longitude=3.88, time_zone=1.0)
-    figure, (day_axes, band_axes) = plt.subplots(1, 2, figsize=(11, 4.2), gridspec_kw={"width_ratios": [3, 2]})
+    figure, (day_axes, band_axes) = plt.subplots(1, 2, figsize=(11, 5.0), gridspec_kw={"width_ratios": [3, 2]})
     for date, colour in (("2026-06-21", "tab:orange"), ("2026-12-21", "tab:blue")):
         minutes = np.datetime64(f"{date}T00:00") + np.arange(0, 24 * 60 + 1, 5).astype("timedelta64[m]")
         # The plane's global and, from the same call, the horizontal one.
@@ -38,11 +38,12 @@ def main(path):
                  title="Clear-sky global irradiance, 43.61 N 3.88 E")
     day_axes.set_xticks(range(4, 22, 2))
     day_axes.grid(alpha=0.3)
-    day_axes.legend(fontsize=8)
+    # The legends under the plots, where they hide no curve.
+    day_axes.legend(fontsize=8, loc="upper center", bbox_to_anchor=(0.5, -0.16), ncol=2)
     band_axes.set(xlabel="wavelength (um)", ylabel="global irradiance (W/m2/um)", xlim=(0.3, 2.5),
                   title="Global spectrum on the tilted plane")
     band_axes.grid(alpha=0.3)
-    band_axes.legend(fontsize=8)
+    band_axes.legend(fontsize=8, loc="upper center", bbox_to_anchor=(0.5, -0.16), ncol=1)
     figure.tight_layout()
     figure.savefig(path, dpi=110)
 
