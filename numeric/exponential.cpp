@@ -48,8 +48,8 @@ scaled exp_scaled(dd z, bool accurate) {
     const double r1 = z.hi - kd * EXP_L1;  // exact: kd EXP_L1 is exact and close to z.hi
     if (!accurate) {
         const double p = kd * EXP_L2;
-        const dd r0 = two_sum(r1, -p);
-        const dd r = two_sum(r0.hi, r0.lo + z.lo);
+        dd r = two_sum(r1, -p);
+        if (z.lo != 0.0) r = two_sum(r.hi, r.lo + z.lo);
         const double x = r.hi;
         const double q =
             x * x *

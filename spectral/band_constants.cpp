@@ -13,7 +13,6 @@
 #include "elementary_functions.h"
 #include "precision.h"
 #include "spectral.h"
-#include "x87_precision.h"
 
 namespace {
 
@@ -26,7 +25,6 @@ float runtime_value(float value) {
 }  // namespace
 
 void fill_band_constants(band_constants* table) {
-    const x87_extended_precision precision;
     const float energy_factor = photon_energy_factor();
     for (int i = 0; i < BAND_COUNT; ++i) {
         const float wl = runtime_value(band_table.wavelength[i]);
