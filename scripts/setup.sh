@@ -5,19 +5,20 @@
 #
 #   scripts/setup.sh [PART ...]     (no part: the libraries alone)
 #
-# Parts: libraries, tools, tests, exactness (NumPy for the rounding tables'
-# reference), windows, docs, python, checks (fuzzing, threads and memory
-# checks), aarch64 (cross build run under qemu), web (WebAssembly build, node,
-# headless chromium), all. Each part's packages are
-# listed once below.
+# Parts: libraries, tools, tests (with MPFR, the elementary functions'
+# reference), exactness (NumPy for the rounding tables' reference, mpmath for
+# the elementary functions' tables and the expected band constants), windows,
+# docs, python, checks (fuzzing, threads and memory checks), aarch64 (cross
+# build run under qemu), web (WebAssembly build, node, headless chromium), all.
+# Each part's packages are listed once below.
 set -euo pipefail
 
 declare -A part_packages=(
   [libraries]="cmake ninja-build g++"
   [tools]="libcli11-dev libcairo2-dev nlohmann-json3-dev libfmt-dev libhowardhinnant-date-dev tzdata libplplot-dev plplot-driver-cairo libnetcdf-dev libhdf5-dev"
-  [tests]="libgtest-dev libgmock-dev libbenchmark-dev"
+  [tests]="libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev"
   [windows]="g++-mingw-w64-x86-64 wine64"
-  [exactness]="python3-numpy"
+  [exactness]="python3-numpy python3-mpmath"
   [docs]="doxygen help2man man-db dpkg-dev python3-ephem python3-matplotlib python3-numpy"
   [python]="python3-dev pybind11-dev python3-pybind11 libhowardhinnant-date-dev tzdata python3-numpy python3-pytest python3-setuptools python3-wheel python3-pip python3-venv python3-build python3-pandas python3-xarray python3-dask python3-distributed python3-zarr python3-matplotlib"
   [checks]="clang libclang-rt-14-dev valgrind"
