@@ -31,6 +31,17 @@ struct reduced {
 reduced reduce(double x, bool fast) {
     const double ax = (x < 0.0) ? -x : x;
     if (ax <= 0x1.921fb54442d18p-1) return {{x, 0.0}, 0};  // |x| <= pi/4 (the double below it)
+    if (ax < 0x1p20) {
+        const double kd = (x * TWO_OVER_PI + ROUND_TO_INTEGER) - ROUND_TO_INTEGER;
+        const int quadrant = static_cast<int>(kd) & 3;
+        const double y1 = x - kd * PIO2_1;  // exact
+        const dd y2 = two_sum(y1, -(kd * PIO2_2));
+        if (fast) return {fast_two_sum(y2.hi, y2.lo - kd * PIO2_3), quadrant};
+        const dd p3 = two_prod(kd, PIO2_3);
+        dd r = dd_add(y2, dd{-p3.hi, -p3.lo});
+        r = dd_add(r, -(kd * PIO2_4));
+        return {r, quadrant};
+    }
     double kd;
     if (ax < 0x1p52)
         kd = (x * TWO_OVER_PI + ROUND_TO_INTEGER) - ROUND_TO_INTEGER;
@@ -41,15 +52,6 @@ reduced reduce(double x, bool fast) {
     const double aq = (quarter < 0.0) ? -quarter : quarter;
     const double q4 = (aq < 0x1p52) ? (quarter + ROUND_TO_INTEGER) - ROUND_TO_INTEGER : quarter;
     const int quadrant = static_cast<int>(kd - 4.0 * q4) & 3;
-    if (ax < 0x1p20) {
-        const double y1 = x - kd * PIO2_1;  // exact
-        const dd y2 = two_sum(y1, -(kd * PIO2_2));
-        if (fast) return {fast_two_sum(y2.hi, y2.lo - kd * PIO2_3), quadrant};
-        const dd p3 = two_prod(kd, PIO2_3);
-        dd r = dd_add(y2, dd{-p3.hi, -p3.lo});
-        r = dd_add(r, -(kd * PIO2_4));
-        return {r, quadrant};
-    }
     const dd p1 = two_prod(kd, PIO2_1);
     const dd p2 = two_prod(kd, PIO2_2);
     const dd p3 = two_prod(kd, PIO2_3);
@@ -65,7 +67,8 @@ struct sine_cosine {
     dd c;
 };
 
-sine_cosine sin_cos_reduced(dd r, bool accurate) {
+// The accurate evaluation: the series of sin t and cos t in double-double.
+sine_cosine sin_cos_reduced(dd r) {
     const bool negative = r.hi < 0.0;
     if (negative) r = dd_neg(r);
     if (!(r.hi < 0.8)) r = {0.0, 0.0};  // only from an argument beyond 2^52 (or not finite)
@@ -74,68 +77,51 @@ sine_cosine sin_cos_reduced(dd r, bool accurate) {
     const dd t = two_sum(r.hi - jd * 0.015625, r.lo);  // the subtraction is exact
     const dd sa = {SIN_COS_TABLE[4 * j], SIN_COS_TABLE[4 * j + 1]};
     const dd ca = {SIN_COS_TABLE[4 * j + 2], SIN_COS_TABLE[4 * j + 3]};
+    const dd t2 = dd_mul(t, t);
+    const dd st = dd_mul(dd_horner(SIN_SERIES, 6, t2), t);
+    const dd ct = dd_horner(COS_SERIES, 7, t2);
     sine_cosine out;
-    if (!accurate) {
-        const double x = t.hi;
-        const double x2 = x * x;
-        // sin t - t and cos t - 1.
-        const double sm1 = x * x2 * (SIN_SERIES[2] + x2 * (SIN_SERIES[4] + x2 * (SIN_SERIES[6] + x2 * SIN_SERIES[8])));
-        const double cm1 =
-            x2 * (COS_SERIES[2] + x2 * (COS_SERIES[4] + x2 * (COS_SERIES[6] + x2 * COS_SERIES[8]))) - x * t.lo;
-        if (j == 0) {
-            out.s = fast_two_sum(x, t.lo + sm1);
-            out.c = fast_two_sum(1.0, cm1);
-        } else {
-            const dd p = two_prod(ca.hi, x);
-            const dd s = two_sum(sa.hi, p.hi);
-            const double sl = s.lo + p.lo + sa.lo + ca.hi * t.lo + ca.lo * x + sa.hi * cm1 + ca.hi * sm1;
-            out.s = fast_two_sum(s.hi, sl);
-            const dd q = two_prod(sa.hi, x);
-            const dd c = two_sum(ca.hi, -q.hi);
-            const double cl = c.lo - q.lo + ca.lo - sa.hi * t.lo - sa.lo * x + ca.hi * cm1 - sa.hi * sm1;
-            out.c = fast_two_sum(c.hi, cl);
-        }
-    } else {
-        const dd t2 = dd_mul(t, t);
-        const dd st = dd_mul(dd_horner(SIN_SERIES, 6, t2), t);
-        const dd ct = dd_horner(COS_SERIES, 7, t2);
-        out.s = dd_add(dd_mul(sa, ct), dd_mul(ca, st));
-        out.c = dd_add(dd_mul(ca, ct), dd_neg(dd_mul(sa, st)));
-    }
+    out.s = dd_add(dd_mul(sa, ct), dd_mul(ca, st));
+    out.c = dd_add(dd_mul(ca, ct), dd_neg(dd_mul(sa, st)));
     if (negative) out.s = dd_neg(out.s);
     return out;
 }
 
 double magnitude(double v) { return (v < 0.0) ? -v : v; }
 
-// sin r (cosine false) or cos r, |r| <= pi/4, the fast evaluation alone.
+// sin r (cosine false) or cos r, |r| <= pi/4, the fast evaluation alone:
+// with t = |r.hi| - a exact, sin t - t and cos t - 1 as polynomials in double
+// (to t^7 and t^6: the next terms are below 2^-80 and 2^-71), the products
+// with the table's leading parts exact, r.lo taken in to first order.
 dd sin_or_cos_fast(dd r, bool cosine) {
     const bool negative = r.hi < 0.0;
-    if (negative) r = dd_neg(r);
-    if (!(r.hi < 0.8)) r = {0.0, 0.0};
-    const double jd = (r.hi * 64.0 + ROUND_TO_INTEGER) - ROUND_TO_INTEGER;
+    double ar = negative ? -r.hi : r.hi;
+    double rl = negative ? -r.lo : r.lo;
+    if (!(ar < 0.8)) ar = rl = 0.0;  // only from an argument beyond 2^52 (or not finite)
+    const double jd = (ar * 64.0 + ROUND_TO_INTEGER) - ROUND_TO_INTEGER;
     const int j = static_cast<int>(jd);
-    const dd t = two_sum(r.hi - jd * 0.015625, r.lo);
-    const double x = t.hi;
-    const double x2 = x * x;
-    const double sm1 = x * x2 * (SIN_SERIES[2] + x2 * (SIN_SERIES[4] + x2 * (SIN_SERIES[6] + x2 * SIN_SERIES[8])));
-    const double cm1 =
-        x2 * (COS_SERIES[2] + x2 * (COS_SERIES[4] + x2 * (COS_SERIES[6] + x2 * COS_SERIES[8]))) - x * t.lo;
+    const double t = ar - jd * 0.015625;  // exact
+    const double t2 = t * t;
+    const double sm1 = t * t2 * (SIN_SERIES[2] + t2 * (SIN_SERIES[4] + t2 * SIN_SERIES[6]));
+    // cos(t + rl) - 1, to first order in rl.
+    const double cm1 = t2 * (COS_SERIES[2] + t2 * (COS_SERIES[4] + t2 * COS_SERIES[6])) - t * rl;
     if (j == 0) {
         if (cosine) return fast_two_sum(1.0, cm1);
-        const dd v = fast_two_sum(x, t.lo + sm1);
+        const dd v = fast_two_sum(t, rl + sm1);
         return negative ? dd_neg(v) : v;
     }
     const double sa = SIN_COS_TABLE[4 * j], sa_lo = SIN_COS_TABLE[4 * j + 1];
     const double ca = SIN_COS_TABLE[4 * j + 2], ca_lo = SIN_COS_TABLE[4 * j + 3];
     if (cosine) {
-        const dd q = two_prod(sa, x);
-        const dd c = two_sum(ca, -q.hi);
-        return fast_two_sum(c.hi, c.lo - q.lo + ca_lo - sa * t.lo - sa_lo * x + ca * cm1 - sa * sm1);
+        // cos a - sin a t: |cos a| > 0.69 > |sin a t|
+        const dd q = two_prod(sa, t);
+        const dd c = fast_two_sum(ca, -q.hi);
+        return fast_two_sum(c.hi, c.lo - q.lo + ca_lo - sa_lo * t - sa * rl + ca * cm1 - sa * sm1);
     }
-    const dd p = two_prod(ca, x);
-    const dd s = two_sum(sa, p.hi);
-    const dd v = fast_two_sum(s.hi, s.lo + p.lo + sa_lo + ca * t.lo + ca_lo * x + sa * cm1 + ca * sm1);
+    // sin a + cos a t: |sin a| >= sin(1/64) > 1/128 >= |cos a t|
+    const dd p = two_prod(ca, t);
+    const dd s = fast_two_sum(sa, p.hi);
+    const dd v = fast_two_sum(s.hi, s.lo + p.lo + sa_lo + ca_lo * t + ca * rl + sa * cm1 + ca * sm1);
     return negative ? dd_neg(v) : v;
 }
 
@@ -151,7 +137,7 @@ dd sin_or_cos(const reduced& red, bool want_cosine, bool accurate) {
     const int q = (red.quadrant + (want_cosine ? 1 : 0)) & 3;
     dd v;
     if (accurate) {
-        const sine_cosine sc = sin_cos_reduced(red.r, true);
+        const sine_cosine sc = sin_cos_reduced(red.r);
         v = (q & 1) ? sc.c : sc.s;
     } else {
         v = sin_or_cos_fast(red.r, (q & 1) != 0);
@@ -172,10 +158,26 @@ double sin_or_cos_rounded(double x, bool want_cosine) {
     return round_checked(a, error_of(a, true), &ok);
 }
 
+// n / d for double-doubles, to about 2^-104 (one division and its remainder).
+dd quotient(dd n, dd d) {
+    const double q = n.hi / d.hi;
+    const dd p = two_prod(q, d.hi);
+    return fast_two_sum(q, (((n.hi - p.hi) - p.lo) + n.lo - q * d.lo) / d.hi);
+}
+
+// tan x = sin r / cos r, or -cos r / sin r in the odd quadrants.
 dd tan_of(const reduced& red, bool accurate) {
-    const sine_cosine sc = sin_cos_reduced(red.r, accurate);
-    if ((red.quadrant & 1) == 0) return dd_div(sc.s, sc.c);
-    return dd_neg(dd_div(sc.c, sc.s));
+    dd s, c;
+    if (accurate) {
+        const sine_cosine sc = sin_cos_reduced(red.r);
+        s = sc.s;
+        c = sc.c;
+    } else {
+        s = sin_or_cos_fast(red.r, false);
+        c = sin_or_cos_fast(red.r, true);
+    }
+    if ((red.quadrant & 1) == 0) return quotient(s, c);
+    return dd_neg(quotient(c, s));
 }
 
 }  // namespace
