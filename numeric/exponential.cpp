@@ -1,7 +1,7 @@
 // exp, log and pow, correctly rounded to nearest.
 //
 // Each function evaluates its result as a double-double first with a relative
-// error below about 2^-63 (exp) or 2^-67 (log), and returns the double nearest
+// error below about 2^-62 (exp) or 2^-67 (log), and returns the double nearest
 // to it when no value within that error rounds otherwise; only when the
 // rounding is in doubt (about one call in a thousand) does it evaluate again
 // to about 2^-100 with longer series in double-double throughout.
@@ -32,42 +32,45 @@ double from_bits(uint64_t b) {
 // 2^e, for -1022 <= e <= 1023.
 double power_of_two(int e) { return from_bits(static_cast<uint64_t>(e + 1023) << 52); }
 
-// e^z = m 2^e: the reduction z = (64 e + j) ln2/64 + r, |r| <= ln2/128, and
-// m = 2^(j/64) e^r, evaluated fast or accurately. z.hi is in [-746, 710].
+// e^z = m 2^e, m = 2^(j/N) e^r, from the reduction z = (N e + j) ln2/N + r,
+// |r| <= ln2/(2N), for z.hi in [-746, 710].
 struct scaled {
     dd m;
     int e;
 };
 
-scaled exp_scaled(dd z, bool accurate) {
+// Fast: N = 256, so that |r| <= 2^-9.5 and the product 2^(j/N) r may be
+// rounded (2^-63.5 relative); e^r - 1 - r to r^5 (the next term is below
+// 2^-66); a relative error below 2^-62.5 in all.
+scaled exp_scaled_fast(dd z) {
+    const double kd = (z.hi * EXP_FAST_INV_L + ROUND_TO_INTEGER) - ROUND_TO_INTEGER;
+    const int k = static_cast<int>(kd);
+    const int j = k & 255;
+    const double r1 = z.hi - kd * EXP_FAST_L1;  // exact: kd EXP_FAST_L1 is exact and close to z.hi
+    dd r = two_sum(r1, -(kd * EXP_FAST_L2));
+    if (z.lo != 0.0) r = two_sum(r.hi, r.lo + z.lo);
+    const double x = r.hi;
+    const double q =
+        x * x *
+        (INVERSE_FACTORIAL[4] + x * (INVERSE_FACTORIAL[6] + x * (INVERSE_FACTORIAL[8] + x * INVERSE_FACTORIAL[10])));
+    const double t = EXP_FAST_TABLE[2 * j], t_lo = EXP_FAST_TABLE[2 * j + 1];
+    const dd s = fast_two_sum(t, t * x);
+    return {fast_two_sum(s.hi, s.lo + t_lo + t * (r.lo + q) + t_lo * x), (k - j) / 256};
+}
+
+// Accurate: N = 64, e^r to r^12 in double-double, about 2^-100.
+scaled exp_scaled_accurate(dd z) {
     const double kd = (z.hi * EXP_INV_L + ROUND_TO_INTEGER) - ROUND_TO_INTEGER;
     const int k = static_cast<int>(kd);
     const int j = k & 63;
-    const int e = (k - j) / 64;
     const dd t = {EXP_TABLE[2 * j], EXP_TABLE[2 * j + 1]};
-    const double r1 = z.hi - kd * EXP_L1;  // exact: kd EXP_L1 is exact and close to z.hi
-    if (!accurate) {
-        const double p = kd * EXP_L2;
-        dd r = two_sum(r1, -p);
-        if (z.lo != 0.0) r = two_sum(r.hi, r.lo + z.lo);
-        const double x = r.hi;
-        const double q =
-            x * x *
-            (INVERSE_FACTORIAL[4] +
-             x * (INVERSE_FACTORIAL[6] +
-                  x * (INVERSE_FACTORIAL[8] +
-                       x * (INVERSE_FACTORIAL[10] + x * (INVERSE_FACTORIAL[12] + x * INVERSE_FACTORIAL[14])))));
-        const dd tx = two_prod(t.hi, x);
-        const dd s = fast_two_sum(t.hi, tx.hi);
-        const double low = s.lo + tx.lo + t.hi * (r.lo + x * r.lo + q) + t.lo * (1.0 + x);
-        return {fast_two_sum(s.hi, low), e};
-    }
+    const double r1 = z.hi - kd * EXP_L1;  // exact, as above
     const dd p2 = two_prod(kd, EXP_L2);
     dd r = two_sum(r1, -p2.hi);
     r = dd_add(r, -p2.lo - kd * EXP_L3);
     r = dd_add(r, z.lo);
     const dd p = dd_horner(INVERSE_FACTORIAL, 13, r);
-    return {dd_mul(t, p), e};
+    return {dd_mul(t, p), (k - j) / 64};
 }
 
 // The double nearest m 2^e, when no value within the relative error eps of m
@@ -95,8 +98,8 @@ double exp_of(dd z, double z_error, bool accurate, bool* ok) {
     *ok = true;
     if (z.hi > 710.0) return from_bits(0x7ff0000000000000u);
     if (z.hi < -746.0) return 0.0;
-    const double eps = (accurate ? 0x1p-98 : 0x1p-63) + z_error;
-    return scale_rounded(exp_scaled(z, accurate), eps, ok);
+    if (accurate) return scale_rounded(exp_scaled_accurate(z), 0x1p-98 + z_error, ok);
+    return scale_rounded(exp_scaled_fast(z), 0x1p-62 + z_error, ok);
 }
 
 // ln x = e ln2 - ln c + ln(1 + r), r = m c - 1 exactly, for x positive and
