@@ -121,10 +121,13 @@ dd log_of(double x, bool accurate) {
     }
     const double c = LOG_INVERSE[i];
     const dd t = {LOG_TABLE[2 * i], LOG_TABLE[2 * i + 1]};
-    const dd p = two_prod(m, c);
-    const dd r = fast_two_sum(p.hi - 1.0, p.lo);  // exact: p.hi is within 2^-7 of 1
     const double ed = static_cast<double>(e);
     if (!accurate) {
+        // r = m c - 1 exactly: m in a part of 29 significant bits and one of
+        // at most 24, each product with the 24-bit c exact, the first within
+        // 2^-7 of 1.
+        const double m_hi = from_bits(bits_of(m) & ~uint64_t{0xffffff});
+        const dd r = two_sum(m_hi * c - 1.0, (m - m_hi) * c);
         const double x1 = r.hi;
         const double x2 = x1 * x1;
         const double tail =
@@ -135,7 +138,8 @@ dd log_of(double x, bool accurate) {
                          x1 * (LOG1P_SERIES[10] +
                                x1 * (LOG1P_SERIES[12] +
                                      x1 * (LOG1P_SERIES[14] + x1 * (LOG1P_SERIES[16] + x1 * LOG1P_SERIES[18])))))));
-        const dd sq = two_prod(x1, x1);
+        const dd halves = split(x1);
+        const dd sq = {x2, ((halves.hi * halves.hi - x2) + 2.0 * halves.hi * halves.lo) + halves.lo * halves.lo};
         const double a = ed * LN2_1;  // exact: 42 bits times at most 11
         const dd s1 = two_sum(a, t.hi);
         const dd s2 = two_sum(s1.hi, x1);
@@ -143,6 +147,8 @@ dd log_of(double x, bool accurate) {
         const double low = s1.lo + s2.lo + s3.lo + ed * LN2_2 + t.lo + r.lo - 0.5 * sq.lo - x1 * r.lo + tail;
         return fast_two_sum(s3.hi, low);
     }
+    const dd p = two_prod(m, c);
+    const dd r = fast_two_sum(p.hi - 1.0, p.lo);  // exact: p.hi is within 2^-7 of 1
     const dd series = dd_mul(dd_horner(LOG1P_SERIES, 16, r), r);
     const dd a2 = two_prod(ed, LN2_2);
     dd n = fast_two_sum(ed * LN2_1, a2.hi);
