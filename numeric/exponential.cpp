@@ -3,8 +3,9 @@
 // Each function evaluates its result as a double-double first with a relative
 // error below about 2^-62 (exp) or 2^-67 (log), and returns the double nearest
 // to it when no value within that error rounds otherwise; only when the
-// rounding is in doubt (about one call in a thousand) does it evaluate again
-// to about 2^-100 with longer series in double-double throughout.
+// rounding is in doubt (a few calls in a thousand for exp and pow, fewer for
+// log) does it evaluate again to about 2^-100 with longer series in
+// double-double throughout.
 #include <cstdint>
 #include <cstring>
 
