@@ -242,8 +242,9 @@ double pow(double x, double y) {
 
     // Where x^y may be exactly a double or a midpoint of two: y = n / 2^k
     // (k <= 5) and x the 2^k-th power of a double s. x^y is then s^n, computed
-    // exactly where it can be a midpoint.
-    if (ay <= 64.0 && is_integer(y * 32.0)) {
+    // exactly where it can be a midpoint. (Above 2^-960 the test of each
+    // square root is exact: no part of its square underflows.)
+    if (ay <= 64.0 && is_integer(y * 32.0) && ax >= 0x1p-960) {
         double s = ax;
         double n = y;
         bool exact = true;
