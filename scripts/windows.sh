@@ -17,4 +17,5 @@ stage=$build/stage
 cmake -S . -B "$stage" -G Ninja -DKESTRUM_WINDOWS_BUILD_DIR="$build" -DKESTRUM_BUILD_TOOLS=OFF \
   -DKESTRUM_BUILD_BENCHMARKS=OFF >/dev/null
 ctest --test-dir "$stage" -R '^windows\.' --no-tests=error --output-on-failure
+ELEMENTARY_TARGETS=windows ELEMENTARY_WINDOWS_BUILD_DIR="$build" bash scripts/elementary_scan.sh
 echo "Windows DLLs in $build/bin, import libraries in $build/lib: all checks passed"
