@@ -82,8 +82,9 @@ inline dd dd_div(dd x, dd y) {
 // double is the correctly rounded instruction on every target).
 inline dd dd_sqrt(dd x) {
     const double s = std::sqrt(x.hi);
-    const dd r = dd_add(x, dd_neg(two_prod(s, s)));
-    return fast_two_sum(s, r.hi / (2.0 * s));
+    const dd p = two_prod(s, s);
+    const double r = ((x.hi - p.hi) - p.lo) + x.lo;  // x.hi - p.hi is exact: p.hi is within an ulp of x.hi
+    return fast_two_sum(s, r / (2.0 * s));
 }
 
 // Horner's rule in double-double: c[0] + x (c[1] + x (... c[n-1])), the

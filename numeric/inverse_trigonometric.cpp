@@ -7,6 +7,9 @@
 // double-double too. A fast evaluation (relative error below about 2^-62)
 // comes first; the accurate one (about 2^-100) only when the rounding of the
 // fast one is in doubt.
+#include <cstdint>
+#include <cstring>
+
 #include "double_double.h"
 #include "elementary_functions.h"
 #include "elementary_tables.h"
@@ -36,8 +39,15 @@ dd atan_unit_fast(dd q) {
     const int j = static_cast<int>(jd);
     const double c = jd * 0.015625;
     const dd numerator = two_sum(q.hi - c, q.lo);
-    const dd qc = two_prod(q.hi, c);
-    const dd denominator = fast_two_sum(1.0 + qc.hi, (qc.hi - ((1.0 + qc.hi) - 1.0)) + qc.lo + q.lo * c);
+    // 1 + q c: c has at most 7 significant bits, so with q.hi in a part of 46
+    // bits and one of at most 7 both products are exact.
+    uint64_t q_bits;
+    std::memcpy(&q_bits, &q.hi, sizeof q_bits);
+    q_bits &= ~uint64_t{0x7f};
+    double q_head;
+    std::memcpy(&q_head, &q_bits, sizeof q_head);
+    const dd one_plus = fast_two_sum(1.0, q_head * c);
+    const dd denominator = fast_two_sum(one_plus.hi, one_plus.lo + ((q.hi - q_head) * c + q.lo * c));
     const double t = numerator.hi / denominator.hi;
     const dd td = two_prod(t, denominator.hi);
     const double t_lo = (((numerator.hi - td.hi) - td.lo) + numerator.lo - t * denominator.lo) / denominator.hi;
