@@ -29,7 +29,12 @@ struct mpfr_double {
         mpfr_set_emax(1024);
         mpfr_inits2(53, x, y, r, static_cast<mpfr_ptr>(nullptr));
     }
-    ~mpfr_double() { mpfr_clears(x, y, r, static_cast<mpfr_ptr>(nullptr)); }
+    ~mpfr_double() {
+        mpfr_clears(x, y, r, static_cast<mpfr_ptr>(nullptr));
+        mpfr_free_cache();  // the thread's constants and pools
+    }
+    mpfr_double(const mpfr_double&) = delete;
+    mpfr_double& operator=(const mpfr_double&) = delete;
     double evaluate(function f, double a, double b) {
         mpfr_set_d(x, a, MPFR_RNDN);
         mpfr_set_d(y, b, MPFR_RNDN);
@@ -50,11 +55,9 @@ struct mpfr_double {
     }
 };
 
-thread_local mpfr_double* local = nullptr;
-
 mpfr_double& numbers() {
-    if (local == nullptr) local = new mpfr_double;
-    return *local;
+    thread_local mpfr_double local;
+    return local;
 }
 
 uint64_t bits_of(double v) {
