@@ -10,8 +10,9 @@
 # ELEMENTARY_THREADS (default 4) sets the threads of each run; ELEMENTARY_COUNT
 # (default 1e9) the random doubles of each double-argument run, and
 # ELEMENTARY_SMALL_COUNT (2e8) those of atan2 and of pow's other exponents;
-# ELEMENTARY_ONLY="floats" or "random" runs one half. About an hour and a
-# half on four cores.
+# ELEMENTARY_ONLY="floats" or "random" runs one half. About 70 minutes with
+# three threads on a loaded machine (the float runs 2 to 8 minutes each, the
+# 10^9 random doubles of pow 17 minutes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
