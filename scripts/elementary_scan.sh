@@ -14,11 +14,12 @@
 # (fprem, fscale) are counted and reported, not judged: their results do not
 # depend on the x87 precision control.
 #
-# Build directories as scripts/fma_check.sh makes and names them (the
-# libraries alone when missing): ELEMENTARY_X86_64_BUILD_DIR (build),
-# ELEMENTARY_AARCH64_BUILD_DIR (build-aarch64), ELEMENTARY_WINDOWS_BUILD_DIR
-# (build/windows, else build-windows); ELEMENTARY_TARGETS="x86_64 aarch64
-# windows" chooses targets.
+# The libraries are built with KESTRUM_OWN_ELEMENTARY_FUNCTIONS (the default
+# only for Windows): the libraries alone, when the directory is missing, in
+# ELEMENTARY_X86_64_BUILD_DIR (build-elementary), ELEMENTARY_AARCH64_BUILD_DIR
+# (build-aarch64-elementary), ELEMENTARY_WINDOWS_BUILD_DIR (build/windows,
+# else build-windows); ELEMENTARY_TARGETS="x86_64 aarch64 windows" chooses
+# targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -47,7 +48,7 @@ libraries_in() {
   shift
   if [[ ! -f $build/CMakeCache.txt ]]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" -DKESTRUM_BUILD_TESTS=OFF \
-      -DKESTRUM_BUILD_TOOLS=OFF -DKESTRUM_BUILD_BENCHMARKS=OFF >/dev/null
+      -DKESTRUM_BUILD_TOOLS=OFF -DKESTRUM_BUILD_BENCHMARKS=OFF -DKESTRUM_OWN_ELEMENTARY_FUNCTIONS=ON >/dev/null
   fi
   cmake --build "$build" --target kestrum marlux -- --quiet
 }
@@ -99,12 +100,12 @@ failed=0
 for t in "${targets[@]}"; do
   case $t in
     x86_64)
-      build=${ELEMENTARY_X86_64_BUILD_DIR:-build}
+      build=${ELEMENTARY_X86_64_BUILD_DIR:-build-elementary}
       libraries_in "$build"
       scan_linux x86-64 "$build" "" || failed=1
       ;;
     aarch64)
-      build=${ELEMENTARY_AARCH64_BUILD_DIR:-build-aarch64}
+      build=${ELEMENTARY_AARCH64_BUILD_DIR:-build-aarch64-elementary}
       libraries_in "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake"
       scan_linux aarch64 "$build" aarch64-linux-gnu- || failed=1
       ;;
