@@ -1,10 +1,13 @@
-// The kestrum export against its floor: the runtime library calls that it must
-// make for the same inputs, timed alone in the same run, once as independent
-// calls and once as one dependency chain (each argument waits for the result
-// before it). The ratios of the export to both floors are printed at the end,
-// from the medians of the repetitions, and to a third: the calls S_compute
-// makes under the kestrum mask, the distance factor's and a second cosine of
-// the refracted zenith angle included (the export made them all before).
+// The kestrum export against its floor: the elementary function calls that it
+// must make for the same inputs, timed alone in the same run, once as
+// independent calls and once as one dependency chain (each argument waits for
+// the result before it). The ratios of the export to both floors are printed
+// at the end, from the medians of the repetitions, and to a third: the calls
+// S_compute makes under the kestrum mask, the distance factor's and a second
+// cosine of the refracted zenith angle included (the export made them all
+// before). Each floor is made of the project's own functions, which the
+// engine calls; the libm_ floors make the same calls to the mathematics
+// library, which the engine called before it had its own.
 //
 //   build/bin/kestrum_floor_bench [--benchmark_repetitions=N] [--benchmark_filter=...]
 //
@@ -22,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "elementary_functions.h"
 #include "kestrum.h"
 #include "median_reporter.h"
 #include "varied_instants.h"
@@ -86,9 +90,9 @@ call_list calls_of(const instant& x) {
     c.double_anomaly = radians_double(2.0 * widen(r.mean_anomaly));
     c.obliquity = rs(r.obliquity);
     c.longitude = rs(r.ecliptic_longitude);
-    c.declination_sine = std::sin(c.obliquity) * std::sin(c.longitude);
-    c.right_ascension_y = widen(single(std::cos(c.obliquity) * std::sin(c.longitude)));
-    c.right_ascension_x = widen(single(std::cos(c.longitude)));
+    c.declination_sine = elementary::sin(c.obliquity) * elementary::sin(c.longitude);
+    c.right_ascension_y = widen(single(elementary::cos(c.obliquity) * elementary::sin(c.longitude)));
+    c.right_ascension_x = widen(single(elementary::cos(c.longitude)));
     c.declination = rs(r.declination);
     c.latitude = rs(r.latitude);
     c.hour_angle = rs(r.hour_angle);
@@ -101,93 +105,117 @@ call_list calls_of(const instant& x) {
 
     const float e = radians_single(r.elevation_geometric);
     c.elevation = widen(e);
-    const float d = single(std::cos(widen(e))) * t.cos_latitude;
+    const float d = single(elementary::cos(widen(e))) * t.cos_latitude;
     c.azimuth_defined = !(std::fabs(d) < 0.001f);
-    float a = (single(std::sin(widen(e))) * t.sin_latitude - t.sin_declination) / d;
+    float a = (single(elementary::sin(widen(e))) * t.sin_latitude - t.sin_declination) / d;
     a = std::min(1.0f, std::max(-1.0f, a));
     c.azimuth_cosine = widen(a);
 
     c.refracted = !(r.elevation_geometric > 85.0f);
     c.upper_band = r.elevation_geometric >= 5.0f;
     c.refraction_elevation = rs(r.elevation_geometric);
-    c.tangent = widen(single(std::tan(c.refraction_elevation)));
+    c.tangent = widen(single(elementary::tan(c.refraction_elevation)));
     c.zenith_refracted = rs(r.zenith_refracted);
     c.air_mass_defined = !(r.zenith_refracted > 93.0f);
     c.air_mass_base = 96.07995 - widen(r.zenith_refracted);
     return c;
 }
 
+// The two sets of functions a floor is made of: the project's own, which the
+// engine calls, and the mathematics library's, which it called before.
+struct own_functions {
+    static double sin(double x) { return elementary::sin(x); }
+    static double cos(double x) { return elementary::cos(x); }
+    static double tan(double x) { return elementary::tan(x); }
+    static double asin(double x) { return elementary::asin(x); }
+    static double acos(double x) { return elementary::acos(x); }
+    static double atan2(double y, double x) { return elementary::atan2(y, x); }
+    static double pow(double x, double y) { return elementary::pow(x, y); }
+};
+struct library_functions {
+    static double sin(double x) { return std::sin(x); }
+    static double cos(double x) { return std::cos(x); }
+    static double tan(double x) { return std::tan(x); }
+    static double asin(double x) { return std::asin(x); }
+    static double acos(double x) { return std::acos(x); }
+    static double atan2(double y, double x) { return std::atan2(y, x); }
+    static double pow(double x, double y) { return std::pow(x, y); }
+};
+
 // The calls as kestrum must make them, with nothing between them: each
 // argument is read from the list, the results are summed.
+template <typename F>
 double independent_calls(const call_list& c, double /* zero */) {
-    double s = std::sin(c.anomaly) + std::sin(c.double_anomaly);
-    s += std::sin(c.obliquity) + std::cos(c.obliquity) + std::sin(c.longitude) + std::cos(c.longitude);
-    s += std::asin(c.declination_sine) + std::atan2(c.right_ascension_y, c.right_ascension_x);
-    s += std::cos(c.declination) + std::sin(c.declination) + std::cos(c.latitude) + std::sin(c.latitude) +
-         std::cos(c.hour_angle);
-    s += std::acos(c.zenith_cosine);
-    s += std::cos(c.elevation) + std::sin(c.elevation);
-    if (c.azimuth_defined) s += std::acos(c.azimuth_cosine);
+    double s = F::sin(c.anomaly) + F::sin(c.double_anomaly);
+    s += F::sin(c.obliquity) + F::cos(c.obliquity) + F::sin(c.longitude) + F::cos(c.longitude);
+    s += F::asin(c.declination_sine) + F::atan2(c.right_ascension_y, c.right_ascension_x);
+    s += F::cos(c.declination) + F::sin(c.declination) + F::cos(c.latitude) + F::sin(c.latitude) +
+         F::cos(c.hour_angle);
+    s += F::acos(c.zenith_cosine);
+    s += F::cos(c.elevation) + F::sin(c.elevation);
+    if (c.azimuth_defined) s += F::acos(c.azimuth_cosine);
     if (c.refracted) {
-        s += std::tan(c.refraction_elevation);
-        if (c.upper_band) s += std::pow(c.tangent, 3.0) + std::pow(c.tangent, 5.0);
+        s += F::tan(c.refraction_elevation);
+        if (c.upper_band) s += F::pow(c.tangent, 3.0) + F::pow(c.tangent, 5.0);
     }
-    if (c.air_mass_defined) s += std::cos(c.zenith_refracted) + std::pow(c.air_mass_base, -1.6364);
+    if (c.air_mass_defined) s += F::cos(c.zenith_refracted) + F::pow(c.air_mass_base, -1.6364);
     return s;
 }
 
 // The calls of S_compute under the kestrum mask, as the export made them
 // before it left out the distance factor and the second cosine of the
 // refracted zenith angle: the floor as first measured.
+template <typename F>
 double engine_calls(const call_list& c, double zero) {
-    double s = independent_calls(c, zero);
-    s += std::cos(c.day_angle) + std::sin(c.day_angle) + std::sin(c.double_day_angle) + std::cos(c.double_day_angle);
-    s += std::cos(c.zenith_refracted_again);
+    double s = independent_calls<F>(c, zero);
+    s += F::cos(c.day_angle) + F::sin(c.day_angle) + F::sin(c.double_day_angle) + F::cos(c.double_day_angle);
+    s += F::cos(c.zenith_refracted_again);
     return s;
 }
 
 // The same calls, each argument made to wait for the previous result: the
 // argument plus the result times a zero the compiler cannot see.
+template <typename F>
 double chained_calls(const call_list& c, double zero) {
     double v = 0.0;
     double w = 0.0;
     auto after = [&](double argument) { return argument + (v + w) * zero; };
-    v = std::sin(after(c.anomaly));
-    v = std::sin(after(c.double_anomaly));
+    v = F::sin(after(c.anomaly));
+    v = F::sin(after(c.double_anomaly));
     double a = after(c.obliquity);
-    v = std::sin(a);
-    w = std::cos(a);
+    v = F::sin(a);
+    w = F::cos(a);
     a = after(c.longitude);
-    v = std::sin(a);
-    w = std::cos(a);
-    v = std::asin(after(c.declination_sine));
-    v = std::atan2(after(c.right_ascension_y), c.right_ascension_x);
+    v = F::sin(a);
+    w = F::cos(a);
+    v = F::asin(after(c.declination_sine));
+    v = F::atan2(after(c.right_ascension_y), c.right_ascension_x);
     w = 0.0;
     a = after(c.declination);
-    v = std::cos(a);
-    w = std::sin(a);
-    v = std::cos(after(c.hour_angle));
+    v = F::cos(a);
+    w = F::sin(a);
+    v = F::cos(after(c.hour_angle));
     w = 0.0;
     a = after(c.latitude);
-    v = std::cos(a);
-    w = std::sin(a);
-    v = std::acos(after(c.zenith_cosine));
+    v = F::cos(a);
+    w = F::sin(a);
+    v = F::acos(after(c.zenith_cosine));
     w = 0.0;
     a = after(c.elevation);
-    v = std::cos(a);
-    w = std::sin(a);
-    if (c.azimuth_defined) v = std::acos(after(c.azimuth_cosine));
+    v = F::cos(a);
+    w = F::sin(a);
+    if (c.azimuth_defined) v = F::acos(after(c.azimuth_cosine));
     w = 0.0;
     if (c.refracted) {
-        v = std::tan(after(c.refraction_elevation));
+        v = F::tan(after(c.refraction_elevation));
         if (c.upper_band) {
-            v = std::pow(after(c.tangent), 3.0);
-            v = std::pow(after(c.tangent), 5.0);
+            v = F::pow(after(c.tangent), 3.0);
+            v = F::pow(after(c.tangent), 5.0);
         }
     }
     if (c.air_mass_defined) {
-        v = std::cos(after(c.zenith_refracted));
-        v = std::pow(after(c.air_mass_base), -1.6364);
+        v = F::cos(after(c.zenith_refracted));
+        v = F::pow(after(c.air_mass_base), -1.6364);
     }
     return v;
 }
@@ -239,7 +267,8 @@ public:
             for (const char* build : {"kestrum", "other_kestrum"}) {
                 const double call = time(build + suffix);
                 if (call <= 0.0) continue;
-                for (const char* floor : {"floor_independent", "floor_chain", "floor_engine_calls"}) {
+                for (const char* floor : {"floor_independent", "floor_chain", "floor_engine_calls",
+                                          "libm_floor_independent", "libm_floor_chain"}) {
                     const double f = time(floor + suffix);
                     if (f <= 0.0) continue;
                     std::printf("%s / %s (%s instants): %.3f\n", build, floor, set, call / f);
@@ -267,11 +296,16 @@ int main(int argc, char** argv) {
         if (other) {
             benchmark::RegisterBenchmark((std::string("other_kestrum") + set).c_str(), BM_kestrum, daytime, other);
         }
-        benchmark::RegisterBenchmark((std::string("floor_independent") + set).c_str(), BM_floor<independent_calls>,
+        benchmark::RegisterBenchmark((std::string("floor_independent") + set).c_str(),
+                                     BM_floor<independent_calls<own_functions>>, daytime);
+        benchmark::RegisterBenchmark((std::string("floor_chain") + set).c_str(), BM_floor<chained_calls<own_functions>>,
                                      daytime);
-        benchmark::RegisterBenchmark((std::string("floor_chain") + set).c_str(), BM_floor<chained_calls>, daytime);
-        benchmark::RegisterBenchmark((std::string("floor_engine_calls") + set).c_str(), BM_floor<engine_calls>,
-                                     daytime);
+        benchmark::RegisterBenchmark((std::string("floor_engine_calls") + set).c_str(),
+                                     BM_floor<engine_calls<own_functions>>, daytime);
+        benchmark::RegisterBenchmark((std::string("libm_floor_independent") + set).c_str(),
+                                     BM_floor<independent_calls<library_functions>>, daytime);
+        benchmark::RegisterBenchmark((std::string("libm_floor_chain") + set).c_str(),
+                                     BM_floor<chained_calls<library_functions>>, daytime);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

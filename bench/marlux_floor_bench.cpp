@@ -1,5 +1,7 @@
-// The marlux export against its floor: the mathematics library calls that it
-// makes for the same inputs, timed alone in the same run.
+// The marlux export against its floor: the elementary function calls that it
+// makes for the same inputs, timed alone in the same run, both as the
+// project's own functions (which the libraries call) and as the mathematics
+// library's (the floor of the libraries before they had their own).
 //
 //   build/bin/marlux_floor_bench [--reference=DIR] [--benchmark_repetitions=9
 //       --benchmark_enable_random_interleaving=true] [...]
@@ -30,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "elementary_functions.h"
 #include "kestrum.h"
 #include "marlux.h"
 #include "marlux_inputs.h"
@@ -181,9 +184,34 @@ inline double after(double argument, double previous, uint64_t zero) {
     return argument;
 }
 
+// The two sets of functions a floor is made of: the project's own, which the
+// libraries call, and the mathematics library's, which they called before.
+struct own_functions {
+    static double exp(double x) { return elementary::exp(x); }
+    static double log(double x) { return elementary::log(x); }
+    static double pow(double x, double y) { return elementary::pow(x, y); }
+    static double sin(double x) { return elementary::sin(x); }
+    static double cos(double x) { return elementary::cos(x); }
+    static double tan(double x) { return elementary::tan(x); }
+    static double asin(double x) { return elementary::asin(x); }
+    static double acos(double x) { return elementary::acos(x); }
+    static double atan2(double y, double x) { return elementary::atan2(y, x); }
+};
+struct library_functions {
+    static double exp(double x) { return std::exp(x); }
+    static double log(double x) { return std::log(x); }
+    static double pow(double x, double y) { return std::pow(x, y); }
+    static double sin(double x) { return std::sin(x); }
+    static double cos(double x) { return std::cos(x); }
+    static double tan(double x) { return std::tan(x); }
+    static double asin(double x) { return std::asin(x); }
+    static double acos(double x) { return std::acos(x); }
+    static double atan2(double y, double x) { return std::atan2(y, x); }
+};
+
 // One pass over the recorded calls of a case. In a chain each call waits for
 // the one before; otherwise the calls are independent.
-template <bool chain>
+template <bool chain, typename F>
 double replay(const call_lists& c, uint64_t zero) {
     double previous = 0.0;
     double sum = 0.0;
@@ -193,34 +221,28 @@ double replay(const call_lists& c, uint64_t zero) {
         else sum += 0.0 * r;
     };
     auto arg = [&](double x) { return chain ? after(x, previous, zero) : x; };
-    for (double x : c.x[MATH_EXP]) step(std::exp(arg(x)));
-    for (double x : c.x[MATH_LOG]) step(std::log(arg(x)));
-    for (size_t i = 0; i < c.x[MATH_POW].size(); ++i) step(std::pow(arg(c.x[MATH_POW][i]), c.y[MATH_POW][i]));
-    for (double x : c.x[MATH_SIN]) step(std::sin(arg(x)));
-    for (double x : c.x[MATH_COS]) step(std::cos(arg(x)));
-    for (double x : c.x[MATH_SINCOS]) {
-        double s, co;
-        sincos(arg(x), &s, &co);
-        step(s + co);
-    }
-    for (double x : c.x[MATH_TAN]) step(std::tan(arg(x)));
-    for (double x : c.x[MATH_ASIN]) step(std::asin(arg(x)));
-    for (double x : c.x[MATH_ACOS]) step(std::acos(arg(x)));
+    for (double x : c.x[MATH_EXP]) step(F::exp(arg(x)));
+    for (double x : c.x[MATH_LOG]) step(F::log(arg(x)));
+    for (size_t i = 0; i < c.x[MATH_POW].size(); ++i) step(F::pow(arg(c.x[MATH_POW][i]), c.y[MATH_POW][i]));
+    for (double x : c.x[MATH_SIN]) step(F::sin(arg(x)));
+    for (double x : c.x[MATH_COS]) step(F::cos(arg(x)));
+    for (double x : c.x[MATH_TAN]) step(F::tan(arg(x)));
+    for (double x : c.x[MATH_ASIN]) step(F::asin(arg(x)));
+    for (double x : c.x[MATH_ACOS]) step(F::acos(arg(x)));
     for (size_t i = 0; i < c.x[MATH_ATAN2].size(); ++i) {
-        step(std::atan2(arg(c.x[MATH_ATAN2][i]), c.y[MATH_ATAN2][i]));
+        step(F::atan2(arg(c.x[MATH_ATAN2][i]), c.y[MATH_ATAN2][i]));
     }
-    for (double x : c.x[MATH_SQRT]) step(std::sqrt(arg(x)));
     for (size_t i = 0; i < c.x[MATH_FMOD].size(); ++i) step(std::fmod(arg(c.x[MATH_FMOD][i]), c.y[MATH_FMOD][i]));
     return chain ? previous : sum;
 }
 
-template <bool chain>
+template <bool chain, typename F = own_functions>
 void time_floor(benchmark::State& state, const case_set& set) {
     const uint64_t zero = opaque_zero_source;
     long calls = 0;
     for (const call_lists& c : set.calls) calls += c.total;
     for (auto _ : state) {
-        for (const call_lists& c : set.calls) benchmark::DoNotOptimize(replay<chain>(c, zero));
+        for (const call_lists& c : set.calls) benchmark::DoNotOptimize(replay<chain, F>(c, zero));
     }
     state.counters["cases"] = static_cast<double>(set.calls.size());
     state.counters["calls_per_case"] = static_cast<double>(calls) / static_cast<double>(set.calls.size());
@@ -229,15 +251,27 @@ void time_floor(benchmark::State& state, const case_set& set) {
 void BM_marlux_day(benchmark::State& state) { time_export(state, day_set()); }
 void BM_floor_day_independent(benchmark::State& state) { time_floor<false>(state, day_set()); }
 void BM_floor_day_chain(benchmark::State& state) { time_floor<true>(state, day_set()); }
+void BM_libm_floor_day_independent(benchmark::State& state) {
+    time_floor<false, library_functions>(state, day_set());
+}
+void BM_libm_floor_day_chain(benchmark::State& state) { time_floor<true, library_functions>(state, day_set()); }
 void BM_marlux_night(benchmark::State& state) { time_export(state, night_set()); }
 void BM_floor_night_independent(benchmark::State& state) { time_floor<false>(state, night_set()); }
 void BM_floor_night_chain(benchmark::State& state) { time_floor<true>(state, night_set()); }
+void BM_libm_floor_night_independent(benchmark::State& state) {
+    time_floor<false, library_functions>(state, night_set());
+}
+void BM_libm_floor_night_chain(benchmark::State& state) { time_floor<true, library_functions>(state, night_set()); }
 BENCHMARK(BM_marlux_day);
 BENCHMARK(BM_floor_day_independent);
 BENCHMARK(BM_floor_day_chain);
+BENCHMARK(BM_libm_floor_day_independent);
+BENCHMARK(BM_libm_floor_day_chain);
 BENCHMARK(BM_marlux_night);
 BENCHMARK(BM_floor_night_independent);
 BENCHMARK(BM_floor_night_chain);
+BENCHMARK(BM_libm_floor_night_independent);
+BENCHMARK(BM_libm_floor_night_chain);
 
 }  // namespace
 
@@ -264,15 +298,19 @@ int main(int argc, char** argv) {
     auto ratio = [&](const char* what, const char* floor) {
         const double a = reporter.time(what), b = reporter.time(floor);
         if (a <= 0.0 || b <= 0.0) return;
-        std::printf("%-16s / %-27s = %.3f\n", what, floor, a / b);
+        std::printf("%-26s / %-32s = %.3f\n", what, floor, a / b);
     };
     std::printf("\nratios of the export to its floor:\n");
     ratio("BM_marlux_day", "BM_floor_day_independent");
     ratio("BM_marlux_day", "BM_floor_day_chain");
     ratio("BM_marlux_night", "BM_floor_night_independent");
     ratio("BM_marlux_night", "BM_floor_night_chain");
-    ratio("BM_reference_day", "BM_floor_day_independent");
-    ratio("BM_reference_night", "BM_floor_night_independent");
+    ratio("BM_marlux_day", "BM_libm_floor_day_independent");
+    ratio("BM_marlux_night", "BM_libm_floor_night_independent");
+    ratio("BM_reference_day", "BM_libm_floor_day_independent");
+    ratio("BM_reference_night", "BM_libm_floor_night_independent");
+    ratio("BM_floor_day_independent", "BM_libm_floor_day_independent");
+    ratio("BM_floor_night_independent", "BM_libm_floor_night_independent");
     ratio("BM_marlux_day", "BM_reference_day");
     ratio("BM_marlux_night", "BM_reference_night");
     return 0;

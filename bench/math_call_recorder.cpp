@@ -1,15 +1,31 @@
-// A library that stands in for the mathematics functions in front of the
-// marlux and kestrum libraries and records every call they make.
+// A library that records every elementary function call of the marlux and
+// kestrum exports.
 //
-// Loaded with dlmopen into a namespace of its own, it comes first in the
-// lookup order of the libraries it depends on (marlux, kestrum, libm), so
-// their calls of exp, pow, sin, ... bind here; each records its arguments
-// and calls the library's own function. The timed libraries of the benchmark
-// live in the main namespace and are not affected.
+// It carries its own copy of both exports, built from their sources and the
+// engine's and the model's objects, with the elementary functions of
+// numeric/elementary_functions.h defined here: each records its arguments and
+// calls the project's function, compiled a second time into this library
+// under the name elementary_exact. Loaded with dlmopen into a namespace of its
+// own, its exports do not meet the ones the benchmark times. The one
+// mathematics library function the libraries still call, fmod (exact), is
+// recorded in front of the library's.
 #include <dlfcn.h>
 
+#include "elementary_functions.h"
 #include "marlux.h"
 #include "math_call_record.h"
+
+namespace elementary_exact {
+double sin(double x);
+double cos(double x);
+double tan(double x);
+double asin(double x);
+double acos(double x);
+double atan2(double y, double x);
+double exp(double x);
+double log(double x);
+double pow(double x, double y);
+}  // namespace elementary_exact
 
 namespace {
 
@@ -27,41 +43,28 @@ F next_definition(const char* name, const char* version) {
     return reinterpret_cast<F>(dlvsym(RTLD_NEXT, name, version));
 }
 
-using unary = double (*)(double);
 using binary = double (*)(double, double);
 
 }  // namespace
 
-#define RECORDED_UNARY(name, id, version)                                         \
-    extern "C" __attribute__((visibility("default"))) double name(double x) {     \
-        static const unary real = next_definition<unary>(#name, version);         \
-        record(id, x);                                                            \
-        return real(x);                                                           \
-    }
-#define RECORDED_BINARY(name, id, version)                                                  \
-    extern "C" __attribute__((visibility("default"))) double name(double x, double y) {     \
-        static const binary real = next_definition<binary>(#name, version);                 \
-        record(id, x, y);                                                                   \
-        return real(x, y);                                                                  \
-    }
+namespace elementary {
 
-RECORDED_UNARY(exp, MATH_EXP, "GLIBC_2.29")
-RECORDED_UNARY(log, MATH_LOG, "GLIBC_2.29")
-RECORDED_BINARY(pow, MATH_POW, "GLIBC_2.29")
-RECORDED_UNARY(sin, MATH_SIN, "GLIBC_2.2.5")
-RECORDED_UNARY(cos, MATH_COS, "GLIBC_2.2.5")
-RECORDED_UNARY(tan, MATH_TAN, "GLIBC_2.2.5")
-RECORDED_UNARY(asin, MATH_ASIN, "GLIBC_2.2.5")
-RECORDED_UNARY(acos, MATH_ACOS, "GLIBC_2.2.5")
-RECORDED_BINARY(atan2, MATH_ATAN2, "GLIBC_2.2.5")
-RECORDED_UNARY(sqrt, MATH_SQRT, "GLIBC_2.2.5")
-RECORDED_BINARY(fmod, MATH_FMOD, "GLIBC_2.2.5")
+double sin(double x) { return record(MATH_SIN, x), elementary_exact::sin(x); }
+double cos(double x) { return record(MATH_COS, x), elementary_exact::cos(x); }
+double tan(double x) { return record(MATH_TAN, x), elementary_exact::tan(x); }
+double asin(double x) { return record(MATH_ASIN, x), elementary_exact::asin(x); }
+double acos(double x) { return record(MATH_ACOS, x), elementary_exact::acos(x); }
+double atan2(double y, double x) { return record(MATH_ATAN2, y, x), elementary_exact::atan2(y, x); }
+double exp(double x) { return record(MATH_EXP, x), elementary_exact::exp(x); }
+double log(double x) { return record(MATH_LOG, x), elementary_exact::log(x); }
+double pow(double x, double y) { return record(MATH_POW, x, y), elementary_exact::pow(x, y); }
 
-extern "C" __attribute__((visibility("default"))) void sincos(double x, double* s, double* c) {
-    using sincos_function = void (*)(double, double*, double*);
-    static const sincos_function real = next_definition<sincos_function>("sincos", "GLIBC_2.2.5");
-    record(MATH_SINCOS, x);
-    real(x, s, c);
+}  // namespace elementary
+
+extern "C" __attribute__((visibility("default"))) double fmod(double x, double y) {
+    static const binary real = next_definition<binary>("fmod", "GLIBC_2.2.5");
+    record(MATH_FMOD, x, y);
+    return real(x, y);
 }
 
 extern "C" __attribute__((visibility("default"))) long marlux_call_record(

@@ -4,8 +4,7 @@
 // The record starts zero-filled, so after a failed model run the caller's five
 // spectra receive zeros. The kestrum export runs whatever the model's status
 // and overwrites the caller's surface array with 0 and 180; the model has
-// computed with the caller's surface before that. The caller's x87 precision
-// is set aside for the call (see x87_precision.h).
+// computed with the caller's surface before that.
 //
 // Every NaN written to the caller's arrays, spectra and position outputs
 // alike, is the one quiet NaN 0x7fc00000: the sign and payload that a NaN
@@ -17,7 +16,6 @@
 #include "canonical_nan.h"
 #include "kestrum.h"
 #include "spectral.h"
-#include "x87_precision.h"
 
 // The public header's constants are the model's own.
 static_assert(MARLUX_BANDS == BAND_COUNT, "one value per band in each spectrum");
@@ -47,7 +45,6 @@ extern "C" MARLUX_API int32_t marlux(int32_t units, const float location[3], con
                                      float global[MARLUX_BANDS], float spectral_axis[MARLUX_BANDS],
                                      float sun_angles[2], float air_masses[2], int32_t day_numbers[2],
                                      float shadowband[3]) {
-    const x87_extended_precision precision;
     spectral_record record{};
     spectral_defaults(&record);
     record.units = units;

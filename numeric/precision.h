@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "elementary_functions.h"
+
 // Single-precision values nearest to pi/180 and 180/pi.
 constexpr float DEG_TO_RAD = 0.017453292f;
 constexpr float RAD_TO_DEG = 57.29578f;
@@ -34,9 +36,9 @@ inline double radians_double(double degrees) { return degrees * widen(DEG_TO_RAD
 
 // The double-precision sine, cosine and tangent of an angle in degrees taken
 // as radians_single(degrees); the results are not rounded.
-inline double sin_of_single_radians(float degrees) { return std::sin(widen(radians_single(degrees))); }
-inline double cos_of_single_radians(float degrees) { return std::cos(widen(radians_single(degrees))); }
-inline double tan_of_single_radians(float degrees) { return std::tan(widen(radians_single(degrees))); }
+inline double sin_of_single_radians(float degrees) { return elementary::sin(widen(radians_single(degrees))); }
+inline double cos_of_single_radians(float degrees) { return elementary::cos(widen(radians_single(degrees))); }
+inline double tan_of_single_radians(float degrees) { return elementary::tan(widen(radians_single(degrees))); }
 
 // Radians from an inverse function as degrees: the double-precision product
 // with RAD_TO_DEG, not rounded ...

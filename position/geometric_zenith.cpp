@@ -5,6 +5,7 @@
 // capped: zenith 99, elevation -9.
 #include <cmath>
 
+#include "elementary_functions.h"
 #include "position.h"
 #include "precision.h"
 
@@ -13,7 +14,7 @@ void geometric_zenith(position_record* record, trig_cache* cache) {
     const trig_cache& t = *cache;
     float c = t.cos_latitude * t.cos_declination * t.cos_hour_angle + t.sin_latitude * t.sin_declination;
     if (std::fabs(c) > 1.0f) c = (c < 0.0f) ? -1.0f : 1.0f;
-    record->zenith_geometric = degrees_rounded(std::acos(widen(c)));
+    record->zenith_geometric = degrees_rounded(elementary::acos(widen(c)));
     if (record->zenith_geometric > 99.0f) record->zenith_geometric = 99.0f;
     record->elevation_geometric = single(90.0 - widen(record->zenith_geometric));
 }

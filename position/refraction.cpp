@@ -7,6 +7,7 @@
 // The refracted elevation is floored at -9 degrees.
 #include <cmath>
 
+#include "elementary_functions.h"
 #include "position.h"
 #include "precision.h"
 
@@ -16,7 +17,7 @@ namespace {
 float refraction_arc_seconds(float elevation) {
     const double t = widen(single(tan_of_single_radians(elevation)));
     if (elevation >= 5.0f) {
-        return single((58.1 / t - 0.07 / std::pow(t, 3.0)) + 0.000086 / std::pow(t, 5.0));
+        return single((58.1 / t - 0.07 / elementary::pow(t, 3.0)) + 0.000086 / elementary::pow(t, 5.0));
     }
     const double e = widen(elevation);
     if (e >= -0.575) return single((((0.711 * e - 12.79) * e + 103.4) * e - 518.2) * e + 1735.0);

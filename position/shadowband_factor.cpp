@@ -6,6 +6,7 @@
 // factor infinite or negative.
 #include <cmath>
 
+#include "elementary_functions.h"
 #include "position.h"
 #include "precision.h"
 
@@ -18,7 +19,7 @@ void shadowband_factor(position_record* record, trig_cache* cache) {
     const float p = t.cos_declination * t.cos_latitude;
     const float q = ((t.sin_latitude * t.sin_declination) * w) * DEG_TO_RAD;
     const float g = single(s * widen(p)) + q;
-    const float h = single(std::pow(widen(t.cos_declination), 3.0) *
+    const float h = single(elementary::pow(widen(t.cos_declination), 3.0) *
                            ((widen(r.shadowband_width) * 0.6366198) / widen(r.shadowband_radius)));
     const float k = g * h;
     r.shadowband_correction = single(1.0 / (1.0 - widen(k)) + widen(r.shadowband_sky_factor));

@@ -6,6 +6,7 @@
 // morning value.
 #include <cmath>
 
+#include "elementary_functions.h"
 #include "position.h"
 #include "precision.h"
 
@@ -14,14 +15,14 @@ void solar_azimuth(position_record* record, trig_cache* cache) {
     const trig_cache& t = *cache;
     record->azimuth = 180.0f;
     const float e = radians_single(record->elevation_geometric);
-    const float d = single(std::cos(widen(e))) * t.cos_latitude;
+    const float d = single(elementary::cos(widen(e))) * t.cos_latitude;
     if (std::fabs(d) < 0.001f) return;
-    float x = (single(std::sin(widen(e))) * t.sin_latitude - t.sin_declination) / d;
+    float x = (single(elementary::sin(widen(e))) * t.sin_latitude - t.sin_declination) / d;
     if (x > 1.0f) {
         x = 1.0f;
     } else if (x < -1.0f) {
         x = -1.0f;
     }
-    record->azimuth = single(180.0 - degrees_double(std::acos(widen(x))));
+    record->azimuth = single(180.0 - degrees_double(elementary::acos(widen(x))));
     if (record->hour_angle > 0.0f) record->azimuth = single(360.0 - widen(record->azimuth));
 }

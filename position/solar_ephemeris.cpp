@@ -9,6 +9,7 @@
 // The two parts, the distance factor and the sun's place, share no value.
 #include <cmath>
 
+#include "elementary_functions.h"
 #include "position.h"
 #include "precision.h"
 
@@ -72,8 +73,8 @@ void solar_place(position_record* record) {
     // first so that their arithmetic overlaps the chain of the sun's longitude.
     r.obliquity = single(23.439 - 0.0000004 * days);
     const double obliquity_rad = widen(radians_single(r.obliquity));
-    const double sin_obliquity = std::sin(obliquity_rad);
-    const double cos_obliquity = std::cos(obliquity_rad);
+    const double sin_obliquity = elementary::sin(obliquity_rad);
+    const double cos_obliquity = elementary::cos(obliquity_rad);
 
     // Sidereal time: Greenwich in hours, local in degrees.
     r.greenwich_sidereal_time =
@@ -88,18 +89,18 @@ void solar_place(position_record* record) {
     // the double-precision product.
     const float anomaly = r.mean_anomaly;
     const double sin_anomaly = sin_of_single_radians(anomaly);
-    const double sin_2anomaly = std::sin(radians_double(2.0 * widen(anomaly)));
+    const double sin_2anomaly = elementary::sin(radians_double(2.0 * widen(anomaly)));
     r.ecliptic_longitude =
         reduce_period(single(widen(r.mean_longitude) + 1.915 * sin_anomaly + 0.02 * sin_2anomaly), 360.0);
 
     const double longitude_rad = widen(radians_single(r.ecliptic_longitude));
-    const double sin_longitude = std::sin(longitude_rad);
-    const double cos_longitude = std::cos(longitude_rad);
-    r.declination = degrees_rounded(std::asin(sin_obliquity * sin_longitude));
+    const double sin_longitude = elementary::sin(longitude_rad);
+    const double cos_longitude = elementary::cos(longitude_rad);
+    r.declination = degrees_rounded(elementary::asin(sin_obliquity * sin_longitude));
 
     const float y = single(cos_obliquity * sin_longitude);
     const float x = single(cos_longitude);
-    r.right_ascension = degrees_rounded(std::atan2(widen(y), widen(x)));
+    r.right_ascension = degrees_rounded(elementary::atan2(widen(y), widen(x)));
     if (r.right_ascension < 0.0f) r.right_ascension = single(widen(r.right_ascension) + 360.0);
 
     // Hour angle, subtracted in single precision, folded into [-180, 180].

@@ -4,6 +4,7 @@
 // signs of declination and latitude (a declination of 0 counts with the north).
 #include <cmath>
 
+#include "elementary_functions.h"
 #include "position.h"
 #include "precision.h"
 
@@ -18,7 +19,7 @@ void sunset_hour_angle(position_record* record, trig_cache* cache) {
         } else if (x > 1.0f) {
             record->sunset_hour_angle = 0.0f;
         } else {
-            record->sunset_hour_angle = degrees_rounded(std::acos(widen(x)));
+            record->sunset_hour_angle = degrees_rounded(elementary::acos(widen(x)));
         }
         return;
     }

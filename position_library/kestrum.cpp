@@ -7,13 +7,11 @@
 //
 // A failed call hands back zeros in sun_angles and air_masses (no step wrote
 // them) rather than whatever the stack held. All inputs are read into the
-// record before any output is written. The caller's x87 precision is set
-// aside for the call (see x87_precision.h).
+// record before any output is written.
 #include "kestrum.h"
 
 #include "canonical_nan.h"
 #include "position.h"
-#include "x87_precision.h"
 
 namespace {
 
@@ -46,7 +44,6 @@ static_assert(KESTRUM_BAD_SHADOWBAND_SKY_FACTOR == BAD_SHADOWBAND_SKY_FACTOR, "s
 extern "C" KESTRUM_API int32_t kestrum(const float location[3], const int32_t date_time[6],
                                        const float weather[2], float sun_angles[2], float air_masses[2],
                                        int32_t day_numbers[2], float surface[2], float shadowband[3]) {
-    const x87_extended_precision precision;
     position_record record;
     S_reset(&record);
     record.latitude = location[0];

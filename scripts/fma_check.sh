@@ -6,12 +6,13 @@
 # flag such as -mfma is added with it).
 #
 # For each target the libraries are disassembled and the instructions of the
-# project's own functions, those defined in the object files of the engine,
-# the model and the two entry points, are searched for the FMA families:
+# project's own functions, those defined in the object files of the
+# elementary functions, the engine, the model and the two entry points, are
+# searched for the FMA families:
 #   x86-64   vfmadd* vfmsub* vfnmadd* vfnmsub* (vfmaddsub*, vfmsubadd*)
 #   aarch64  fmadd fmsub fnmadd fnmsub fmla fmls fmlal fmlsl
-# Code the libraries carry from elsewhere (the MinGW runtime's mathematics
-# functions in the Windows DLLs) is counted and reported, not judged.
+# Code the libraries carry from elsewhere (the MinGW runtime's own code in
+# the Windows DLLs) is counted and reported, not judged.
 #
 # Build directories, made when missing (libraries only):
 #   FMA_X86_64_BUILD_DIR (build), FMA_AARCH64_BUILD_DIR (build-aarch64),
@@ -33,8 +34,9 @@ bash scripts/setup.sh "${parts[@]}"
 
 x86_64_fma='^v(f|fn)m(add|sub)'
 aarch64_fma='^(fmadd|fmsub|fnmadd|fnmsub|fmla|fmls|fmlal|fmlal2|fmlsl|fmlsl2)$'
-object_dirs=(position/CMakeFiles/position_engine.dir position_library/CMakeFiles/kestrum.dir
-             spectral/CMakeFiles/spectral_model.dir marlux_library/CMakeFiles/marlux.dir)
+object_dirs=(numeric/CMakeFiles/elementary_functions.dir position/CMakeFiles/position_engine.dir
+             position_library/CMakeFiles/kestrum.dir spectral/CMakeFiles/spectral_model.dir
+             marlux_library/CMakeFiles/marlux.dir)
 
 # libraries_in BUILD TOOLCHAIN...: builds the two libraries, configuring a
 # new directory with the libraries alone.

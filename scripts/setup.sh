@@ -7,11 +7,12 @@
 #   scripts/setup.sh --missing [PART ...]   prints the missing packages, one a
 #                                           line, and installs nothing
 #
-# Parts: libraries, tools, tests, exactness (NumPy for the rounding tables'
-# reference), windows, docs, man (the man pages), python, checks (fuzzing,
-# threads and memory checks), aarch64 (cross build run under qemu), web
-# (WebAssembly build, node, headless chromium), all. Each part's packages are
-# listed once below.
+# Parts: libraries, tools, tests (with MPFR, the elementary functions'
+# reference), exactness (NumPy for the rounding tables' reference, mpmath for
+# the elementary functions' tables and the expected band constants), windows,
+# docs, man (the man pages), python, checks (fuzzing, threads and memory
+# checks), aarch64 (cross build run under qemu), web (WebAssembly build, node,
+# headless chromium), all. Each part's packages are listed once below.
 #
 # Exit status: 0 when every package is installed (now or before); 1 when some
 # are missing and this is not root (the command to run is printed); 2 for a
@@ -22,9 +23,9 @@ set -euo pipefail
 declare -A part_packages=(
   [libraries]="cmake ninja-build g++"
   [tools]="libcli11-dev libcairo2-dev nlohmann-json3-dev libfmt-dev libfast-float-dev libhowardhinnant-date-dev tzdata libplplot-dev plplot-driver-cairo libnetcdf-dev libhdf5-dev"
-  [tests]="libgtest-dev libgmock-dev libbenchmark-dev"
+  [tests]="libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev"
   [windows]="g++-mingw-w64-x86-64 wine64"
-  [exactness]="python3-numpy"
+  [exactness]="python3-numpy python3-mpmath"
   [docs]="doxygen help2man man-db dpkg-dev python3-ephem python3-matplotlib python3-numpy"
   [man]="help2man man-db"
   [python]="python3-dev pybind11-dev python3-pybind11 libfmt-dev libfast-float-dev libhowardhinnant-date-dev tzdata python3-numpy python3-pytest python3-setuptools python3-wheel python3-pip python3-venv python3-build python3-pandas python3-xarray python3-dask python3-distributed python3-zarr python3-matplotlib"

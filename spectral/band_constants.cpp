@@ -10,9 +10,9 @@
 #include <atomic>
 #include <cmath>
 
+#include "elementary_functions.h"
 #include "precision.h"
 #include "spectral.h"
-#include "x87_precision.h"
 
 namespace {
 
@@ -25,7 +25,6 @@ float runtime_value(float value) {
 }  // namespace
 
 void fill_band_constants(band_constants* table) {
-    const x87_extended_precision precision;
     const float energy_factor = photon_energy_factor();
     for (int i = 0; i < BAND_COUNT; ++i) {
         const float wl = runtime_value(band_table.wavelength[i]);
@@ -33,15 +32,15 @@ void fill_band_constants(band_constants* table) {
         const double wl_d = widen(wl);
         const double km_d = widen(km);
 
-        table->scattering_albedo[i] = single(std::exp(std::pow(std::log(wl_d / 0.4), 2.0) *
+        table->scattering_albedo[i] = single(elementary::exp(elementary::pow(elementary::log(wl_d / 0.4), 2.0) *
                                                       (-widen(SCATTERING_ALBEDO_DECAY))) *
                                              widen(SCATTERING_ALBEDO_REF));
-        const double rayleigh_divisor = (115.6406 - 1.3366 / std::pow(wl_d, 2.0)) * std::pow(wl_d, 4.0);
+        const double rayleigh_divisor = (115.6406 - 1.3366 / elementary::pow(wl_d, 2.0)) * elementary::pow(wl_d, 4.0);
         table->rayleigh_divisor[i] = rayleigh_divisor;
-        table->rayleigh_transmittance_18[i] = single(std::exp(-(1.8 / rayleigh_divisor)));
+        table->rayleigh_transmittance_18[i] = single(elementary::exp(-(1.8 / rayleigh_divisor)));
         table->mixed_gas_transmittance_18[i] =
-            single(std::exp(-2.538 * km_d / std::pow(1.0 + 212.94 * km_d, 0.45)));
-        table->short_wave_factor[i] = (wl_d <= 0.45) ? single(std::pow(wl_d + 0.55, 1.8)) : 1.0f;
+            single(elementary::exp(-2.538 * km_d / elementary::pow(1.0 + 212.94 * km_d, 0.45)));
+        table->short_wave_factor[i] = (wl_d <= 0.45) ? single(elementary::pow(wl_d + 0.55, 1.8)) : 1.0f;
 
         table->photon_flux_factor[i] = PHOTON_FLUX_FACTOR * wl;
         const float energy = energy_factor / wl;

@@ -18,8 +18,7 @@ struct band_constants {
 };
 
 // The table, filled on the first use by whichever thread comes first (any
-// other waits until it is complete), under the x87 precision of the exports
-// on Windows whatever the thread's own; never written again.
+// other waits until it is complete); never written again.
 const band_constants& band_constants_table();
 
 // Fills a table; band_constants_table() calls it once. Exposed so that a test

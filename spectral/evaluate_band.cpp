@@ -30,13 +30,14 @@
 #include <cmath>
 
 #include "band_constants.h"
+#include "elementary_functions.h"
 #include "precision.h"
 #include "spectral.h"
 
 namespace {
 
 // The transmittance exp(-x), rounded.
-float transmittance(double optical_depth) { return single(std::exp(-optical_depth)); }
+float transmittance(double optical_depth) { return single(elementary::exp(-optical_depth)); }
 
 void write_band(spectral_record& r, int i, float axis, float direct, float diffuse, float global) {
     r.spectral_axis[i] = axis;
@@ -77,7 +78,7 @@ void first_calls(int i, const band_context& c, const spectral_record& r, const b
     // Aerosol optical depth; (2 wl)^-alpha is pow(1, -alpha) at 0.5 um, which
     // is 1 for every alpha.
     const double two_wl = 2.0 * widen(band_table.wavelength[i]);
-    const double depth_factor = (two_wl == 1.0) ? 1.0 : std::pow(two_wl, -widen(r.angstrom_exponent));
+    const double depth_factor = (two_wl == 1.0) ? 1.0 : elementary::pow(two_wl, -widen(r.angstrom_exponent));
     t->tau = single(depth_factor * widen(r.aerosol_depth));
 
     // Along the sun's path.
@@ -87,15 +88,15 @@ void first_calls(int i, const band_context& c, const spectral_record& r, const b
                   : transmittance(widen(ko * c.ozone_used * c.ozone_air_mass));
     t->t_wv = (kw == 0.0f && std::isfinite(water) && std::isfinite(m))
                   ? 1.0f
-                  : single(std::exp(-0.2385 * kw_d * water * m / std::pow(1.0 + 20.07 * kw_d * water * m, 0.45)));
+                  : single(elementary::exp(-0.2385 * kw_d * water * m / elementary::pow(1.0 + 20.07 * kw_d * water * m, 0.45)));
     t->t_mix = (km == 0.0f && std::isfinite(mp))
                    ? 1.0f
-                   : single(std::exp(-1.41 * km_d * mp / std::pow(1.0 + 118.3 * km_d * mp, 0.45)));
+                   : single(elementary::exp(-1.41 * km_d * mp / elementary::pow(1.0 + 118.3 * km_d * mp, 0.45)));
 
     // At the fixed air mass 1.8 of the sky reflectance.
     t->t_wv18 = (kw == 0.0f && std::isfinite(water))
                     ? 1.0f
-                    : single(std::exp(-0.4293 * kw_d * water / std::pow(1.0 + 36.126 * kw_d * water, 0.45)));
+                    : single(elementary::exp(-0.4293 * kw_d * water / elementary::pow(1.0 + 36.126 * kw_d * water, 0.45)));
 }
 
 // The calls that need the band's aerosol depth or Rayleigh transmittance.
@@ -107,17 +108,17 @@ void second_calls(int i, const band_context& c, const band_constants& k, call_te
     // Along the sun's path.
     const float omega_tau = omega * tau;
     t->t_sca = transmittance(widen(omega_tau * c.air_mass));
-    t->t_abs = single(std::exp((widen(omega) - 1.0) * widen(tau) * m));
+    t->t_abs = single(elementary::exp((widen(omega) - 1.0) * widen(tau) * m));
     t->t_ext = transmittance(widen(c.air_mass * tau));
 
     // At the fixed air mass 1.8.
-    t->t_sca18 = single(std::exp(-widen(omega_tau) * 1.8));
-    t->t_abs18 = single(std::exp((widen(omega) - 1.0) * widen(tau) * 1.8));
+    t->t_sca18 = single(elementary::exp(-widen(omega_tau) * 1.8));
+    t->t_abs18 = single(elementary::exp((widen(omega) - 1.0) * widen(tau) * 1.8));
 
     // Of the Rayleigh and aerosol diffuse.
     const double ray = widen(t->t_ray);
-    t->ray_095 = std::pow(ray, 0.95);
-    t->ray_15 = std::pow(ray, 1.5);
+    t->ray_095 = elementary::pow(ray, 0.95);
+    t->ray_15 = elementary::pow(ray, 1.5);
 }
 
 // The rest of the band, from the call values, in the order of its steps.

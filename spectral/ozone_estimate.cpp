@@ -5,6 +5,7 @@
 // it is 0.235 whatever the longitude and day.
 #include <cmath>
 
+#include "elementary_functions.h"
 #include "precision.h"
 #include "spectral.h"
 
@@ -28,11 +29,11 @@ float ozone_estimate(float latitude, float longitude, int32_t day_of_year) {
     const hemisphere_constants& c = north ? northern : southern;
     const float longitude_shift = north ? (longitude > 0.0f ? 20.0f : 0.0f) : -75.0f;
     const float day = static_cast<float>(day_of_year) + c.day_shift;
-    const float s_day = single(std::sin(widen(day) * 0.9865 / widen(degree_factor())));
+    const float s_day = single(elementary::sin(widen(day) * 0.9865 / widen(degree_factor())));
     const float s_lon =
-        single(std::sin(widen(radians_by_single_division((longitude_shift + longitude) * c.longitude_factor))));
-    const float s_lat = single(std::sin(widen(radians_by_single_division(c.latitude_factor * latitude))));
+        single(elementary::sin(widen(radians_by_single_division((longitude_shift + longitude) * c.longitude_factor))));
+    const float s_lat = single(elementary::sin(widen(radians_by_single_division(c.latitude_factor * latitude))));
 
     const float seasonal = s_day * c.amplitude + c.base;
-    return single(std::pow(widen(s_lat), 2.0) * (widen(seasonal) + 20.0 * widen(s_lon)) / 1000.0 + 0.235);
+    return single(elementary::pow(widen(s_lat), 2.0) * (widen(seasonal) + 20.0 * widen(s_lon)) / 1000.0 + 0.235);
 }

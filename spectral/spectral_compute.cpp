@@ -7,6 +7,7 @@
 // the record changes before the position computation has succeeded.
 #include <cmath>
 
+#include "elementary_functions.h"
 #include "position.h"
 #include "precision.h"
 #include "spectral.h"
@@ -27,7 +28,7 @@ int32_t check_model_inputs(const spectral_record& r) {
 
 }  // namespace
 
-float degree_factor() { return single(180.0 / std::acos(-1.0)); }
+float degree_factor() { return single(180.0 / elementary::acos(-1.0)); }
 
 float radians_by_single_division(float degrees) { return degrees / degree_factor(); }
 
@@ -67,8 +68,8 @@ int32_t spectral_compute(spectral_record* record) {
         r.tilt = position.zenith_refracted;
         context.cos_incidence_used = 1.0f;
     }
-    context.cos_tilt = single(std::cos(widen(radians_by_single_division(r.tilt))));
-    context.cos_sun = single(std::cos(widen(radians_by_single_division(position.zenith_refracted))));
+    context.cos_tilt = single(elementary::cos(widen(radians_by_single_division(r.tilt))));
+    context.cos_sun = single(elementary::cos(widen(radians_by_single_division(position.zenith_refracted))));
 
     if (r.angstrom_exponent < 0.0f) r.angstrom_exponent = 1.14f;
     if (r.reflectance[0] < 0.0f) {
@@ -81,17 +82,17 @@ int32_t spectral_compute(spectral_record* record) {
         (r.ozone < 0.0f) ? ozone_estimate(position.latitude, position.longitude, position.day_of_year) : r.ozone;
 
     // Aerosol forward scattering, for the sky (air mass 1.8) and the sun.
-    const float lg = single(std::log(1.0 - widen(r.asymmetry)));
+    const float lg = single(elementary::log(1.0 - widen(r.asymmetry)));
     const double l = widen(lg);
     const float fa = single(((0.4129 * l + 0.1595) * l + 1.459) * l);
     const float fb = single(((-0.3824 - 0.5874 * l) * l + 0.0783) * l);
     context.forward_fraction_diffuse =
-        single(1.0 - 0.5 * std::exp((widen(fb) / 1.8 + widen(fa)) / 1.8));
+        single(1.0 - 0.5 * elementary::exp((widen(fb) / 1.8 + widen(fa)) / 1.8));
     const float sun_exponent = (fb * context.cos_sun + fa) * context.cos_sun;
-    context.forward_fraction_sun = single(1.0 - 0.5 * std::exp(widen(sun_exponent)));
+    context.forward_fraction_sun = single(1.0 - 0.5 * elementary::exp(widen(sun_exponent)));
 
     // Ozone air mass.
-    context.ozone_air_mass = single(1.003454 / std::sqrt(std::pow(widen(context.cos_sun), 2.0) + 0.006908));
+    context.ozone_air_mass = single(1.003454 / std::sqrt(elementary::pow(widen(context.cos_sun), 2.0) + 0.006908));
     context.air_mass = position.air_mass;
     context.air_mass_pressure = position.air_mass_pressure;
     context.distance_factor = position.distance_factor;

@@ -17,7 +17,7 @@ if(NOT _rc EQUAL 0)
 endif()
 
 foreach(_file bin/kestrum.dll bin/marlux.dll lib/kestrum.dll.a lib/marlux.dll.a bin/conformance_check.exe
-              bin/marlux_loading.exe bin/x87_precision_check.exe marlux_alone/marlux.dll marlux_alone/marlux_loading.exe)
+              bin/marlux_loading.exe marlux_alone/marlux.dll marlux_alone/marlux_loading.exe)
   if(NOT EXISTS ${BINARY_DIR}/${_file})
     message(FATAL_ERROR "the Windows build has no ${_file}")
   endif()

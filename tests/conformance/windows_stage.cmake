@@ -41,8 +41,6 @@ add_test(NAME windows.vectors COMMAND ${_wine} ${_cross}/bin/conformance_check.e
 add_test(NAME windows.vectors_53_bit_thread_first
          COMMAND ${_wine} ${_cross}/bin/conformance_check.exe --53-bit-thread-first Z:${_vectors}
          WORKING_DIRECTORY ${_cross}/bin)
-add_test(NAME windows.x87_precision_guard COMMAND ${_wine} ${_cross}/bin/x87_precision_check.exe
-         WORKING_DIRECTORY ${_cross}/bin)
 add_test(NAME windows.loader_binds_marlux_beside_kestrum
          COMMAND ${_wine} ${_cross}/bin/marlux_loading.exe . bound WORKING_DIRECTORY ${_cross}/bin)
 add_test(NAME windows.loader_refuses_marlux_without_kestrum
@@ -52,6 +50,6 @@ add_test(NAME windows.loader_refuses_marlux_without_kestrum
 set_tests_properties(windows.build PROPERTIES FIXTURES_SETUP windows_dlls TIMEOUT 900)
 set_tests_properties(windows.wineprefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
 set_tests_properties(windows.dll_tables PROPERTIES FIXTURES_REQUIRED windows_dlls)
-set_tests_properties(windows.vectors windows.vectors_53_bit_thread_first windows.x87_precision_guard windows.loader_binds_marlux_beside_kestrum
+set_tests_properties(windows.vectors windows.vectors_53_bit_thread_first windows.loader_binds_marlux_beside_kestrum
                      windows.loader_refuses_marlux_without_kestrum
                      PROPERTIES FIXTURES_REQUIRED "windows_dlls;wine_prefix" TIMEOUT 300)

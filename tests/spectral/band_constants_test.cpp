@@ -1,6 +1,6 @@
 // The band-only quantities computed once, and the gas terms skipped where a
-// coefficient is zero: each must give the very bits the band formulas give
-// when every library call is made.
+// coefficient is zero: each must be what its definition gives, and a skipped
+// call must be one whose result is exactly 1.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "band_constants.h"
+#include "band_constants_expected.h"
+#include "elementary_functions.h"
 #include "spectral_fixtures.h"
 
 namespace {
@@ -16,8 +18,7 @@ namespace {
 using spectral_test::morning_context;
 using spectral_test::noon_record;
 
-// A table value the compiler cannot fold: the formulas below run at run time,
-// with the runtime library's functions.
+// A value the compiler cannot fold.
 float at_run_time(const float& value) {
     volatile float v = value;
     return v;
@@ -26,30 +27,24 @@ float at_run_time(const float& value) {
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Each entry against its formula, written as the band's steps define it.
-TEST(BandConstants, EveryEntryIsItsFormulaEvaluatedAtRunTime) {
+// The entries made with exp, log and pow against their definitions evaluated
+// outside the code (band_constants_expected.py, every operation rounded to
+// nearest from its exact value); the photon factors, plain products and
+// quotients of floats, against their formulas.
+TEST(BandConstants, EveryEntryIsItsDefinition) {
     const band_constants& table = band_constants_table();
     const float energy_factor = photon_energy_factor();
     for (int i = 0; i < BAND_COUNT; ++i) {
         const float wl = at_run_time(band_table.wavelength[i]);
-        const float km = at_run_time(band_table.mixed_gas_coefficient[i]);
-        const double w = wl, k = km;
-        const double ln = std::log(w / 0.4);
-        const float omega = static_cast<float>(std::exp(std::pow(ln, 2.0) * -0.0949999988079071) *
-                                               0.9449999928474426);
-        const double dr = (115.6406 - 1.3366 / std::pow(w, 2.0)) * std::pow(w, 4.0);
-        const float ray18 = static_cast<float>(std::exp(-1.8 / dr));
-        const float mix18 = static_cast<float>(std::exp(-2.538 * k / std::pow(1.0 + 212.94 * k, 0.45)));
-        const float short_wave = w <= 0.45 ? static_cast<float>(std::pow(w + 0.55, 1.8)) : 1.0f;
         const float flux = PHOTON_FLUX_FACTOR * wl;
         const float energy = energy_factor / wl;
         const float energy_flux = flux * (wl / energy);
 
-        EXPECT_TRUE(same_bits(table.scattering_albedo[i], omega)) << "band " << i + 1;
-        EXPECT_TRUE(same_bits(table.rayleigh_divisor[i], dr)) << "band " << i + 1;
-        EXPECT_TRUE(same_bits(table.rayleigh_transmittance_18[i], ray18)) << "band " << i + 1;
-        EXPECT_TRUE(same_bits(table.mixed_gas_transmittance_18[i], mix18)) << "band " << i + 1;
-        EXPECT_TRUE(same_bits(table.short_wave_factor[i], short_wave)) << "band " << i + 1;
+        EXPECT_TRUE(same_bits(table.scattering_albedo[i], EXPECTED_OMEGA[i])) << "band " << i + 1;
+        EXPECT_TRUE(same_bits(table.rayleigh_divisor[i], EXPECTED_DIVISOR[i])) << "band " << i + 1;
+        EXPECT_TRUE(same_bits(table.rayleigh_transmittance_18[i], EXPECTED_T18[i])) << "band " << i + 1;
+        EXPECT_TRUE(same_bits(table.mixed_gas_transmittance_18[i], EXPECTED_MIX18[i])) << "band " << i + 1;
+        EXPECT_TRUE(same_bits(table.short_wave_factor[i], EXPECTED_SHORT_WAVE[i])) << "band " << i + 1;
         EXPECT_TRUE(same_bits(table.photon_flux_factor[i], flux)) << "band " << i + 1;
         EXPECT_TRUE(same_bits(table.photon_energy[i], energy)) << "band " << i + 1;
         EXPECT_TRUE(same_bits(table.photon_energy_flux_factor[i], energy_flux)) << "band " << i + 1;
@@ -71,7 +66,9 @@ TEST(BandConstants, AFillOnAnotherThreadGivesTheSameTable) {
 
 // A zero coefficient makes each gas term exactly 1 for every finite value of
 // the other factors, extremes and signed zeros included, and (2 wl)^-alpha is
-// exactly 1 at 0.5 um for every alpha: skipping those calls changes no bit.
+// exactly 1 at 0.5 um for every alpha: the skipped calls, made with the
+// model's own functions, give exactly what exp(+-0) = 1 and pow(1, y) = 1
+// define, so skipping them changes no bit.
 TEST(ZeroCoefficientTerms, AreExactlyOneForEveryFiniteFactor) {
     const float finite[] = {0.0f, -0.0f, std::numeric_limits<float>::denorm_min(), 1.0f, 1.8f, 38.0f, 1.0e30f,
                             std::numeric_limits<float>::max(), -1.0f};
@@ -80,12 +77,13 @@ TEST(ZeroCoefficientTerms, AreExactlyOneForEveryFiniteFactor) {
     for (float a : finite) {
         for (float b : finite) {
             const double x = a, y = b;
-            const float ozone = static_cast<float>(std::exp(-static_cast<double>(zero * a * b)));
-            const float water = static_cast<float>(std::exp(-0.2385 * zero_d * x * y /
-                                                            std::pow(1.0 + 20.07 * zero_d * x * y, 0.45)));
-            const float water18 =
-                static_cast<float>(std::exp(-0.4293 * zero_d * x / std::pow(1.0 + 36.126 * zero_d * x, 0.45)));
-            const float mixed = static_cast<float>(std::exp(-1.41 * zero_d * x / std::pow(1.0 + 118.3 * zero_d * x, 0.45)));
+            const float ozone = static_cast<float>(elementary::exp(-static_cast<double>(zero * a * b)));
+            const float water = static_cast<float>(elementary::exp(
+                -0.2385 * zero_d * x * y / elementary::pow(1.0 + 20.07 * zero_d * x * y, 0.45)));
+            const float water18 = static_cast<float>(
+                elementary::exp(-0.4293 * zero_d * x / elementary::pow(1.0 + 36.126 * zero_d * x, 0.45)));
+            const float mixed = static_cast<float>(
+                elementary::exp(-1.41 * zero_d * x / elementary::pow(1.0 + 118.3 * zero_d * x, 0.45)));
             EXPECT_TRUE(same_bits(ozone, 1.0f) && same_bits(water, 1.0f) && same_bits(water18, 1.0f) &&
                         same_bits(mixed, 1.0f))
                 << a << ' ' << b;
@@ -95,7 +93,7 @@ TEST(ZeroCoefficientTerms, AreExactlyOneForEveryFiniteFactor) {
     ASSERT_EQ(one, 1.0);
     const double exponents[] = {0.0, -0.0, 1.14, -4.0, std::numeric_limits<double>::infinity(),
                                 -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
-    for (double alpha : exponents) EXPECT_TRUE(same_bits(std::pow(one, -alpha), 1.0)) << alpha;
+    for (double alpha : exponents) EXPECT_TRUE(same_bits(elementary::pow(one, -alpha), 1.0)) << alpha;
 }
 
 // An infinite or NaN ozone amount is not skipped: 0 times it is NaN, so the
