@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tools {
+namespace products {
 
 daily_totals::daily_totals(std::size_t components) : components_(components), last_values_(components, 0.0) {}
 
@@ -77,4 +77,4 @@ day_total daily_totals::whole() const {
     return sum;
 }
 
-}  // namespace tools
+}  // namespace products

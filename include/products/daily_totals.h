@@ -23,7 +23,7 @@
 #include "products/civil_time.h"
 #include "products/time_reference.h"
 
-namespace tools {
+namespace products {
 
 struct day_total {
     civil_time date{};             // the day; time of day 00:00:00
@@ -63,4 +63,4 @@ private:
     std::vector<day_total> days_;
 };
 
-}  // namespace tools
+}  // namespace products

@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
         }
         return usage_errors(app, errors);
     }
-    const auto time = read_instant(request.site.reference, request.site.time_text, why);
+    const auto time = products::read_instant(request.site.reference, request.site.time_text, why);
     if (!time) {
         errors.push_back("--time: " + why);
     } else if (errors.empty() && !request.site.set_time(*time, why)) {
@@ -179,9 +179,9 @@ int main(int argc, char** argv) {
         }
         return usage_errors(app, errors);
     }
-    std::optional<spectral_response> response;
+    std::optional<products::spectral_response> response;
     if (!response_path.empty()) {
-        response = read_spectral_response(response_path, why);
+        response = products::read_spectral_response(response_path, why);
         if (!response) errors.push_back("--response: " + why);
     }
     std::optional<products::sampled_curve> reference;
@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
     std::string tracker_line;
     std::optional<products::tracker_orientation> tracked;
     if (request.single_axis) {
-        const position_inputs in = request.site.library_inputs();
+        const products::position_inputs in = request.site.library_inputs();
         const products::tracked_sun sun =
             products::track_sun(products::frame_of(request.tracker), in.location, in.date_time, in.weather);
         if (sun.status == 0) {
@@ -232,8 +232,8 @@ int main(int argc, char** argv) {
         print_messages(app, rejected);
         return exit_rejected_input;
     }
-    const std::string warning = time_zone_warning(request.site.reference, request.site.longitude,
-                                                  utc_of(request.site));
+    const std::string warning =
+        products::time_zone_warning(request.site.reference, request.site.longitude, utc_of(request.site));
     if (!warning.empty()) print_messages(app, {warning});
     if (request.ozone < 0.0f) request.ozone_estimated = estimated_ozone(request, result.day_numbers[0]);
     // Totals and band integrals are always in energy units against wavelength.

@@ -84,16 +84,16 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
         errors.push_back("a series is written as CSV only");
     }
     const auto read_time = [&errors, &why, &inputs](const std::string& option, const std::string& text) {
-        auto parsed = read_instant(inputs.request.site.reference, text, why);
+        auto parsed = products::read_instant(inputs.request.site.reference, text, why);
         if (!parsed) errors.push_back(option + ": " + why);
-        return parsed.value_or(civil_time{});
+        return parsed.value_or(products::civil_time{});
     };
     if (series.daily && !inputs.output_path.empty() && names_standard_output(inputs.output_path)) {
         errors.push_back("--daily writes its table to standard output: --output - would put the rows there too");
     }
-    const civil_time first = read_time("--from", series.from_text);
-    const civil_time last = read_time("--to", series.to_text);
-    const auto step_seconds = parse_step(series.step_text, why);
+    const products::civil_time first = read_time("--from", series.from_text);
+    const products::civil_time last = read_time("--to", series.to_text);
+    const auto step_seconds = products::parse_step(series.step_text, why);
     if (!step_seconds) errors.push_back("--step: " + why);
     for (const auto& [option, path] :
          {std::tuple{series.spectra, series.spectra_path}, std::tuple{series.map_plot, series.map_plot_path}}) {
@@ -109,7 +109,7 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
     settings.request = inputs.request;
     settings.bands = inputs.bands;
     if (!inputs.response_path.empty()) {
-        settings.response = read_spectral_response(inputs.response_path, why);
+        settings.response = products::read_spectral_response(inputs.response_path, why);
         if (!settings.response) errors.push_back("--response: " + why);
     }
     if (!inputs.reference_path.empty()) {

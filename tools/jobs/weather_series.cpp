@@ -104,7 +104,7 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     const bool to_netcdf = !series.spectra_path.empty() && has_ending(series.spectra_path, ".nc");
     settings.spectra = !series.spectra_path.empty() && !to_netcdf;
     if (!inputs.response_path.empty()) {
-        settings.response = read_spectral_response(inputs.response_path, why);
+        settings.response = products::read_spectral_response(inputs.response_path, why);
         if (!settings.response) errors.push_back("--response: " + why);
     }
     if (!inputs.reference_path.empty()) {
@@ -131,14 +131,14 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
         site.latitude = static_cast<float>(data->site.latitude);
         site.longitude = static_cast<float>(data->site.longitude);
         site.time_zone = static_cast<float>(data->site.time_zone);
-        site.reference = time_reference{};
-        site.reference.type = time_reference::kind::hours;
+        site.reference = products::time_reference{};
+        site.reference.type = products::time_reference::kind::hours;
         site.reference.hours = site.time_zone;
         site.elevation = static_cast<float>(data->site.elevation);
         // Hours without a pressure take --pressure, or the standard
         // atmosphere's at the station's elevation.
-        if (app.count("--pressure") == 0) site.pressure = standard_pressure(site.elevation);
-    } else if (site.reference.type == time_reference::kind::zone) {
+        if (app.count("--pressure") == 0) site.pressure = products::standard_pressure(site.elevation);
+    } else if (site.reference.type == products::time_reference::kind::zone) {
         errors.push_back("--time-zone: a weather file's hours are standard time; give its offset in hours");
     }
     if (errors.size() != errors_before) return -1;
@@ -187,7 +187,7 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     // Inputs the file leaves out come from the options (or their defaults).
     const spectrum_request given = settings.request;
     std::array<float, 12> one_value{};
-    read_reflectance({"0.5"}, read_decimal, one_value, why);  // the wavelengths of one value for all
+    products::read_reflectance({"0.5"}, read_decimal, one_value, why);  // the wavelengths of one value for all
     irradiance_gathered gathered;
     const std::vector<daily_column> columns = daily_columns(settings, false);
     gathered.whole.totals.assign(columns.size(), 0.0);
@@ -231,7 +231,7 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
             for (int i = 6; i < 12; ++i) request.ground_reflectance[i] = albedo;
         }
         const std::string where = weather.path + ":" + std::to_string(hour.line);
-        const civil_time at{middle.year, middle.month, middle.day, middle.hour, middle.minute, 0};
+        const products::civil_time at{middle.year, middle.month, middle.day, middle.hour, middle.minute, 0};
         if (!request.site.set_time(at, why)) {
             messages.push_back(where + ": " + why);
             continue;
@@ -244,7 +244,7 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
                                                           to_netcdf ? &chosen : nullptr);
         if (row.status != 0) {
             for (const std::string& line :
-                 request_input_messages(request, request.units, where + " (" + format_civil_time(at) + ")")) {
+                 request_input_messages(request, request.units, where + " (" + products::format_civil_time(at) + ")")) {
                 messages.push_back(where + ": " + line);
             }
             continue;
@@ -274,9 +274,9 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
         const std::size_t index = hour_index++;
         const bool on_plot_calendar =
             !(middle.month == 2 && middle.day == 29 && products::days_in_month(plot_year, 2) == 28);
-        const civil_time on_line{plot_year, middle.month, middle.day, middle.hour, middle.minute, 0};
+        const products::civil_time on_line{plot_year, middle.month, middle.day, middle.hour, middle.minute, 0};
         const double plot_seconds =
-            on_plot_calendar ? static_cast<double>(to_time_point(on_line).time_since_epoch().count()) : 0.0;
+            on_plot_calendar ? static_cast<double>(products::to_time_point(on_line).time_since_epoch().count()) : 0.0;
         if (map_plot && on_plot_calendar && index % map_stride == 0 &&
             (gathered.map_seconds.empty() || plot_seconds > gathered.map_seconds.back())) {
             if (gathered.map_seconds.empty()) {
@@ -298,15 +298,15 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
         }
         if (gather_days) {
             // Each hour stands for its whole hour: its middle's values times 3600 s.
-            const civil_time date{year, hour.month, hour.day, 0, 0, 0};
+            const products::civil_time date{year, hour.month, hour.day, 0, 0, 0};
             if (gathered.days.empty() || gathered.days.back().date.year != date.year ||
                 gathered.days.back().date.month != date.month || gathered.days.back().date.day != date.day) {
-                day_total opened;
+                products::day_total opened;
                 opened.date = date;
                 opened.totals.assign(columns.size(), 0.0);
                 gathered.days.push_back(opened);
             }
-            day_total& day = gathered.days.back();
+            products::day_total& day = gathered.days.back();
             const std::vector<double> values = daily_components(settings, row);
             for (std::size_t c = 0; c < values.size() && c < day.totals.size(); ++c) {
                 day.totals[c] += values[c] * 3600.0;
@@ -342,9 +342,9 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
         if (!course_file->close(why)) return fail(why);
         // The days on the plot's time line too.
         irradiance_gathered drawn = gathered;
-        for (day_total& day : drawn.days) day.date.year = plot_year;
+        for (products::day_total& day : drawn.days) day.date.year = plot_year;
         drawn.days.erase(std::remove_if(drawn.days.begin(), drawn.days.end(),
-                                        [](const day_total& d) {
+                                        [](const products::day_total& d) {
                                             return d.date.month == 2 && d.date.day == 29 &&
                                                    products::days_in_month(d.date.year, 2) == 28;
                                         }),

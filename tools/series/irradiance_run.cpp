@@ -23,7 +23,7 @@ constexpr std::int64_t rows_per_block = 64;
 constexpr std::int64_t progress_min_rows = 20'000;
 
 struct block_side {
-    std::unique_ptr<daily_totals> days;
+    std::unique_ptr<products::daily_totals> days;
     spectra_block spectra;
     std::vector<course_point> course;
     std::vector<double> map_seconds;
@@ -35,9 +35,9 @@ double seconds_of(std::chrono::sys_seconds t) { return static_cast<double>(t.tim
 // The site at the series clock's current row: its time on the site's clock,
 // what the libraries receive for it and, for a zone's wall clock, the offset
 // shown.
-void set_site(site_inputs& at, const series_clock& clock, int& offset) {
-    const series_step& step = clock.current();
-    offset = clock_names_of(at.reference).shows_offset ? step.offset_minutes : no_offset;
+void set_site(site_inputs& at, const products::series_clock& clock, int& offset) {
+    const products::series_step& step = clock.current();
+    offset = products::clock_names_of(at.reference).shows_offset ? step.offset_minutes : no_offset;
     at.time = step.shown;
     at.library_time = step.library.time;
     at.time_zone = step.library.time_zone;
@@ -47,22 +47,24 @@ void set_site(site_inputs& at, const series_clock& clock, int& offset) {
 // zone its standard time (the wall clock repeats an hour when the clocks go
 // back).
 std::chrono::sys_seconds day_clock(const site_inputs& at) {
-    return to_time_point(at.reference.type == time_reference::kind::zone ? at.library_time : at.time);
+    return products::to_time_point(at.reference.type == products::time_reference::kind::zone ? at.library_time
+                                                                                             : at.time);
 }
 
 // The time line of the daily totals: the site's clock, but for a zone UTC,
 // which the totals split at the zone's wall-clock midnights.
 std::chrono::sys_seconds totals_clock(const site_inputs& at) {
-    return at.reference.type == time_reference::kind::zone ? utc_of(at) : to_time_point(at.time);
+    return at.reference.type == products::time_reference::kind::zone ? utc_of(at) : products::to_time_point(at.time);
 }
 
 // Adds a block's days, course and picture columns to what the blocks before
 // it gathered.
 void merge_side(irradiance_gathered& gathered, const block_side& side, std::size_t components) {
     if (side.days) {
-        for (const day_total& day : side.days->days()) {
-            if (!gathered.days.empty() && to_time_point(gathered.days.back().date) == to_time_point(day.date)) {
-                day_total& last = gathered.days.back();
+        for (const products::day_total& day : side.days->days()) {
+            if (!gathered.days.empty() &&
+                products::to_time_point(gathered.days.back().date) == products::to_time_point(day.date)) {
+                products::day_total& last = gathered.days.back();
                 last.covered_seconds += day.covered_seconds;
                 for (std::size_t c = 0; c < components; ++c) last.totals[c] += day.totals[c];
             } else {
@@ -102,30 +104,30 @@ block_outcome run_irradiance_series(const irradiance_settings& settings, const i
         spectrum_result chosen;
         if (job.daily) {
             const site_inputs& site = settings.request.site;
-            side.days = site.reference.type == time_reference::kind::zone
-                            ? std::make_unique<daily_totals>(components, *site.reference.zone)
-                            : std::make_unique<daily_totals>(components);
+            side.days = site.reference.type == products::time_reference::kind::zone
+                            ? std::make_unique<products::daily_totals>(components, *site.reference.zone)
+                            : std::make_unique<products::daily_totals>(components);
         }
         std::string* spectra = job.data == series_data::spectra ? &text : nullptr;
         float global[MARLUX_BANDS];
         // The first instant of the next block closes this block's last interval.
         const std::int64_t end = std::min(plan.count, first + count + (job.daily ? 1 : 0));
         site_inputs at = settings.request.site;
-        series_clock clock(at.reference, plan.from, plan.from_utc, plan.step_seconds, first);
+        products::series_clock clock(at.reference, plan.from, plan.from_utc, plan.step_seconds, first);
         for (std::int64_t k = first; k < end; ++k, clock.next()) {
             const bool own = k < first + count;
             int offset = no_offset;
             set_site(at, clock, offset);
-            const civil_time time = at.time;
+            const products::civil_time time = at.time;
             const bool to_map = own && job.map && k % map_stride == 0;
             const bool to_spectra = own && job.spectra;
             const irradiance_instant row = compute_irradiance(local, at, offset, own ? spectra : nullptr,
                                                               to_map ? global : nullptr, to_spectra ? &chosen : nullptr);
             if (row.status != 0) {
                 const site_inputs& site = at;
-                const model_inputs checked = checked_model_inputs(settings.request, settings.request.units);
-                for (const std::string& line :
-                     spectral_status_messages(row.status, site, checked, "row time " + format_civil_time(time))) {
+                const products::model_inputs checked = checked_model_inputs(settings.request, settings.request.units);
+                for (const std::string& line : spectral_status_messages(
+                         row.status, site, checked, "row time " + products::format_civil_time(time))) {
                     out.messages += "marlux: " + line + "\n";
                 }
                 out.stop = true;
@@ -181,15 +183,15 @@ block_outcome run_irradiance_series(const irradiance_settings& settings, const i
 
     gathered.whole.totals.assign(components, 0.0);
     if (!gathered.days.empty()) gathered.whole.date = gathered.days.front().date;
-    for (const day_total& day : gathered.days) {
+    for (const products::day_total& day : gathered.days) {
         gathered.whole.covered_seconds += day.covered_seconds;
         for (std::size_t c = 0; c < components; ++c) gathered.whole.totals[c] += day.totals[c];
     }
     if (job.map) {
         spectrum_request first = settings.request;
         int offset = no_offset;
-        set_site(first.site, series_clock(first.site.reference, plan.from, plan.from_utc, plan.step_seconds, 0),
-                 offset);
+        set_site(first.site,
+                 products::series_clock(first.site.reference, plan.from, plan.from_utc, plan.step_seconds, 0), offset);
         const spectrum_result axis = compute_spectrum(first, MARLUX_UNITS_ENERGY);
         std::copy(axis.axis, axis.axis + MARLUX_BANDS, gathered.axis);
     }

@@ -66,8 +66,8 @@ constexpr std::int64_t max_course_points = 20000;
 constexpr std::int64_t max_map_columns = 300;
 
 struct irradiance_gathered {
-    std::vector<day_total> days;  // in order; totals in component-seconds
-    day_total whole;
+    std::vector<products::day_total> days;  // in order; totals in component-seconds
+    products::day_total whole;
     std::vector<course_point> course;
     std::vector<double> map_seconds;  // one per column of `map`
     std::vector<float> map;           // columns of MARLUX_BANDS values, global on the surface, W/m2/um
