@@ -38,13 +38,13 @@ series_plan june_plan() {
 void BM_plain_calls(benchmark::State& state) {
     const irradiance_settings settings = june_settings();
     const series_plan plan = june_plan();
-    std::vector<civil_time> times;
+    std::vector<products::civil_time> times;
     for (std::int64_t k = 0; k < plan.count; ++k) times.push_back(series_instant(plan, k));
     spectrum_request flat = settings.request;
     flat.tilt = 0.0f;
     spectrum_request tilted = settings.request;
     for (auto _ : state) {
-        for (const civil_time& t : times) {
+        for (const products::civil_time& t : times) {
             std::string why;
             flat.site.set_time(t, why);
             tilted.site.set_time(t, why);

@@ -47,7 +47,7 @@ void BM_plain_loop(benchmark::State& state) {
     const series_plan plan = year_plan();
     const site_inputs site;
     // The instants are made before the loop: it times the calls alone.
-    std::vector<civil_time> times;
+    std::vector<products::civil_time> times;
     times.reserve(static_cast<std::size_t>(plan.count));
     for (std::int64_t k = 0; k < plan.count; ++k) times.push_back(series_instant(plan, k));
     const float location[3] = {site.latitude, site.longitude, site.time_zone};
@@ -55,7 +55,7 @@ void BM_plain_loop(benchmark::State& state) {
     for (auto _ : state) {
         float sun_angles[2], air_masses[2], surface[2], shadowband[3];
         int32_t day_numbers[2];
-        for (const civil_time& t : times) {
+        for (const products::civil_time& t : times) {
             const int32_t date_time[6] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
             benchmark::DoNotOptimize(kestrum(location, date_time, weather, sun_angles, air_masses, day_numbers,
                                              surface, shadowband));

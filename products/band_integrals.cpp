@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-namespace tools {
+namespace products {
 
 namespace {
 
@@ -90,4 +90,4 @@ named_bands integrate_named_bands(const float* wavelength, const float* energy_s
     return bands;
 }
 
-}  // namespace tools
+}  // namespace products

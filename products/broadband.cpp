@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace tools {
+namespace products {
 
 double broadband_total(const float* wavelength, const float* spectrum, int count) {
     double total = 0.0;
@@ -20,4 +20,4 @@ double horizontal_extraterrestrial(double normal, float zenith_degrees) {
     return normal * std::cos(zenith);
 }
 
-}  // namespace tools
+}  // namespace products

@@ -3,7 +3,7 @@
 #include "position.h"
 #include "precision.h"
 
-namespace tools {
+namespace products {
 
 float capped_zenith(float pressure, float temperature) {
     position_record record{};
@@ -21,4 +21,4 @@ const char* const capped_sun_sentence =
     "The sun is more than 9 degrees below the horizon: the libraries then hold it at 9 degrees below, so the "
     "zenith angle and azimuth shown are not its true position.";
 
-}  // namespace tools
+}  // namespace products

@@ -6,7 +6,7 @@
 
 #include "products/number_text.h"
 
-namespace tools {
+namespace products {
 
 namespace {
 
@@ -232,4 +232,4 @@ std::optional<std::int64_t> parse_step(const std::string& text, std::string& why
     return std::nullopt;
 }
 
-}  // namespace tools
+}  // namespace products

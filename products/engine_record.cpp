@@ -1,6 +1,6 @@
 #include "engine_record.h"
 
-namespace tools {
+namespace products {
 
 position_record engine_record(const position_inputs& inputs, int32_t step_mask) {
     position_record record{};
@@ -20,4 +20,4 @@ position_record engine_record(const position_inputs& inputs, int32_t step_mask) 
     return record;
 }
 
-}  // namespace tools
+}  // namespace products

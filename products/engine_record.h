@@ -8,10 +8,10 @@
 #include "position.h"
 #include "products/library_inputs.h"
 
-namespace tools {
+namespace products {
 
 // The engine's defaults, then the site, the instant (year, month, day of the
 // month), the weather and `step_mask`.
 position_record engine_record(const position_inputs& inputs, int32_t step_mask);
 
-}  // namespace tools
+}  // namespace products

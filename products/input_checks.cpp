@@ -6,7 +6,7 @@
 #include "marlux.h"
 #include "spectral.h"
 
-namespace tools {
+namespace products {
 
 // The model's checks as it makes them, each on its own; an asymmetry of -1
 // stands for the built-in value, which passes.
@@ -38,4 +38,4 @@ spectral_verdict check_spectral_inputs(const spectral_inputs& inputs) {
     return verdict;
 }
 
-}  // namespace tools
+}  // namespace products

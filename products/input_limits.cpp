@@ -5,7 +5,7 @@
 #include "kestrum.h"
 #include "products/input_checks.h"
 
-namespace tools {
+namespace products {
 
 namespace {
 
@@ -119,4 +119,4 @@ const char* field_name(input_field field) {
     return "";
 }
 
-}  // namespace tools
+}  // namespace products

@@ -4,7 +4,7 @@
 
 #include "kestrum.h"
 
-namespace tools {
+namespace products {
 
 namespace {
 
@@ -130,4 +130,4 @@ std::vector<std::string> spectral_status_lines(int32_t status, const quoted_inpu
     return lines;
 }
 
-}  // namespace tools
+}  // namespace products

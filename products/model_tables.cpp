@@ -3,7 +3,7 @@
 #include "band_constants.h"
 #include "spectral.h"
 
-namespace tools {
+namespace products {
 
 static_assert(MARLUX_BANDS == BAND_COUNT, "the export's band count");
 
@@ -23,4 +23,4 @@ float estimated_ozone(float latitude, float longitude, int32_t day_of_year) {
     return ozone_estimate(latitude, longitude, day_of_year);
 }
 
-}  // namespace tools
+}  // namespace products

@@ -8,7 +8,7 @@
 #include "products/standard_atmosphere.h"
 #include "products/time_reference.h"
 
-namespace tools {
+namespace products {
 
 namespace {
 
@@ -104,4 +104,4 @@ bool read_reflectance(const std::vector<std::string>& items, decimal_reader read
     return true;
 }
 
-}  // namespace tools
+}  // namespace products

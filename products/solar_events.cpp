@@ -4,7 +4,7 @@
 
 #include "engine_record.h"
 
-namespace tools {
+namespace products {
 
 namespace {
 
@@ -48,4 +48,4 @@ solar_day compute_solar_day(const position_inputs& noon, double clock_shift_minu
     return day;
 }
 
-}  // namespace tools
+}  // namespace products

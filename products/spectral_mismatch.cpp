@@ -114,7 +114,7 @@ std::optional<mismatch_result> spectral_mismatch(const double* wavelength, const
 
 std::string mismatch_curves_problem(const sampled_curve& response, const sampled_curve& reference) {
     float axis[MARLUX_BANDS];
-    tools::band_axis(MARLUX_UNITS_ENERGY, axis);
+    products::band_axis(MARLUX_UNITS_ENERGY, axis);
     double wavelength[MARLUX_BANDS];
     double flat[MARLUX_BANDS];
     for (int i = 0; i < MARLUX_BANDS; ++i) {

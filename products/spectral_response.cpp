@@ -12,7 +12,7 @@
 #include "products/text_lines.h"
 #include "text_file.h"
 
-namespace tools {
+namespace products {
 
 namespace {
 
@@ -120,4 +120,4 @@ std::optional<spectral_response> read_spectral_response(const std::string& path,
     return parse_spectral_response(text, path, why);
 }
 
-}  // namespace tools
+}  // namespace products

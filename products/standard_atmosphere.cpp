@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-namespace tools {
+namespace products {
 
 float standard_pressure(float elevation) {
     return static_cast<float>(1013.25 * std::pow(1.0 - 2.25577e-5 * static_cast<double>(elevation), 5.25588));
 }
 
-}  // namespace tools
+}  // namespace products

@@ -7,7 +7,7 @@
 
 #include "zone_rule.h"
 
-namespace tools {
+namespace products {
 
 namespace {
 
@@ -193,7 +193,7 @@ std::optional<std::chrono::sys_seconds> zone_clock::wall_to_utc(std::chrono::sys
     // unique; near its ends, ask the zone's rules.
     const sys_seconds guess = wall - offsets_.offset;
     if (begin_ < end_ && guess - begin_ > days{1} && end_ - guess > days{1}) return guess;
-    const wall_instant found = tools::wall_to_utc(*zone_, date::local_seconds{wall.time_since_epoch()});
+    const wall_instant found = products::wall_to_utc(*zone_, date::local_seconds{wall.time_since_epoch()});
     skipped = found.result == wall_instant::kind::skipped;
     if (found.result != wall_instant::kind::unique) return std::nullopt;
     offsets_at(found.utc);
@@ -365,4 +365,4 @@ char* write_offset(char* out, int offset_minutes) {
     return out;
 }
 
-}  // namespace tools
+}  // namespace products

@@ -243,7 +243,7 @@ std::optional<weather_data> parse_weather(const std::string& text, const std::st
             double* out;
         } site_fields[] = {{7, "latitude", -90.0, 90.0, &data.site.latitude},
                            {8, "longitude", -180.0, 180.0, &data.site.longitude},
-                           {9, "time zone", -tools::max_offset_minutes / 60.0, tools::max_offset_minutes / 60.0,
+                           {9, "time zone", -products::max_offset_minutes / 60.0, products::max_offset_minutes / 60.0,
                             &data.site.time_zone},
                            {10, "elevation", -1000.0, 9999.9, &data.site.elevation}};
         for (const auto& f : site_fields) {

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-namespace tools {
+namespace products {
 
 namespace {
 
@@ -172,4 +172,4 @@ const zone_rule* zone_rule_of(const std::string& zone_name) {
     return kept.get();
 }
 
-}  // namespace tools
+}  // namespace products

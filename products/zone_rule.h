@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace tools {
+namespace products {
 
 struct zone_rule {
     std::chrono::seconds standard{0};  // east of Greenwich
@@ -42,4 +42,4 @@ struct rule_period {
 };
 rule_period rule_period_at(const zone_rule& rule, std::chrono::sys_seconds utc);
 
-}  // namespace tools
+}  // namespace products

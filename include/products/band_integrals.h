@@ -16,7 +16,7 @@
 
 #include <vector>
 
-namespace tools {
+namespace products {
 
 // A weight given at points of ascending wavelength (um).
 struct weight_curve {
@@ -54,4 +54,4 @@ struct named_bands {
 // The named bands of an energy spectrum (W/m2/um against um).
 named_bands integrate_named_bands(const float* wavelength, const float* energy_spectrum, int count);
 
-}  // namespace tools
+}  // namespace products

@@ -3,7 +3,7 @@
 // on a horizontal plane.
 #pragma once
 
-namespace tools {
+namespace products {
 
 // W/m2 from a spectrum in W/m2/um sampled at `wavelength` (um, ascending).
 double broadband_total(const float* wavelength, const float* spectrum, int count);
@@ -13,4 +13,4 @@ double broadband_total(const float* wavelength, const float* spectrum, int count
 // with the sun at or below the horizon.
 double horizontal_extraterrestrial(double normal, float zenith_degrees);
 
-}  // namespace tools
+}  // namespace products

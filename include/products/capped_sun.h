@@ -5,7 +5,7 @@
 // position. The front ends keep the libraries' values and say so.
 #pragma once
 
-namespace tools {
+namespace products {
 
 // The refracted zenith angle the libraries return for a sun held at 9
 // degrees below the horizon, at this pressure (mbar) and temperature (C).
@@ -17,4 +17,4 @@ inline bool is_capped(float zenith, float capped) { return zenith == capped; }
 // "The sun is more than 9 degrees below the horizon: ..."
 extern const char* const capped_sun_sentence;
 
-}  // namespace tools
+}  // namespace products

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace tools {
+namespace products {
 
 // A civil date and time of day, as the libraries take it (hour 24 only as
 // 24:00:00, the end of the day).
@@ -92,4 +92,4 @@ private:
 // or nothing with `why` filled in.
 std::optional<std::int64_t> parse_step(const std::string& text, std::string& why);
 
-}  // namespace tools
+}  // namespace products

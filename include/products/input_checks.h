@@ -7,7 +7,7 @@
 
 #include "products/library_inputs.h"
 
-namespace tools {
+namespace products {
 
 // The model's own checks, one bit each (a NaN fails each).
 constexpr uint32_t rejects_units = 0x1;          // not MARLUX_UNITS_ENERGY..MARLUX_UNITS_PHOTON_ENERGY
@@ -31,4 +31,4 @@ spectral_verdict check_spectral_inputs(const spectral_inputs& inputs);
 // surface, as the model's own run of the engine gives it.
 int32_t spectral_engine_check(const position_inputs& position, float tilt, float aspect);
 
-}  // namespace tools
+}  // namespace products

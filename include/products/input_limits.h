@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tools {
+namespace products {
 
 // Who the message is for: the commands name their options (--latitude), the
 // Python package its keyword arguments (latitude).
@@ -67,4 +67,4 @@ const char* argument_name(const input_limit& limit, front_end who);
 // packages key it: "latitude", "water_vapour", "year"; "" for none.
 const char* field_name(input_field field);
 
-}  // namespace tools
+}  // namespace products

@@ -11,7 +11,7 @@
 #include "products/input_checks.h"
 #include "products/input_limits.h"
 
-namespace tools {
+namespace products {
 
 // The inputs that only marlux checks, as it received them.
 struct model_inputs {
@@ -55,4 +55,4 @@ std::vector<std::string> spectral_verdict_lines(const spectral_verdict& verdict,
 std::vector<std::string> spectral_status_lines(int32_t status, const quoted_inputs& values, front_end who,
                                                const std::string& time_argument);
 
-}  // namespace tools
+}  // namespace products

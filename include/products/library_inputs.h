@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace tools {
+namespace products {
 
 // kestrum's inputs, and marlux's site, instant and weather.
 struct position_inputs {
@@ -24,4 +24,4 @@ struct spectral_inputs {
     float atmosphere[5] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 };
 
-}  // namespace tools
+}  // namespace products

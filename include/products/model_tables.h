@@ -7,7 +7,7 @@
 
 #include "marlux.h"
 
-namespace tools {
+namespace products {
 
 // The spectral axis marlux writes in `units` (MARLUX_UNITS_*): the bands'
 // wavelengths in um, or their photon energies in eV for photon-energy; the
@@ -22,4 +22,4 @@ const float* reflectance_table_wavelengths();
 // as it does when it is given a negative ozone.
 float estimated_ozone(float latitude, float longitude, int32_t day_of_year);
 
-}  // namespace tools
+}  // namespace products

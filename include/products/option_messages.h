@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace tools {
+namespace products {
 
 // "--pressure: 'abc' is not a number (decimal notation, finite and within
 // the range of a float)"
@@ -49,4 +49,4 @@ using decimal_reader = bool (*)(const std::string& text, float& value);
 bool read_reflectance(const std::vector<std::string>& items, decimal_reader read_decimal,
                       std::array<float, 12>& ground, std::string& why);
 
-}  // namespace tools
+}  // namespace products

@@ -9,7 +9,7 @@
 #include "products/civil_time.h"
 #include "products/library_inputs.h"
 
-namespace tools {
+namespace products {
 
 struct solar_day {
     int32_t status = 0;             // the engine's error mask for the day's noon
@@ -29,4 +29,4 @@ struct solar_day {
 // into -12..12 h), and the times returned are on the site's clock.
 solar_day compute_solar_day(const position_inputs& noon, double clock_shift_minutes, const civil_time& date);
 
-}  // namespace tools
+}  // namespace products

@@ -19,7 +19,7 @@
 
 #include "products/band_integrals.h"
 
-namespace tools {
+namespace products {
 
 struct spectral_response {
     std::string name;  // the file's base name, for labels
@@ -34,4 +34,4 @@ std::optional<spectral_response> parse_spectral_response(const std::string& text
 // Reads the file at `path`.
 std::optional<spectral_response> read_spectral_response(const std::string& path, std::string& why);
 
-}  // namespace tools
+}  // namespace products

@@ -2,7 +2,7 @@
 // that take an elevation instead of a pressure.
 #pragma once
 
-namespace tools {
+namespace products {
 
 // The elevations accepted, m: below the deepest dry land to the top of the
 // standard atmosphere's troposphere.
@@ -13,4 +13,4 @@ constexpr float highest_elevation = 11000.0f;
 // 1013.25 (1 - 2.25577e-5 h)^5.25588.
 float standard_pressure(float elevation);
 
-}  // namespace tools
+}  // namespace products

@@ -30,7 +30,7 @@ namespace date {
 class time_zone;
 }
 
-namespace tools {
+namespace products {
 
 struct time_reference {
     enum class kind { hours, utc, zone };
@@ -214,4 +214,4 @@ std::string time_zone_warning(const time_reference& reference, float longitude, 
 // Writes "+02:00" at `out`; returns the end.
 char* write_offset(char* out, int offset_minutes);
 
-}  // namespace tools
+}  // namespace products

@@ -28,24 +28,24 @@ namespace {
 // One dict per checked input, in the order the messages give them.
 py::list limits() {
     py::list out;
-    for (const tools::input_limit& limit : tools::input_limits()) {
+    for (const products::input_limit& limit : products::input_limits()) {
         py::dict entry;
-        entry["model"] = limit.checked_by == tools::input_limit::source::model;
+        entry["model"] = limit.checked_by == products::input_limit::source::model;
         entry["bit"] = limit.bit;
         entry["what"] = limit.what;
-        entry["field"] = tools::field_name(limit.field);
-        const char* keyword = tools::argument_name(limit, tools::front_end::python);
+        entry["field"] = products::field_name(limit.field);
+        const char* keyword = products::argument_name(limit, products::front_end::python);
         entry["keyword"] = keyword == nullptr ? py::object(py::none()) : py::object(py::str(keyword));
-        entry["verdict"] = tools::verdict_text(limit);
+        entry["verdict"] = products::verdict_text(limit);
         out.append(entry);
     }
     return out;
 }
 
-tools::spectral_inputs spectral(int32_t units, float latitude, float longitude, float time_zone,
-                                const std::array<int32_t, 6>& date_time, float pressure, float temperature,
-                                float tilt, float aspect, float asymmetry, float aerosol_depth, float water) {
-    tools::spectral_inputs in;
+products::spectral_inputs spectral(int32_t units, float latitude, float longitude, float time_zone,
+                                   const std::array<int32_t, 6>& date_time, float pressure, float temperature,
+                                   float tilt, float aspect, float asymmetry, float aerosol_depth, float water) {
+    products::spectral_inputs in;
     in.units = units;
     in.position.location[0] = latitude;
     in.position.location[1] = longitude;
@@ -66,44 +66,45 @@ tools::spectral_inputs spectral(int32_t units, float latitude, float longitude, 
 py::tuple spectral_verdict(int32_t units, float latitude, float longitude, float time_zone,
                            const std::array<int32_t, 6>& date_time, float pressure, float temperature, float tilt,
                            float aspect, float asymmetry, float aerosol_depth, float water) {
-    const tools::spectral_verdict verdict = tools::check_spectral_inputs(
-        spectral(units, latitude, longitude, time_zone, date_time, pressure, temperature, tilt, aspect, asymmetry,
-                 aerosol_depth, water));
+    const products::spectral_verdict verdict =
+        products::check_spectral_inputs(spectral(units, latitude, longitude, time_zone, date_time, pressure,
+                                                 temperature, tilt, aspect, asymmetry, aerosol_depth, water));
     return py::make_tuple(verdict.model, verdict.engine);
 }
 
 // The values a message quotes, from the keyword arguments of status_message
 // (None: not given, and left out of the lines), and the instant's argument
 // as the lines name it ("time=2051-01-01T00:00:00", or "time").
-tools::quoted_inputs quoted(const py::dict& values, const py::object& time_parts, const py::object& time_text,
-                            std::string& time_argument) {
-    tools::quoted_inputs q;
+products::quoted_inputs quoted(const py::dict& values, const py::object& time_parts, const py::object& time_text,
+                               std::string& time_argument) {
+    products::quoted_inputs q;
     const auto given = [&values](const char* name) { return values.contains(name) && !values[name].is_none(); };
-    const auto set = [&](tools::input_field field, const char* name, float& target) {
+    const auto set = [&](products::input_field field, const char* name, float& target) {
         if (given(name)) {
             target = py::cast<float>(values[name]);
         } else {
             q.not_given |= 1u << static_cast<unsigned>(field);
         }
     };
-    set(tools::input_field::time_zone, "time_zone", q.time_zone);
-    set(tools::input_field::latitude, "latitude", q.latitude);
-    set(tools::input_field::longitude, "longitude", q.longitude);
-    set(tools::input_field::temperature, "temperature", q.temperature);
-    set(tools::input_field::pressure, "pressure", q.pressure);
-    set(tools::input_field::tilt, "tilt", q.model.tilt);
-    set(tools::input_field::aspect, "aspect", q.model.aspect);
-    set(tools::input_field::aerosol_depth, "aerosol_depth", q.model.aerosol_depth);
-    set(tools::input_field::water_vapour, "water_vapour", q.model.water_vapour);
-    set(tools::input_field::asymmetry, "asymmetry", q.model.asymmetry);
+    set(products::input_field::time_zone, "time_zone", q.time_zone);
+    set(products::input_field::latitude, "latitude", q.latitude);
+    set(products::input_field::longitude, "longitude", q.longitude);
+    set(products::input_field::temperature, "temperature", q.temperature);
+    set(products::input_field::pressure, "pressure", q.pressure);
+    set(products::input_field::tilt, "tilt", q.model.tilt);
+    set(products::input_field::aspect, "aspect", q.model.aspect);
+    set(products::input_field::aerosol_depth, "aerosol_depth", q.model.aerosol_depth);
+    set(products::input_field::water_vapour, "water_vapour", q.model.water_vapour);
+    set(products::input_field::asymmetry, "asymmetry", q.model.asymmetry);
     if (given("units")) {
         q.model.units = py::cast<int32_t>(values["units"]);
     } else {
-        q.not_given |= 1u << static_cast<unsigned>(tools::input_field::units);
+        q.not_given |= 1u << static_cast<unsigned>(products::input_field::units);
     }
     if (time_parts.is_none()) {
-        for (const auto part : {tools::input_field::year, tools::input_field::month, tools::input_field::day,
-                                tools::input_field::hour, tools::input_field::minute, tools::input_field::second}) {
+        for (const auto part :
+             {products::input_field::year, products::input_field::month, products::input_field::day,
+              products::input_field::hour, products::input_field::minute, products::input_field::second}) {
             q.not_given |= 1u << static_cast<unsigned>(part);
         }
         time_argument = "time";
@@ -119,8 +120,8 @@ tools::quoted_inputs quoted(const py::dict& values, const py::object& time_parts
 std::vector<std::string> position_lines(int32_t status, const py::dict& values, const py::object& time_parts,
                                         const py::object& time_text) {
     std::string time_argument;
-    const tools::quoted_inputs q = quoted(values, time_parts, time_text, time_argument);
-    return tools::position_status_lines(status, q, tools::front_end::python, time_argument);
+    const products::quoted_inputs q = quoted(values, time_parts, time_text, time_argument);
+    return products::position_status_lines(status, q, products::front_end::python, time_argument);
 }
 
 // The lines of a marlux call's verdict (the model's rejects_* bits and the
@@ -129,11 +130,12 @@ std::vector<std::string> spectral_lines(int32_t status, uint32_t model_bits, int
                                         const py::dict& values, const py::object& time_parts,
                                         const py::object& time_text) {
     std::string time_argument;
-    const tools::quoted_inputs q = quoted(values, time_parts, time_text, time_argument);
-    tools::spectral_verdict verdict;
+    const products::quoted_inputs q = quoted(values, time_parts, time_text, time_argument);
+    products::spectral_verdict verdict;
     verdict.model = model_bits;
     verdict.engine = engine_mask;
-    std::vector<std::string> lines = tools::spectral_verdict_lines(verdict, q, tools::front_end::python, time_argument);
+    std::vector<std::string> lines =
+        products::spectral_verdict_lines(verdict, q, products::front_end::python, time_argument);
     if (lines.empty() && status != 0) {
         lines.push_back("the spectral library failed with status " + std::to_string(status));
     }
@@ -144,7 +146,7 @@ std::vector<std::string> spectral_lines(int32_t status, uint32_t model_bits, int
 // the commands read it; ValueError naming the offset for any other text.
 int32_t offset_seconds(const std::string& text) {
     std::string why;
-    const auto seconds = tools::parse_offset(text, why);
+    const auto seconds = products::parse_offset(text, why);
     if (!seconds) throw py::value_error(why);
     return *seconds;
 }
@@ -155,7 +157,7 @@ PYBIND11_MODULE(_native, m) {
     m.doc() = "The derived products' table of checked inputs and their checks of a call's inputs.";
     m.def("limits", &limits);
     m.def("offset_seconds", &offset_seconds, py::arg("text"));
-    m.def("not_finite_message", &tools::not_finite_message, py::arg("argument"), py::arg("value"));
+    m.def("not_finite_message", &products::not_finite_message, py::arg("argument"), py::arg("value"));
     m.def("position_lines", &position_lines, py::arg("status"), py::arg("values"), py::arg("time_parts"),
           py::arg("time_text"));
     m.def("spectral_lines", &spectral_lines, py::arg("status"), py::arg("model_bits"), py::arg("engine_mask"),
@@ -165,14 +167,14 @@ PYBIND11_MODULE(_native, m) {
           py::arg("aspect"), py::arg("asymmetry"), py::arg("aerosol_depth"), py::arg("water"));
     // A marlux status of the model's own checks, as the bit of that check.
     py::dict model_bits;
-    model_bits[py::int_(MARLUX_BAD_UNITS)] = tools::rejects_units;
-    model_bits[py::int_(MARLUX_BAD_AEROSOL_DEPTH)] = tools::rejects_aerosol_depth;
-    model_bits[py::int_(MARLUX_BAD_WATER_VAPOUR)] = tools::rejects_water_vapour;
-    model_bits[py::int_(MARLUX_BAD_ASYMMETRY)] = tools::rejects_asymmetry;
+    model_bits[py::int_(MARLUX_BAD_UNITS)] = products::rejects_units;
+    model_bits[py::int_(MARLUX_BAD_AEROSOL_DEPTH)] = products::rejects_aerosol_depth;
+    model_bits[py::int_(MARLUX_BAD_WATER_VAPOUR)] = products::rejects_water_vapour;
+    model_bits[py::int_(MARLUX_BAD_ASYMMETRY)] = products::rejects_asymmetry;
     m.attr("model_bit_of_status") = model_bits;
     m.attr("surface_bits") = KESTRUM_BAD_TILT | KESTRUM_BAD_ASPECT;
     // The time layer takes offsets up to this many hours east or west (and
     // hands the libraries one within their -12..12).
-    m.attr("max_time_zone_hours") = tools::max_time_zone_hours;
+    m.attr("max_time_zone_hours") = products::max_time_zone_hours;
     time_binding::add_time_functions(m);
 }

@@ -150,7 +150,7 @@ py::array_t<double> broadband_totals(const py::array_t<float, py::array::c_style
     {
         py::gil_scoped_release unlocked;
         for (py::ssize_t r = 0; r < rows; ++r, w += MARLUX_BANDS, v += MARLUX_BANDS) {
-            out[r] = tools::broadband_total(w, v, MARLUX_BANDS);
+            out[r] = products::broadband_total(w, v, MARLUX_BANDS);
         }
     }
     return totals;
@@ -159,14 +159,14 @@ py::array_t<double> broadband_totals(const py::array_t<float, py::array::c_style
 // The spectral axis of unit system `units`, as the export writes it.
 py::array_t<float> band_axis(int32_t units) {
     py::array_t<float> axis(MARLUX_BANDS);
-    if (!tools::band_axis(units, axis.mutable_data())) throw py::value_error("no such unit system");
+    if (!products::band_axis(units, axis.mutable_data())) throw py::value_error("no such unit system");
     return axis;
 }
 
 // The wavelengths at which a single reflectance value is given to the model.
 py::array_t<float> reflectance_wavelengths() {
     py::array_t<float> wavelengths(6);
-    std::copy_n(tools::reflectance_table_wavelengths(), 6, wavelengths.mutable_data());
+    std::copy_n(products::reflectance_table_wavelengths(), 6, wavelengths.mutable_data());
     return wavelengths;
 }
 

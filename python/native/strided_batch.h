@@ -103,7 +103,7 @@ public:
             std::memcmp(&temperature, &temperature_, sizeof temperature) != 0) {
             pressure_ = pressure;
             temperature_ = temperature;
-            zenith_ = tools::capped_zenith(pressure, temperature);
+            zenith_ = products::capped_zenith(pressure, temperature);
             known_ = true;
         }
         return zenith_;
@@ -140,7 +140,7 @@ struct sun_columns {
         if (air_mass_pressure) air_mass_pressure[i] = computed ? air_masses[1] : not_computed;
         if (day_of_year) day_of_year[i] = computed ? day_numbers[0] : -999;
         if (status) status[i] = result;
-        if (far_below) far_below[i] = computed && tools::is_capped(sun_angles[0], held);
+        if (far_below) far_below[i] = computed && products::is_capped(sun_angles[0], held);
     }
 };
 

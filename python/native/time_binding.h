@@ -24,12 +24,12 @@ namespace py = pybind11;
 
 // The time zone argument: a zone name, as the commands read it, or (None)
 // hours per element.
-inline tools::time_reference reference_of(const py::object& zone) {
-    tools::time_reference reference;
-    reference.type = tools::time_reference::kind::hours;
+inline products::time_reference reference_of(const py::object& zone) {
+    products::time_reference reference;
+    reference.type = products::time_reference::kind::hours;
     if (zone.is_none()) return reference;
     const std::string name = py::cast<std::string>(zone);
-    if (!tools::read_zone_name(name, reference)) {
+    if (!products::read_zone_name(name, reference)) {
         throw py::value_error("time_zone: '" + name +
                               "' is not a time-zone name of the system's database (such as Europe/Zurich or "
                               "America/New_York); give hours east of Greenwich as a number");
@@ -44,21 +44,21 @@ public:
     batch_clock(const py::object& zone, const py::array_t<float, py::array::c_style | py::array::forcecast>& hours,
                 py::ssize_t n)
         : reference_(reference_of(zone)), hours_(hours.data()) {
-        if (reference_.type == tools::time_reference::kind::zone) {
+        if (reference_.type == products::time_reference::kind::zone) {
             clock_.emplace(*reference_.zone);
         } else if (hours.size() != n) {
             throw py::value_error("time_zone: one value per instant expected");
         }
     }
     float hours(py::ssize_t i) const { return clock_ ? 0.0f : hours_[i]; }
-    tools::library_seconds at(py::ssize_t i, int64_t seconds, bool utc) {
-        return tools::library_seconds_of(reference_, hours(i), clock_ ? &*clock_ : nullptr, seconds, utc);
+    products::library_seconds at(py::ssize_t i, int64_t seconds, bool utc) {
+        return products::library_seconds_of(reference_, hours(i), clock_ ? &*clock_ : nullptr, seconds, utc);
     }
 
 private:
-    tools::time_reference reference_;
+    products::time_reference reference_;
     const float* hours_;
-    std::optional<tools::zone_clock> clock_;
+    std::optional<products::zone_clock> clock_;
 };
 
 // The outputs of both functions: the offset and the problem code per element.
@@ -84,7 +84,7 @@ inline py::tuple library_instants(const py::array_t<int64_t, py::array::c_style 
     {
         py::gil_scoped_release unlocked;
         for (py::ssize_t i = 0; i < n; ++i) {
-            const tools::library_seconds got = clock.at(i, in[i], utc);
+            const products::library_seconds got = clock.at(i, in[i], utc);
             s[i] = got.seconds;
             out.z[i] = got.time_zone;
             out.p[i] = static_cast<int32_t>(got.problem);
@@ -110,22 +110,22 @@ inline py::tuple library_parts(const py::array_t<int32_t, py::array::c_style | p
         py::gil_scoped_release unlocked;
         for (py::ssize_t i = 0; i < n; ++i) {
             const int32_t* t = in + 6 * i;
-            const tools::civil_time given{t[0], t[1], t[2], t[3], t[4], t[5]};
+            const products::civil_time given{t[0], t[1], t[2], t[3], t[4], t[5]};
             const bool end_of_day = t[3] == 24 && t[4] == 0 && t[5] == 0;
-            const bool instant = tools::is_civil_time(given) && (t[3] < 24 || end_of_day);
-            const int64_t given_seconds = instant ? tools::to_time_point(given).time_since_epoch().count() : 0;
-            const tools::library_seconds got = instant ? clock.at(i, given_seconds, false)
-                                                       : tools::library_seconds{0, clock.hours(i)};
+            const bool instant = products::is_civil_time(given) && (t[3] < 24 || end_of_day);
+            const int64_t given_seconds = instant ? products::to_time_point(given).time_since_epoch().count() : 0;
+            const products::library_seconds got =
+                instant ? clock.at(i, given_seconds, false) : products::library_seconds{0, clock.hours(i)};
             int32_t* const to = o + 6 * i;
-            if (got.problem != tools::instant_problem::none) {
+            if (got.problem != products::instant_problem::none) {
                 for (int k = 0; k < 6; ++k) to[k] = -1;
             } else if (!instant || got.seconds == given_seconds) {
                 // Parts that name no instant, or an instant the libraries take
                 // as given (24:00:00 stays the end of its day).
                 for (int k = 0; k < 6; ++k) to[k] = t[k];
             } else {
-                const tools::civil_time library = tools::instant_after(
-                    tools::from_time_point(std::chrono::sys_seconds{std::chrono::seconds{got.seconds}}), 0);
+                const products::civil_time library = products::instant_after(
+                    products::from_time_point(std::chrono::sys_seconds{std::chrono::seconds{got.seconds}}), 0);
                 const int32_t values[6] = {library.year, library.month, library.day,
                                            library.hour, library.minute, library.second};
                 for (int k = 0; k < 6; ++k) to[k] = values[k];

@@ -65,16 +65,16 @@ TEST(BandIntegrals, PartialBandsOfAStraightSpectrumAreExact) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const double got = tools::band_integral(bands.axis, line, MARLUX_BANDS, c.from, c.to);
+        const double got = products::band_integral(bands.axis, line, MARLUX_BANDS, c.from, c.to);
         EXPECT_NEAR(got, exact(c.from, c.to), 1e-6 * std::abs(exact(c.from, c.to)) + 1e-9);
     }
-    EXPECT_EQ(tools::band_integral(bands.axis, line, MARLUX_BANDS, 4.1, 5.0), 0.0);
+    EXPECT_EQ(products::band_integral(bands.axis, line, MARLUX_BANDS, 4.1, 5.0), 0.0);
 }
 
 TEST(BandIntegrals, NamedBandsAddUpToTheBroadbandTotal) {
     const spectra s = summer_noon();
-    const tools::named_bands named = tools::integrate_named_bands(s.axis, s.global, MARLUX_BANDS);
-    const double total = tools::broadband_total(s.axis, s.global, MARLUX_BANDS);
+    const products::named_bands named = products::integrate_named_bands(s.axis, s.global, MARLUX_BANDS);
+    const double total = products::broadband_total(s.axis, s.global, MARLUX_BANDS);
     EXPECT_NEAR(named.ultraviolet + named.visible + named.near_infrared, total, 1e-9 * total);
     // Sunlight at the ground: a few percent ultraviolet, some 40 to 45 percent visible.
     EXPECT_GT(named.ultraviolet / total, 0.02);
@@ -89,13 +89,13 @@ TEST(BandIntegrals, VisiblePhotonFluxFollowsFromTheWavelength) {
     // the integral of 1000 x wavelength / (h c N_A) in photons.
     float flat[MARLUX_BANDS];
     for (float& v : flat) v = 1000.0f;
-    const tools::named_bands named = tools::integrate_named_bands(bands.axis, flat, MARLUX_BANDS);
+    const products::named_bands named = products::integrate_named_bands(bands.axis, flat, MARLUX_BANDS);
     EXPECT_NEAR(named.visible, 300.0, 1e-9);
     const double umol = 1000.0 * 0.5 * (0.7 * 0.7 - 0.4 * 0.4) / molar_photon_energy;  // um * 1e-6 m * 1e6 umol
     EXPECT_NEAR(named.visible_photons, umol, 1e-9 * umol);
     // About 4.6 umol/s per W of daylight in the visible band.
     const spectra s = summer_noon();
-    const tools::named_bands day = tools::integrate_named_bands(s.axis, s.global, MARLUX_BANDS);
+    const products::named_bands day = products::integrate_named_bands(s.axis, s.global, MARLUX_BANDS);
     EXPECT_GT(day.visible_photons / day.visible, 4.4);
     EXPECT_LT(day.visible_photons / day.visible, 4.8);
 }
@@ -107,7 +107,7 @@ TEST(BandIntegrals, ResponseWeightingUsesTheResponsePointsAsNodes) {
     auto at = [](double wl) { return 500.0 + 200.0 * wl; };
     const struct {
         const char* name;
-        tools::weight_curve response;
+        products::weight_curve response;
         double expected;
     } cases[] = {
         // A triangle 6 nm wide between the bands at 0.69 and 0.71 um: no band
@@ -119,7 +119,7 @@ TEST(BandIntegrals, ResponseWeightingUsesTheResponsePointsAsNodes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_NEAR(tools::weighted_integral(bands.axis, line, MARLUX_BANDS, c.response), c.expected,
+        EXPECT_NEAR(products::weighted_integral(bands.axis, line, MARLUX_BANDS, c.response), c.expected,
                     1e-6 * c.expected + 1e-9);
     }
 }
@@ -137,6 +137,6 @@ TEST(HorizontalExtraterrestrial, CosineOfTheZenithAboveTheHorizonOnly) {
     const sun_case cases[] = {{0.0f, 1.0}, {60.0f, 0.5}, {89.0f, 0.017452406437283512},
                               {90.0f, 0.0}, {98.9f, 0.0}, {NAN, 0.0}};
     for (const sun_case& c : cases) {
-        EXPECT_NEAR(tools::horizontal_extraterrestrial(1360.0, c.zenith), 1360.0 * c.expected, 1e-9) << c.zenith;
+        EXPECT_NEAR(products::horizontal_extraterrestrial(1360.0, c.zenith), 1360.0 * c.expected, 1e-9) << c.zenith;
     }
 }

@@ -50,9 +50,9 @@ TEST(DailyTotals, DaysAreIntegratedOverWhatTheSeriesCovers) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        tools::daily_totals totals(1);
+        products::daily_totals totals(1);
         for (const sample& s : c.samples) totals.add(s.at, &s.value);
-        const std::vector<tools::day_total> days = totals.days();
+        const std::vector<products::day_total> days = totals.days();
         ASSERT_EQ(days.size(), c.days.size());
         double sum = 0.0;
         for (std::size_t i = 0; i < days.size(); ++i) {
@@ -68,12 +68,12 @@ TEST(DailyTotals, DaysAreIntegratedOverWhatTheSeriesCovers) {
 }
 
 TEST(DailyTotals, ComponentsAreIntegratedSeparately) {
-    tools::daily_totals totals(2);
+    products::daily_totals totals(2);
     const double morning[2] = {0.0, 100.0};
     const double noon[2] = {800.0, 100.0};
     totals.add(sys_seconds{june_21} + hours(6), morning);
     totals.add(sys_seconds{june_21} + hours(12), noon);
-    const tools::day_total day = totals.whole();
+    const products::day_total day = totals.whole();
     EXPECT_DOUBLE_EQ(day.totals[0], 400.0 * 6 * 3600);
     EXPECT_DOUBLE_EQ(day.totals[1], 100.0 * 6 * 3600);
 }

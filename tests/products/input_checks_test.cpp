@@ -17,7 +17,7 @@
 #include "products/input_messages.h"
 #include "products/model_tables.h"
 
-namespace tools {
+namespace products {
 namespace {
 
 // A valid marlux call: a summer afternoon in the south of France.
@@ -316,4 +316,4 @@ TEST(InputMessages, NameTheArgumentOfTheFrontEnd) {
 }
 
 }  // namespace
-}  // namespace tools
+}  // namespace products

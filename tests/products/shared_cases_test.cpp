@@ -87,7 +87,7 @@ std::vector<std::string> pieces(const std::string& list) {
 }
 
 std::string utc_text(std::chrono::sys_seconds utc) {
-    return tools::format_civil_time(tools::from_time_point(utc)) + "Z";
+    return products::format_civil_time(products::from_time_point(utc)) + "Z";
 }
 
 TEST(SharedCases, InstantsOnTheirClocks) {
@@ -96,20 +96,20 @@ TEST(SharedCases, InstantsOnTheirClocks) {
     for (const table_row& row : rows) {
         const std::string& clock = row.at("clock");
         SCOPED_TRACE("instants.tsv line " + row.at("line") + ": " + clock + " " + row.at("time"));
-        tools::time_reference reference;
+        products::time_reference reference;
         if (clock == "utc") {
-            reference.type = tools::time_reference::kind::utc;
+            reference.type = products::time_reference::kind::utc;
         } else if (clock.rfind("hours:", 0) == 0) {
-            reference.type = tools::time_reference::kind::hours;
+            reference.type = products::time_reference::kind::hours;
             reference.hours = std::strtof(clock.c_str() + 6, nullptr);
         } else {
-            ASSERT_TRUE(tools::read_zone_name(clock, reference));
+            ASSERT_TRUE(products::read_zone_name(clock, reference));
         }
         std::string why;
-        std::optional<tools::library_instant> handed;
-        tools::occurrence which = tools::occurrence::unknown;
-        if (const auto shown = tools::read_instant(reference, row.at("time"), why, &which)) {
-            handed = tools::to_library(reference, *shown, why, which);
+        std::optional<products::library_instant> handed;
+        products::occurrence which = products::occurrence::unknown;
+        if (const auto shown = products::read_instant(reference, row.at("time"), why, &which)) {
+            handed = products::to_library(reference, *shown, why, which);
         }
         if (row.at("utc") == "refused") {
             EXPECT_FALSE(handed);
@@ -120,7 +120,7 @@ TEST(SharedCases, InstantsOnTheirClocks) {
         // What the libraries receive is the same instant, on a clock within
         // their -12..12 hours.
         EXPECT_LE(std::fabs(handed->time_zone), 12.0f);
-        const auto utc = tools::to_time_point(handed->time) -
+        const auto utc = products::to_time_point(handed->time) -
                          std::chrono::seconds(std::llround(3600.0 * static_cast<double>(handed->time_zone)));
         EXPECT_EQ(utc_text(utc), row.at("utc"));
     }
@@ -161,7 +161,7 @@ TEST(SharedCases, MessagesOfRejectedInputs) {
     for (const table_row& row : rows) {
         SCOPED_TRACE("messages.tsv line " + row.at("line"));
         // The one value given; the model judges the others at accepted values.
-        tools::quoted_inputs values;
+        products::quoted_inputs values;
         values.not_given = ~0u;
         values.model.units = MARLUX_UNITS_ENERGY;
         values.model.water_vapour = 1.4f;
@@ -171,25 +171,25 @@ TEST(SharedCases, MessagesOfRejectedInputs) {
         const std::string& text = row.at("value");
         if (text != "-") {
             const float value = std::strtof(text.c_str(), nullptr);
-            const std::map<std::string, std::pair<tools::input_field, float*>> fields = {
-                {"latitude", {tools::input_field::latitude, &values.latitude}},
-                {"longitude", {tools::input_field::longitude, &values.longitude}},
-                {"pressure", {tools::input_field::pressure, &values.pressure}},
-                {"temperature", {tools::input_field::temperature, &values.temperature}},
-                {"time_zone", {tools::input_field::time_zone, &values.time_zone}},
-                {"aerosol_depth", {tools::input_field::aerosol_depth, &values.model.aerosol_depth}},
+            const std::map<std::string, std::pair<products::input_field, float*>> fields = {
+                {"latitude", {products::input_field::latitude, &values.latitude}},
+                {"longitude", {products::input_field::longitude, &values.longitude}},
+                {"pressure", {products::input_field::pressure, &values.pressure}},
+                {"temperature", {products::input_field::temperature, &values.temperature}},
+                {"time_zone", {products::input_field::time_zone, &values.time_zone}},
+                {"aerosol_depth", {products::input_field::aerosol_depth, &values.model.aerosol_depth}},
             };
             const auto& [which, target] = fields.at(field);
             *target = value;
             values.not_given &= ~(1u << static_cast<unsigned>(which));
         }
         const auto status = static_cast<int32_t>(std::strtol(row.at("status").c_str(), nullptr, 0));
-        for (const auto& [who, column] : {std::pair{tools::front_end::python, "python"},
-                                          std::pair{tools::front_end::command, "command"}}) {
+        for (const auto& [who, column] :
+             {std::pair{products::front_end::python, "python"}, std::pair{products::front_end::command, "command"}}) {
             if (row.at(column) == "-") continue;
-            const std::vector<std::string> lines =
-                row.at("library") == "kestrum" ? tools::position_status_lines(status, values, who, "time")
-                                               : tools::spectral_status_lines(status, values, who, "time");
+            const std::vector<std::string> lines = row.at("library") == "kestrum"
+                                                       ? products::position_status_lines(status, values, who, "time")
+                                                       : products::spectral_status_lines(status, values, who, "time");
             ASSERT_EQ(lines.size(), 1u) << column;
             EXPECT_EQ(lines[0], row.at(column));
         }

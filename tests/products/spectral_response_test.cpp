@@ -24,7 +24,7 @@ TEST(SpectralResponse, AcceptedFilesGiveTheirPointsInMicrometres) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string why;
-        const auto response = tools::parse_spectral_response(c.text, "cell.csv", why);
+        const auto response = products::parse_spectral_response(c.text, "cell.csv", why);
         ASSERT_TRUE(response) << why;
         ASSERT_EQ(response->curve.wavelength.size(), c.wavelength.size());
         for (std::size_t i = 0; i < c.wavelength.size(); ++i) {
@@ -58,14 +58,14 @@ TEST(SpectralResponse, EachMistakeIsNamedWithItsLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string why;
-        EXPECT_FALSE(tools::parse_spectral_response(c.text, "cell.csv", why));
+        EXPECT_FALSE(products::parse_spectral_response(c.text, "cell.csv", why));
         for (const char* piece : c.message) EXPECT_NE(why.find(piece), std::string::npos) << why;
     }
 }
 
 TEST(SpectralResponse, AMissingFileIsNamed) {
     std::string why;
-    EXPECT_FALSE(tools::read_spectral_response("/nonexistent/cell.csv", why));
+    EXPECT_FALSE(products::read_spectral_response("/nonexistent/cell.csv", why));
     EXPECT_NE(why.find("/nonexistent/cell.csv"), std::string::npos) << why;
     EXPECT_NE(why.find("No such file"), std::string::npos) << why;
 }

@@ -9,7 +9,7 @@
 #include "products/option_messages.h"
 #include "products/standard_atmosphere.h"
 
-namespace tools {
+namespace products {
 namespace {
 
 TEST(StandardAtmosphere, PressureFollowsTheStandardTable) {
@@ -59,4 +59,4 @@ TEST(ReflectanceText, NumbersAreReadByTheGivenReader) {
 }
 
 }  // namespace
-}  // namespace tools
+}  // namespace products

@@ -10,7 +10,7 @@
 #include "products/capped_sun.h"
 #include "products/solar_events.h"
 
-namespace tools {
+namespace products {
 namespace {
 
 position_inputs at(float latitude, float longitude, float time_zone, int32_t year, int32_t month, int32_t day,
@@ -73,4 +73,4 @@ TEST(SolarDay, PolarDaysAndRejectedInputs) {
 }
 
 }  // namespace
-}  // namespace tools
+}  // namespace products

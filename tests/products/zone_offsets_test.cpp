@@ -44,7 +44,7 @@ const table& expected() {
 // A calendar day of the table: "D zone year month day start length".
 struct table_day {
     std::string zone;
-    tools::civil_time date{};
+    products::civil_time date{};
     long long start = 0, length = 0;
 };
 
@@ -55,9 +55,9 @@ table_day day_of_line(const std::string& line) {
     return day;
 }
 
-tools::time_reference zone_named(const std::string& name) {
-    tools::time_reference reference;
-    EXPECT_TRUE(tools::read_zone_name(name, reference)) << name;
+products::time_reference zone_named(const std::string& name) {
+    products::time_reference reference;
+    EXPECT_TRUE(products::read_zone_name(name, reference)) << name;
     return reference;
 }
 
@@ -75,7 +75,8 @@ TEST(ZoneOffsets, InEffectAndStandardAsZoneinfoGivesThem) {
         std::string name;
         long long utc = 0, offset = 0, standard = 0;
         in >> name >> utc >> offset >> standard;
-        const tools::zone_offsets got = tools::zone_offsets_at(*date::locate_zone(name), sys_seconds{seconds{utc}});
+        const products::zone_offsets got =
+            products::zone_offsets_at(*date::locate_zone(name), sys_seconds{seconds{utc}});
         if (got.offset.count() != offset || got.standard.count() != standard) {
             if (++wrong <= 20) {
                 ADD_FAILURE() << line << ": got offset " << got.offset.count() << ", standard " << got.standard.count();
@@ -97,11 +98,11 @@ TEST(ZoneOffsets, ZoneClockAgreesWithSingleLookUps) {
     }
     for (const auto& [name, list] : instants) {
         const date::time_zone& zone = *date::locate_zone(name);
-        tools::zone_clock clock(zone);
+        products::zone_clock clock(zone);
         for (long long utc : list) {
             const sys_seconds t{seconds{utc}};
-            const tools::zone_offsets single = tools::zone_offsets_at(zone, t);
-            const tools::zone_offsets& cached = clock.offsets_at(t);
+            const products::zone_offsets single = products::zone_offsets_at(zone, t);
+            const products::zone_offsets& cached = clock.offsets_at(t);
             ASSERT_EQ(cached.offset, single.offset) << name << " " << utc;
             ASSERT_EQ(cached.standard, single.standard) << name << " " << utc;
         }
@@ -115,9 +116,9 @@ TEST(ZoneOffsets, WallClockToUtc) {
         std::string name, kind;
         long long wall = 0, utc = 0;
         in >> name >> wall >> kind >> utc;
-        const tools::time_reference reference = zone_named(name);
+        const products::time_reference reference = zone_named(name);
         std::string why;
-        const auto got = tools::zone_to_utc(reference, tools::from_time_point(sys_seconds{seconds{wall}}), why);
+        const auto got = products::zone_to_utc(reference, products::from_time_point(sys_seconds{seconds{wall}}), why);
         const bool right = kind == "unique" ? got && got->time_since_epoch().count() == utc : !got;
         if (!right && ++wrong <= 20) ADD_FAILURE() << line << (got ? "" : ": refused, " + why);
     }
@@ -135,7 +136,7 @@ TEST(ZoneOffsets, ZoneClockReadsWallClockTimesInOrder) {
         lines[name].push_back(line);
     }
     for (auto& [name, list] : lines) {
-        tools::zone_clock clock(*date::locate_zone(name));
+        products::zone_clock clock(*date::locate_zone(name));
         std::vector<std::string> walk = list;
         walk.insert(walk.end(), list.rbegin(), list.rend());
         for (const std::string& line : walk) {
@@ -163,16 +164,18 @@ TEST(ZoneDays, CalendarDaysOf23To25Hours) {
         if (length == 0) {
             // A day the zone skipped (crossing the date line): no instant falls on it.
             const sys_seconds at{seconds{start}};
-            EXPECT_NE(tools::format_civil_time(tools::zone_day_of(zone, at).date), tools::format_civil_time(day_date))
+            EXPECT_NE(products::format_civil_time(products::zone_day_of(zone, at).date),
+                      products::format_civil_time(day_date))
                 << line;
-            EXPECT_NE(tools::format_civil_time(tools::zone_day_of(zone, at - seconds{1}).date),
-                      tools::format_civil_time(day_date))
+            EXPECT_NE(products::format_civil_time(products::zone_day_of(zone, at - seconds{1}).date),
+                      products::format_civil_time(day_date))
                 << line;
             continue;
         }
         for (const long long probe : {start, start + length / 2, start + length - 1}) {
-            const tools::zone_day day = tools::zone_day_of(zone, sys_seconds{seconds{probe}});
-            ASSERT_EQ(tools::format_civil_time(day.date), tools::format_civil_time(day_date)) << line << " at " << probe;
+            const products::zone_day day = products::zone_day_of(zone, sys_seconds{seconds{probe}});
+            ASSERT_EQ(products::format_civil_time(day.date), products::format_civil_time(day_date))
+                << line << " at " << probe;
             ASSERT_EQ(day.start.time_since_epoch().count(), start) << line;
             ASSERT_EQ((day.end - day.start).count(), length) << line;
         }
@@ -185,12 +188,12 @@ TEST(ZoneDays, DailyTotalsSplitAtWallClockMidnights) {
     for (const std::string& line : expected().days) {
         const auto [name, day_date, start, length] = day_of_line(line);
         if (length == 0 || length % 300 != 0) continue;
-        tools::daily_totals totals(1, *date::locate_zone(name));
+        products::daily_totals totals(1, *date::locate_zone(name));
         const double one = 1.0;
         for (long long t = start; t <= start + length + 300; t += 300) totals.add(sys_seconds{seconds{t}}, &one);
-        const std::vector<tools::day_total> days = totals.days();
+        const std::vector<products::day_total> days = totals.days();
         ASSERT_EQ(days.size(), 2u) << line;
-        EXPECT_EQ(tools::format_civil_time(days[0].date), tools::format_civil_time(day_date)) << line;
+        EXPECT_EQ(products::format_civil_time(days[0].date), products::format_civil_time(day_date)) << line;
         EXPECT_EQ(days[0].covered_seconds, static_cast<double>(length)) << line;
         EXPECT_EQ(days[0].length_seconds, static_cast<double>(length)) << line;
         EXPECT_EQ(days[0].totals[0], static_cast<double>(length)) << line;

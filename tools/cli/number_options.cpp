@@ -47,7 +47,7 @@ void number_options::read(std::vector<std::string>& errors) {
 
 bool read_number_field(const std::string& what, const std::string& text, float& value, std::string& why) {
     if (read_decimal(text, value)) return true;
-    why = not_a_number_message(what, text);
+    why = products::not_a_number_message(what, text);
     return false;
 }
 

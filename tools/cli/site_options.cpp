@@ -10,8 +10,8 @@
 
 namespace tools {
 
-position_inputs site_inputs::library_inputs() const {
-    position_inputs inputs;
+products::position_inputs site_inputs::library_inputs() const {
+    products::position_inputs inputs;
     inputs.location[0] = latitude;
     inputs.location[1] = longitude;
     inputs.location[2] = time_zone;
@@ -26,16 +26,17 @@ position_inputs site_inputs::library_inputs() const {
     return inputs;
 }
 
-bool site_inputs::set_time(const civil_time& shown, std::string& why) {
-    auto instant = to_library(reference, shown, why);
-    if (!instant && reference.type == time_reference::kind::zone) {
+bool site_inputs::set_time(const products::civil_time& shown, std::string& why) {
+    auto instant = products::to_library(reference, shown, why);
+    if (!instant && reference.type == products::time_reference::kind::zone) {
         // A wall-clock time that the zone repeats is still one instant when
         // the text of the time gave it with its own offset.
-        occurrence which = occurrence::unknown;
+        products::occurrence which = products::occurrence::unknown;
         std::string ignored;
-        const auto written = read_instant(reference, time_text, ignored, &which);
-        if (written && which != occurrence::unknown && to_time_point(*written) == to_time_point(shown)) {
-            instant = to_library(reference, shown, why, which);
+        const auto written = products::read_instant(reference, time_text, ignored, &which);
+        if (written && which != products::occurrence::unknown &&
+            products::to_time_point(*written) == products::to_time_point(shown)) {
+            instant = products::to_library(reference, shown, why, which);
         }
     }
     if (!instant) return false;
@@ -46,31 +47,35 @@ bool site_inputs::set_time(const civil_time& shown, std::string& why) {
 }
 
 std::chrono::sys_seconds utc_of(const site_inputs& inputs) {
-    return to_time_point(inputs.library_time) -
+    return products::to_time_point(inputs.library_time) -
            std::chrono::seconds(std::llround(3600.0 * static_cast<double>(inputs.time_zone)));
 }
 
 std::vector<number_option> site_option_table(site_inputs& inputs) {
     return {
         {"--latitude,--lat", "Site",
-         "Site latitude, degrees north (" + accepted_range(input_field::latitude) + "; south negative)",
+         "Site latitude, degrees north (" + products::accepted_range(products::input_field::latitude) +
+             "; south negative)",
          &inputs.latitude},
         {"--longitude,--lon", "Site",
-         "Site longitude, degrees east (" + accepted_range(input_field::longitude) + "; west negative)",
+         "Site longitude, degrees east (" + products::accepted_range(products::input_field::longitude) +
+             "; west negative)",
          &inputs.longitude},
     };
 }
 
 std::vector<number_option> weather_option_table(site_inputs& inputs) {
     return {
-        {"--pressure", "Weather", "Surface pressure, mbar (" + accepted_range(input_field::pressure) + ")",
+        {"--pressure", "Weather",
+         "Surface pressure, mbar (" + products::accepted_range(products::input_field::pressure) + ")",
          &inputs.pressure},
         {"--elevation", "Weather",
-         "Site elevation, m (" + format_float(lowest_elevation) + ".." + format_float(highest_elevation) +
+         "Site elevation, m (" + format_float(products::lowest_elevation) + ".." +
+             format_float(products::highest_elevation) +
              "), instead of --pressure: the standard atmosphere's pressure there",
          &inputs.elevation},
         {"--temperature", "Weather",
-         "Air temperature, degrees Celsius (" + accepted_range(input_field::temperature) + ")",
+         "Air temperature, degrees Celsius (" + products::accepted_range(products::input_field::temperature) + ")",
          &inputs.temperature},
     };
 }
@@ -80,7 +85,8 @@ CLI::Option* add_site_options(CLI::App& app, number_options& numbers, site_input
     numbers.add(app, site_option_table(inputs));
     auto* zone = app.add_option("--time-zone,--tz", inputs.time_zone_text,
                                 "Time zone of the instants: hours east of Greenwich of local standard time (-" +
-                                    format_float(max_time_zone_hours) + ".." + format_float(max_time_zone_hours) +
+                                    format_float(products::max_time_zone_hours) + ".." +
+                                    format_float(products::max_time_zone_hours) +
                                     "; west negative), or a zone name such as Europe/Zurich (wall-clock time, "
                                     "daylight saving time included)")
                      ->option_text("HOURS|NAME=1")
@@ -103,39 +109,41 @@ CLI::Option* add_site_options(CLI::App& app, number_options& numbers, site_input
 void finish_site(const CLI::App& app, site_inputs& inputs, std::vector<std::string>& errors) {
     std::string why;
     if (inputs.utc) {
-        inputs.reference.type = time_reference::kind::utc;
+        inputs.reference.type = products::time_reference::kind::utc;
         inputs.time_zone = 0.0f;
     } else if (!read_time_zone(inputs.time_zone_text, inputs.reference, why)) {
         errors.push_back(why);
-    } else if (inputs.reference.type == time_reference::kind::hours) {
+    } else if (inputs.reference.type == products::time_reference::kind::hours) {
         inputs.time_zone = inputs.reference.hours;
     }
     inputs.elevation_given = app.count("--elevation") > 0;
-    if (inputs.elevation_given) inputs.pressure = standard_pressure(inputs.elevation);
+    if (inputs.elevation_given) inputs.pressure = products::standard_pressure(inputs.elevation);
 }
 
 std::vector<std::string> site_rejections(const site_inputs& inputs) {
     std::vector<std::string> lines;
     const float hours = inputs.reference.hours;
-    if (inputs.reference.type == time_reference::kind::hours && !(std::fabs(hours) <= max_time_zone_hours)) {
-        lines.push_back(time_zone_range_message(inputs.time_zone_text));
+    if (inputs.reference.type == products::time_reference::kind::hours &&
+        !(std::fabs(hours) <= products::max_time_zone_hours)) {
+        lines.push_back(products::time_zone_range_message(inputs.time_zone_text));
     }
-    if (inputs.elevation_given && !(inputs.elevation >= lowest_elevation && inputs.elevation <= highest_elevation)) {
-        lines.push_back(elevation_range_message(inputs.elevation));
+    if (inputs.elevation_given &&
+        !(inputs.elevation >= products::lowest_elevation && inputs.elevation <= products::highest_elevation)) {
+        lines.push_back(products::elevation_range_message(inputs.elevation));
     }
     return lines;
 }
 
-const char* time_column(const site_inputs& inputs) { return clock_names_of(inputs.reference).column; }
+const char* time_column(const site_inputs& inputs) { return products::clock_names_of(inputs.reference).column; }
 
 std::string describe_site(const site_inputs& inputs) {
     char text[96];
     std::snprintf(text, sizeof text, "%.2f %s, %.2f %s, %s", std::fabs(static_cast<double>(inputs.latitude)),
                   inputs.latitude < 0 ? "S" : "N", std::fabs(static_cast<double>(inputs.longitude)),
-                  inputs.longitude < 0 ? "W" : "E", describe_reference(inputs.reference).c_str());
+                  inputs.longitude < 0 ? "W" : "E", products::describe_reference(inputs.reference).c_str());
     return text;
 }
 
-std::string describe_clock(const site_inputs& inputs) { return clock_names_of(inputs.reference).heading; }
+std::string describe_clock(const site_inputs& inputs) { return products::clock_names_of(inputs.reference).heading; }
 
 }  // namespace tools

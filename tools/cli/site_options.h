@@ -23,11 +23,11 @@ struct site_inputs {
     float longitude = 3.88f;     // degrees, east positive
     std::string time_zone_text = "1";
     bool utc = false;            // --utc: instants are UTC
-    time_reference reference;    // --time-zone and --utc, once read
+    products::time_reference reference;  // --time-zone and --utc, once read
     float time_zone = 1.0f;      // hours east of Greenwich the libraries receive
     std::string time_text = "2026-06-21T13:00:00";
-    civil_time time{};           // time_text, once read, on the reference's clock
-    civil_time library_time{};   // what the libraries receive for `time`
+    products::civil_time time{};          // time_text, once read, on the reference's clock
+    products::civil_time library_time{};  // what the libraries receive for `time`
     float pressure = 1012.0f;    // mbar
     float temperature = 25.0f;   // degrees Celsius
     float elevation = 0.0f;      // m, when given instead of the pressure
@@ -35,12 +35,12 @@ struct site_inputs {
 
     // The exports' arrays (location, date and time, weather), from the
     // libraries' view of the instant.
-    position_inputs library_inputs() const;
+    products::position_inputs library_inputs() const;
 
     // Sets `time` and what the libraries receive for it; false with `why`
     // for a wall-clock time that a zone skips, or repeats unless `time_text`
     // gave it with its own offset.
-    bool set_time(const civil_time& shown, std::string& why);
+    bool set_time(const products::civil_time& shown, std::string& why);
 };
 
 // The UTC instant of what the libraries receive.

@@ -4,8 +4,8 @@ namespace tools {
 
 namespace {
 
-quoted_inputs quoted(const site_inputs& site, const model_inputs& model) {
-    quoted_inputs values;
+products::quoted_inputs quoted(const site_inputs& site, const products::model_inputs& model) {
+    products::quoted_inputs values;
     values.time = site.time;
     values.time_zone = site.time_zone;
     values.latitude = site.latitude;
@@ -20,18 +20,20 @@ quoted_inputs quoted(const site_inputs& site, const model_inputs& model) {
 
 std::vector<std::string> position_status_messages(int32_t status, const site_inputs& site,
                                                   const std::string& time_option) {
-    return position_status_lines(status, quoted(site, model_inputs{}), front_end::command, time_option);
+    return products::position_status_lines(status, quoted(site, products::model_inputs{}), products::front_end::command,
+                                           time_option);
 }
 
-std::vector<std::string> spectral_status_messages(int32_t status, const site_inputs& site, const model_inputs& model,
-                                                  const std::string& time_option) {
-    return spectral_status_lines(status, quoted(site, model), front_end::command, time_option);
+std::vector<std::string> spectral_status_messages(int32_t status, const site_inputs& site,
+                                                  const products::model_inputs& model, const std::string& time_option) {
+    return products::spectral_status_lines(status, quoted(site, model), products::front_end::command, time_option);
 }
 
-std::vector<std::string> model_input_messages(const model_inputs& model, int32_t engine_status,
+std::vector<std::string> model_input_messages(const products::model_inputs& model, int32_t engine_status,
                                               const site_inputs& site, const std::string& time_option) {
     // The engine's mask is never negative: the model's lines come from the values.
-    return spectral_status_lines(engine_status, quoted(site, model), front_end::command, time_option);
+    return products::spectral_status_lines(engine_status, quoted(site, model), products::front_end::command,
+                                           time_option);
 }
 
 }  // namespace tools

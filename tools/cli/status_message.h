@@ -21,14 +21,13 @@ std::vector<std::string> position_status_messages(int32_t status, const site_inp
 // Messages for a marlux status: -1..-4 from the spectral checks, or the
 // position engine's mask.
 std::vector<std::string> spectral_status_messages(int32_t status, const site_inputs& site,
-                                                  const model_inputs& model,
-                                                  const std::string& time_option);
+                                                  const products::model_inputs& model, const std::string& time_option);
 
 // Every rejected input of a marlux call at once: the model's own checks,
 // which the library makes one at a time and before the position engine's,
 // and the engine's mask (`engine_status`, tilt and aspect included). Empty
 // when everything is accepted.
-std::vector<std::string> model_input_messages(const model_inputs& model, int32_t engine_status,
+std::vector<std::string> model_input_messages(const products::model_inputs& model, int32_t engine_status,
                                               const site_inputs& site, const std::string& time_option);
 
 }  // namespace tools

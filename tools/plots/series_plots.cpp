@@ -21,15 +21,16 @@ namespace {
 constexpr int page_width = 960;
 constexpr int page_height = 600;
 
-std::string date_text(const civil_time& t) {
+std::string date_text(const products::civil_time& t) {
     char text[16];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", static_cast<int>(t.year), static_cast<int>(t.month),
                   static_cast<int>(t.day));
     return text;
 }
 
-civil_time time_at(double seconds) {
-    return from_time_point(std::chrono::sys_seconds{std::chrono::seconds{static_cast<std::int64_t>(seconds)}});
+products::civil_time time_at(double seconds) {
+    return products::from_time_point(
+        std::chrono::sys_seconds{std::chrono::seconds{static_cast<std::int64_t>(seconds)}});
 }
 
 // "2026-06-21" for one day, "2026-06-01 to 2026-06-30" for several.
@@ -49,8 +50,10 @@ std::string time_zone_text(float time_zone) {
 // The clock of the time axis: the site's, but a zone's standard time.
 std::string clock_label(const site_inputs& site) {
     switch (site.reference.type) {
-        case time_reference::kind::utc: return "UTC";
-        case time_reference::kind::zone: return "Standard time of " + site.reference.zone_name;
+        case products::time_reference::kind::utc:
+            return "UTC";
+        case products::time_reference::kind::zone:
+            return "Standard time of " + site.reference.zone_name;
         default: return "Local standard time (" + time_zone_text(site.reference.hours) + ")";
     }
 }
@@ -103,20 +106,20 @@ bool write_day_course_plot(const std::string& path, const irradiance_settings& s
 
     // Over more than a week the instants make an unreadable band: draw each
     // whole day's total at its noon instead.
-    std::vector<const day_total*> whole_days;
-    for (const day_total& day : gathered.days) {
+    std::vector<const products::day_total*> whole_days;
+    for (const products::day_total& day : gathered.days) {
         if (day.covered_seconds >= day.length_seconds) whole_days.push_back(&day);
     }
     const bool by_day = x.back() - x.front() > 7 * 86400.0 && whole_days.size() >= 2;
     std::vector<PLFLT> day_x;
-    for (const day_total* day : whole_days) {
-        day_x.push_back(static_cast<double>(to_time_point(day->date).time_since_epoch().count()) + 43200.0);
+    for (const products::day_total* day : whole_days) {
+        day_x.push_back(static_cast<double>(products::to_time_point(day->date).time_since_epoch().count()) + 43200.0);
     }
     // The y values of line `l`: W/m2 per instant, or kWh/m2 per day.
     const auto values_of = [&](const line& l) {
         std::vector<PLFLT> y;
         if (by_day) {
-            for (const day_total* day : whole_days) y.push_back(day->totals[l.total] / 3.6e6);
+            for (const products::day_total* day : whole_days) y.push_back(day->totals[l.total] / 3.6e6);
         } else {
             for (const course_point& p : course) y.push_back(p.*(l.member));
         }

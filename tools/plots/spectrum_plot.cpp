@@ -46,14 +46,14 @@ int axis_power(double peak) {
 
 // The integral over the spectral axis, whichever way the axis runs.
 double total_over_axis(const float* axis, const float* values) {
-    if (axis[0] <= axis[MARLUX_BANDS - 1]) return broadband_total(axis, values, MARLUX_BANDS);
+    if (axis[0] <= axis[MARLUX_BANDS - 1]) return products::broadband_total(axis, values, MARLUX_BANDS);
     float reversed_axis[MARLUX_BANDS];
     float reversed_values[MARLUX_BANDS];
     for (int i = 0; i < MARLUX_BANDS; ++i) {
         reversed_axis[i] = axis[MARLUX_BANDS - 1 - i];
         reversed_values[i] = values[MARLUX_BANDS - 1 - i];
     }
-    return broadband_total(reversed_axis, reversed_values, MARLUX_BANDS);
+    return products::broadband_total(reversed_axis, reversed_values, MARLUX_BANDS);
 }
 
 std::string total_text(double value, int32_t units) {
@@ -164,7 +164,7 @@ bool write_spectrum_plot(const std::string& path, const spectrum_request& reques
     set_text_size(1.2);
     plmtex("t", 6.4, 0.5, 0.5,
            plot_text("Clear-sky spectrum at " + describe_site(request.site) + ", " +
-                     format_civil_time(request.site.time) + " " + describe_clock(request.site))
+                     products::format_civil_time(request.site.time) + " " + describe_clock(request.site))
                .c_str());
     set_text_size(0.9);
     std::string sun = typeset(describe_surface(request)) + ", " + format_fixed(request.site.pressure, 1) +

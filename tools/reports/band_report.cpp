@@ -21,7 +21,8 @@ double json_value(double value) { return json_number(static_cast<float>(value));
 
 }  // namespace
 
-std::string band_summary(const spectrum_result& energy, bool tilted, const std::optional<spectral_response>& response) {
+std::string band_summary(const spectrum_result& energy, bool tilted,
+                         const std::optional<products::spectral_response>& response) {
     const component components[] = {{"direct normal", energy.direct},
                                     {tilted ? "diffuse (surface)" : "diffuse", energy.diffuse},
                                     {tilted ? "global (surface)" : "global", energy.global}};
@@ -37,13 +38,13 @@ std::string band_summary(const spectrum_result& energy, bool tilted, const std::
     if (response) out += "   weighted";
     out += "\n";
     for (const component& c : components) {
-        const named_bands bands = integrate_named_bands(energy.axis, c.values, MARLUX_BANDS);
+        const products::named_bands bands = products::integrate_named_bands(energy.axis, c.values, MARLUX_BANDS);
         std::snprintf(line, sizeof line, "  %-18s %10.1f %10.1f %12.1f %10.1f", c.name, bands.ultraviolet,
                       bands.visible, bands.visible_photons, bands.near_infrared);
         out += line;
         if (response) {
             std::snprintf(line, sizeof line, " %10.4g",
-                          weighted_integral(energy.axis, c.values, MARLUX_BANDS, response->curve));
+                          products::weighted_integral(energy.axis, c.values, MARLUX_BANDS, response->curve));
             out += line;
         }
         out += "\n";
@@ -52,19 +53,20 @@ std::string band_summary(const spectrum_result& energy, bool tilted, const std::
     return out;
 }
 
-nlohmann::ordered_json band_json(const spectrum_result& energy, const std::optional<spectral_response>& response) {
+nlohmann::ordered_json band_json(const spectrum_result& energy,
+                                 const std::optional<products::spectral_response>& response) {
     const component components[] = {
         {"direct_normal", energy.direct}, {"diffuse", energy.diffuse}, {"global", energy.global}};
     nlohmann::ordered_json document = nlohmann::ordered_json::object();
     for (const component& c : components) {
-        const named_bands bands = integrate_named_bands(energy.axis, c.values, MARLUX_BANDS);
+        const products::named_bands bands = products::integrate_named_bands(energy.axis, c.values, MARLUX_BANDS);
         nlohmann::ordered_json entry = {{"uv_W_m2", json_value(bands.ultraviolet)},
                                         {"visible_W_m2", json_value(bands.visible)},
                                         {"par_umol_m2_s", json_value(bands.visible_photons)},
                                         {"near_infrared_W_m2", json_value(bands.near_infrared)}};
         if (response) {
             entry["response_weighted"] =
-                json_value(weighted_integral(energy.axis, c.values, MARLUX_BANDS, response->curve));
+                json_value(products::weighted_integral(energy.axis, c.values, MARLUX_BANDS, response->curve));
         }
         document[c.name] = entry;
     }

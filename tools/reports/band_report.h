@@ -13,10 +13,12 @@
 namespace tools {
 
 // From an energy-unit result; `tilted` names diffuse and global as on the surface.
-std::string band_summary(const spectrum_result& energy, bool tilted, const std::optional<spectral_response>& response);
+std::string band_summary(const spectrum_result& energy, bool tilted,
+                         const std::optional<products::spectral_response>& response);
 
 // {"direct_normal": {"uv_W_m2": ..., "visible_W_m2": ..., "par_umol_m2_s": ...,
 // "near_infrared_W_m2": ..., "response_weighted": ...}, "diffuse": ..., "global": ...}
-nlohmann::ordered_json band_json(const spectrum_result& energy, const std::optional<spectral_response>& response);
+nlohmann::ordered_json band_json(const spectrum_result& energy,
+                                 const std::optional<products::spectral_response>& response);
 
 }  // namespace tools

@@ -7,7 +7,7 @@
 namespace tools {
 
 std::string position_summary(const site_inputs& site, const position_result& p) {
-    std::string out = "Sun at " + describe_site(site) + ", " + format_civil_time(site.time) + " " +
+    std::string out = "Sun at " + describe_site(site) + ", " + products::format_civil_time(site.time) + " " +
                       describe_clock(site) + " (" + format_float(site.pressure) + " mbar, " +
                       format_float(site.temperature) + " C)\n";
     out += "  zenith      " + format_fixed(p.sun_angles[0], 4) + " deg (refraction-corrected)\n";
@@ -19,8 +19,8 @@ std::string position_summary(const site_inputs& site, const position_result& p) 
         out += "  air mass    not defined (sun more than 3 deg below the horizon)\n";
     }
     out += "  day of year " + std::to_string(p.day_numbers[0]) + "\n";
-    if (is_capped(p.sun_angles[0], capped_zenith(site.pressure, site.temperature))) {
-        out += std::string(capped_sun_sentence) + "\n";
+    if (products::is_capped(p.sun_angles[0], products::capped_zenith(site.pressure, site.temperature))) {
+        out += std::string(products::capped_sun_sentence) + "\n";
     } else if (sun_below_horizon(p.sun_angles)) {
         out += "The sun is below the horizon.\n";
     }
@@ -29,8 +29,8 @@ std::string position_summary(const site_inputs& site, const position_result& p) 
 
 std::string position_json(const site_inputs& site, const position_result& p) {
     nlohmann::ordered_json document = {{"inputs", site_json(site)}};
-    document.update(
-        sun_json({p.sun_angles, p.air_masses, p.day_numbers[0], capped_zenith(site.pressure, site.temperature)}));
+    document.update(sun_json(
+        {p.sun_angles, p.air_masses, p.day_numbers[0], products::capped_zenith(site.pressure, site.temperature)}));
     return json_text(document);
 }
 

@@ -9,10 +9,10 @@
 
 namespace tools {
 
-solar_day compute_solar_day(const site_inputs& site, const civil_time& date) {
+products::solar_day compute_solar_day(const site_inputs& site, const products::civil_time& date) {
     site_inputs noon = site;
     std::string why;
-    civil_time at_noon{date.year, date.month, date.day, 12, 0, 0};
+    products::civil_time at_noon{date.year, date.month, date.day, 12, 0, 0};
     if (!noon.set_time(at_noon, why)) {
         // Noon is never skipped by a change of clocks; keep the site's view.
         noon.library_time = at_noon;
@@ -20,9 +20,9 @@ solar_day compute_solar_day(const site_inputs& site, const civil_time& date) {
     // The engine's minutes are on its own clock (the libraries' offset);
     // the site's clock may run ahead of it (summer time, an offset moved
     // into -12..12 h).
-    const int offset_minutes = offset_minutes_at(site.reference, utc_of(noon));
+    const int offset_minutes = products::offset_minutes_at(site.reference, utc_of(noon));
     const double shift = offset_minutes - 60.0 * static_cast<double>(noon.time_zone);
-    return compute_solar_day(noon.library_inputs(), shift, date);
+    return products::compute_solar_day(noon.library_inputs(), shift, date);
 }
 
 std::string clock_text(double minutes) {
@@ -40,31 +40,35 @@ std::string solar_day_csv_header() {
     return "date,sunrise,sunset,solar_noon,day_length_h,equation_of_time_min,declination_deg,sun\n";
 }
 
-void append_solar_day_row(std::string& out, const solar_day& day) {
+void append_solar_day_row(std::string& out, const products::solar_day& day) {
     char date[16];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", day.date.year, day.date.month, day.date.day);
     out += date;
     out += ',';
-    if (day.sun == solar_day::kind::ordinary) out += clock_text(day.sunrise_minutes);
+    if (day.sun == products::solar_day::kind::ordinary) out += clock_text(day.sunrise_minutes);
     out += ',';
-    if (day.sun == solar_day::kind::ordinary) out += clock_text(day.sunset_minutes);
+    if (day.sun == products::solar_day::kind::ordinary) out += clock_text(day.sunset_minutes);
     out += ',' + clock_text(day.noon_minutes) + ',' + format_fixed(day.day_length_hours, 4) + ',';
     append_float(out, day.equation_of_time);
     out += ',';
     append_float(out, day.declination);
-    out += day.sun == solar_day::kind::never_rises ? ",does not rise\n"
-           : day.sun == solar_day::kind::never_sets ? ",does not set\n"
-                                                    : ",rises and sets\n";
+    out += day.sun == products::solar_day::kind::never_rises  ? ",does not rise\n"
+           : day.sun == products::solar_day::kind::never_sets ? ",does not set\n"
+                                                              : ",rises and sets\n";
 }
 
-std::string solar_day_summary(const site_inputs& site, const solar_day& day) {
+std::string solar_day_summary(const site_inputs& site, const products::solar_day& day) {
     char date[16];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d", day.date.year, day.date.month, day.date.day);
     std::string out = "The sun at " + describe_site(site) + " on " + date + " (" + describe_clock(site) + ")\n";
     switch (day.sun) {
-        case solar_day::kind::never_rises: out += "  The sun does not rise on this day (polar night).\n"; break;
-        case solar_day::kind::never_sets: out += "  The sun does not set on this day (midnight sun).\n"; break;
-        case solar_day::kind::ordinary:
+        case products::solar_day::kind::never_rises:
+            out += "  The sun does not rise on this day (polar night).\n";
+            break;
+        case products::solar_day::kind::never_sets:
+            out += "  The sun does not set on this day (midnight sun).\n";
+            break;
+        case products::solar_day::kind::ordinary:
             out += "  sunrise          " + clock_text(day.sunrise_minutes) + "\n";
             out += "  sunset           " + clock_text(day.sunset_minutes) + "\n";
             break;
@@ -77,16 +81,16 @@ std::string solar_day_summary(const site_inputs& site, const solar_day& day) {
     return out;
 }
 
-std::string solar_day_json(const site_inputs& site, const solar_day& day) {
-    const bool ordinary = day.sun == solar_day::kind::ordinary;
+std::string solar_day_json(const site_inputs& site, const products::solar_day& day) {
+    const bool ordinary = day.sun == products::solar_day::kind::ordinary;
     nlohmann::ordered_json inputs = site_json(site);
     inputs.erase(time_column(site));
     const nlohmann::ordered_json document = {
         {"inputs", inputs},
-        {"date", format_civil_time(day.date).substr(0, 10)},
-        {"sun", day.sun == solar_day::kind::never_rises  ? "does not rise"
-                : day.sun == solar_day::kind::never_sets ? "does not set"
-                                                         : "rises and sets"},
+        {"date", products::format_civil_time(day.date).substr(0, 10)},
+        {"sun", day.sun == products::solar_day::kind::never_rises  ? "does not rise"
+                : day.sun == products::solar_day::kind::never_sets ? "does not set"
+                                                                   : "rises and sets"},
         {"sunrise", ordinary ? nlohmann::ordered_json(clock_text(day.sunrise_minutes)) : nlohmann::ordered_json()},
         {"sunset", ordinary ? nlohmann::ordered_json(clock_text(day.sunset_minutes)) : nlohmann::ordered_json()},
         {"solar_noon", clock_text(day.noon_minutes)},
@@ -96,18 +100,19 @@ std::string solar_day_json(const site_inputs& site, const solar_day& day) {
     return json_text(document);
 }
 
-block_outcome write_solar_days(const site_inputs& site, const civil_time& first, std::int64_t days, int threads,
-                               output_sink& sink) {
+block_outcome write_solar_days(const site_inputs& site, const products::civil_time& first, std::int64_t days,
+                               int threads, output_sink& sink) {
     const auto compute = [&site, &first](std::int64_t from, std::int64_t count, block_output& out) {
         std::string rows;
         for (std::int64_t k = from; k < from + count; ++k) {
-            const civil_time date = instant_after(civil_time{first.year, first.month, first.day, 0, 0, 0}, k * 86400);
-            const solar_day day = compute_solar_day(site, date);
+            const products::civil_time date =
+                products::instant_after(products::civil_time{first.year, first.month, first.day, 0, 0, 0}, k * 86400);
+            const products::solar_day day = compute_solar_day(site, date);
             if (day.status != 0) {
                 site_inputs quoted = site;  // the messages quote the day's date
                 quoted.time = date;
-                for (const std::string& line :
-                     position_status_messages(day.status, quoted, "day " + format_civil_time(date).substr(0, 10))) {
+                for (const std::string& line : position_status_messages(
+                         day.status, quoted, "day " + products::format_civil_time(date).substr(0, 10))) {
                     out.messages += "kestrum: " + line + "\n";
                 }
                 out.stop = true;

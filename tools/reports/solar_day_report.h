@@ -13,22 +13,22 @@
 namespace tools {
 
 // The day `date` (its time of day is ignored) at `site`.
-solar_day compute_solar_day(const site_inputs& site, const civil_time& date);
+products::solar_day compute_solar_day(const site_inputs& site, const products::civil_time& date);
 
 // The CSV header and a row of one day.
 std::string solar_day_csv_header();
-void append_solar_day_row(std::string& out, const solar_day& day);
+void append_solar_day_row(std::string& out, const products::solar_day& day);
 
 // A few lines for a person, or a JSON document.
-std::string solar_day_summary(const site_inputs& site, const solar_day& day);
-std::string solar_day_json(const site_inputs& site, const solar_day& day);
+std::string solar_day_summary(const site_inputs& site, const products::solar_day& day);
+std::string solar_day_json(const site_inputs& site, const products::solar_day& day);
 
 // "06:12:09", with "+1d" or "-1d" for a time on the next or previous day.
 std::string clock_text(double minutes);
 
 // The rows of every day from `first` to `last` (dates) in order, on
 // `threads` threads.
-block_outcome write_solar_days(const site_inputs& site, const civil_time& first, std::int64_t days, int threads,
-                               output_sink& sink);
+block_outcome write_solar_days(const site_inputs& site, const products::civil_time& first, std::int64_t days,
+                               int threads, output_sink& sink);
 
 }  // namespace tools

@@ -36,10 +36,10 @@ nlohmann::ordered_json json_array(const float* values) {
 }  // namespace
 
 broadband_totals integrate_spectra(const spectrum_result& energy) {
-    return {broadband_total(energy.axis, energy.extraterrestrial, MARLUX_BANDS),
-            broadband_total(energy.axis, energy.direct, MARLUX_BANDS),
-            broadband_total(energy.axis, energy.diffuse, MARLUX_BANDS),
-            broadband_total(energy.axis, energy.global, MARLUX_BANDS)};
+    return {products::broadband_total(energy.axis, energy.extraterrestrial, MARLUX_BANDS),
+            products::broadband_total(energy.axis, energy.direct, MARLUX_BANDS),
+            products::broadband_total(energy.axis, energy.diffuse, MARLUX_BANDS),
+            products::broadband_total(energy.axis, energy.global, MARLUX_BANDS)};
 }
 
 bool sun_below_horizon(const spectrum_result& result) { return sun_below_horizon(result.sun_angles); }
@@ -121,7 +121,7 @@ nlohmann::ordered_json spectrum_json(const spectrum_request& request, const spec
     nlohmann::ordered_json document = {
         {"inputs", inputs},
         {"sun", sun_json({result.sun_angles, result.air_masses, result.day_numbers[0],
-                          capped_zenith(request.site.pressure, request.site.temperature)})},
+                          products::capped_zenith(request.site.pressure, request.site.temperature)})},
         {"broadband_W_m2",
          {{"extraterrestrial", totals.extraterrestrial},
           {"direct_normal", totals.direct},
@@ -145,7 +145,7 @@ nlohmann::ordered_json spectrum_json(const spectrum_request& request, const spec
 std::string spectrum_summary(const spectrum_request& request, const spectrum_result& result,
                              const broadband_totals& totals) {
     std::string out = "Clear-sky spectrum at " + describe_site(request.site) + ", " +
-                      format_civil_time(request.site.time) + " " + describe_clock(request.site) + "\n";
+                      products::format_civil_time(request.site.time) + " " + describe_clock(request.site) + "\n";
     out += "  " + describe_surface(request) + "; " + format_float(request.site.pressure) + " mbar, " +
            format_float(request.site.temperature) + " C\n";
     out += "  " + describe_atmosphere(request) + "\n\n";
@@ -160,8 +160,9 @@ std::string spectrum_summary(const spectrum_request& request, const spectrum_res
     if (sun_below_horizon(result)) {
         out += "\nThe sun is below the horizon: there is no direct, diffuse or global irradiance.\n";
     }
-    if (is_capped(result.sun_angles[0], capped_zenith(request.site.pressure, request.site.temperature))) {
-        out += std::string(capped_sun_sentence) + "\n";
+    if (products::is_capped(result.sun_angles[0],
+                            products::capped_zenith(request.site.pressure, request.site.temperature))) {
+        out += std::string(products::capped_sun_sentence) + "\n";
     }
     out += "\nBroadband totals, 0.3 to 4.0 um (W/m2):\n";
     const std::pair<const char*, double> rows[] = {{"extraterrestrial", totals.extraterrestrial},

@@ -58,16 +58,16 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
     const spectrum_result flat = compute_spectrum(horizontal, MARLUX_UNITS_ENERGY);
     row.zenith = flat.sun_angles[0];
     row.azimuth = flat.sun_angles[1];
-    row.far_below = is_capped(row.zenith, capped_zenith(at.pressure, at.temperature));
+    row.far_below = products::is_capped(row.zenith, products::capped_zenith(at.pressure, at.temperature));
     if (flat.status != 0) {
         row.status = flat.status;
         return row;
     }
-    row.extraterrestrial = broadband_total(flat.axis, flat.extraterrestrial, MARLUX_BANDS);
-    row.direct_normal = broadband_total(flat.axis, flat.direct, MARLUX_BANDS);
-    row.diffuse_horizontal = broadband_total(flat.axis, flat.diffuse, MARLUX_BANDS);
-    row.global_horizontal = broadband_total(flat.axis, flat.global, MARLUX_BANDS);
-    row.extraterrestrial_horizontal = horizontal_extraterrestrial(row.extraterrestrial, flat.sun_angles[0]);
+    row.extraterrestrial = products::broadband_total(flat.axis, flat.extraterrestrial, MARLUX_BANDS);
+    row.direct_normal = products::broadband_total(flat.axis, flat.direct, MARLUX_BANDS);
+    row.diffuse_horizontal = products::broadband_total(flat.axis, flat.diffuse, MARLUX_BANDS);
+    row.global_horizontal = products::broadband_total(flat.axis, flat.global, MARLUX_BANDS);
+    row.extraterrestrial_horizontal = products::horizontal_extraterrestrial(row.extraterrestrial, flat.sun_angles[0]);
 
     spectrum_request surface = request;
     if (settings.request.single_axis) {
@@ -87,12 +87,13 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
         }
         energy = &on_surface;
     }
-    row.diffuse_surface = broadband_total(energy->axis, energy->diffuse, MARLUX_BANDS);
-    row.global_surface = broadband_total(energy->axis, energy->global, MARLUX_BANDS);
+    row.diffuse_surface = products::broadband_total(energy->axis, energy->diffuse, MARLUX_BANDS);
+    row.global_surface = products::broadband_total(energy->axis, energy->global, MARLUX_BANDS);
     if (surface_global != nullptr) std::copy(energy->global, energy->global + MARLUX_BANDS, surface_global);
-    if (settings.bands) row.bands = integrate_named_bands(energy->axis, energy->global, MARLUX_BANDS);
+    if (settings.bands) row.bands = products::integrate_named_bands(energy->axis, energy->global, MARLUX_BANDS);
     if (settings.response) {
-        row.response = weighted_integral(energy->axis, energy->global, MARLUX_BANDS, settings.response->curve);
+        row.response =
+            products::weighted_integral(energy->axis, energy->global, MARLUX_BANDS, settings.response->curve);
         if (settings.reference) {
             const auto m = model_mismatch(energy->axis, energy->global, settings.reference_response,
                                           *settings.reference);
@@ -120,10 +121,10 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
         }
         if (chosen != nullptr) *chosen = *shown;
         if (!text) return row;
-        std::string when = format_civil_time(at.time);
+        std::string when = products::format_civil_time(at.time);
         if (offset_minutes != no_offset) {
             char offset[8];
-            when.append(offset, write_offset(offset, offset_minutes));
+            when.append(offset, products::write_offset(offset, offset_minutes));
         }
         for (int i = 0; i < MARLUX_BANDS; ++i) {
             *spectra += when;
@@ -155,10 +156,10 @@ std::string irradiance_csv_header(const irradiance_settings& settings) {
 }
 
 void append_irradiance_row(std::string& out, const irradiance_settings& settings, const irradiance_instant& row) {
-    out += format_civil_time(row.time);
+    out += products::format_civil_time(row.time);
     if (row.offset_minutes != no_offset) {
         char offset[8];
-        out.append(offset, write_offset(offset, row.offset_minutes));
+        out.append(offset, products::write_offset(offset, row.offset_minutes));
     }
     out += ',';
     append_float(out, row.zenith);

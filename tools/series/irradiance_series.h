@@ -26,7 +26,7 @@ namespace tools {
 struct irradiance_settings {
     spectrum_request request;                 // site, weather, surface, atmosphere, units of the spectra
     bool bands = false;                       // add the named band integrals
-    std::optional<spectral_response> response;  // add the response-weighted irradiance
+    std::optional<products::spectral_response> response;  // add the response-weighted irradiance
     bool spectra = false;                     // also format the spectra of every instant
     std::optional<products::sampled_curve> reference;  // with response: add the mismatch factor
     products::sampled_curve reference_response;        // the response's points, for the mismatch factor
@@ -38,7 +38,7 @@ bool surface_is_tilted(const spectrum_request& request);
 
 struct irradiance_instant {
     int32_t status = 0;  // the first non-zero library status, or 0
-    civil_time time{};         // on the site's clock
+    products::civil_time time{};  // on the site's clock
     int offset_minutes = 0;    // of a zone's wall clock, or no_offset
     bool far_below = false;    // the libraries held the sun at 9 degrees below the horizon
     float zenith = 0.0f;   // deg, refraction-corrected
@@ -51,7 +51,7 @@ struct irradiance_instant {
     double global_horizontal = 0.0;
     double diffuse_surface = 0.0;  // equal to the horizontal ones on a horizontal surface
     double global_surface = 0.0;
-    named_bands bands;      // of the global irradiance on the surface
+    products::named_bands bands;  // of the global irradiance on the surface
     double response = 0.0;  // response-weighted global irradiance on the surface
     // A single-axis tracker's rotation and the surface handed to the export.
     float tracker_rotation = 0.0f;

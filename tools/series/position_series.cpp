@@ -27,7 +27,7 @@ std::string position_csv_header(const site_inputs& site) {
 
 position_result compute_position(const site_inputs& site) {
     position_result result;
-    const position_inputs in = site.library_inputs();
+    const products::position_inputs in = site.library_inputs();
     float surface[2];
     float shadowband[3];
     result.status = kestrum(in.location, in.date_time, in.weather, result.sun_angles, result.air_masses,
@@ -35,10 +35,10 @@ position_result compute_position(const site_inputs& site) {
     return result;
 }
 
-char* write_position_row(char* out, const civil_time& time, const position_result& position, float capped,
+char* write_position_row(char* out, const products::civil_time& time, const position_result& position, float capped,
                          int offset_minutes, position_columns& columns) {
-    out = write_civil_time(out, time);
-    if (offset_minutes != no_offset) out = write_offset(out, offset_minutes);
+    out = products::write_civil_time(out, time);
+    if (offset_minutes != no_offset) out = products::write_offset(out, offset_minutes);
     *out++ = ',';
     out = write_float(out, position.sun_angles[0], columns.zenith);
     *out++ = ',';
@@ -50,30 +50,31 @@ char* write_position_row(char* out, const civil_time& time, const position_resul
     *out++ = ',';
     out = write_integer(out, position.day_numbers[0]);
     *out++ = ',';
-    *out++ = is_capped(position.sun_angles[0], capped) ? '1' : '0';
+    *out++ = products::is_capped(position.sun_angles[0], capped) ? '1' : '0';
     *out++ = '\n';
     return out;
 }
 
 void append_position_row(std::string& out, const site_inputs& site, const position_result& position) {
     char row[max_position_row];
-    const int offset = clock_names_of(site.reference).shows_offset ? offset_minutes_at(site.reference, utc_of(site))
-                                                                    : no_offset;
+    const int offset = products::clock_names_of(site.reference).shows_offset
+                           ? products::offset_minutes_at(site.reference, utc_of(site))
+                           : no_offset;
     position_columns columns;
-    out.append(row, write_position_row(row, site.time, position, capped_zenith(site.pressure, site.temperature), offset,
-                                       columns));
+    out.append(row, write_position_row(row, site.time, position,
+                                       products::capped_zenith(site.pressure, site.temperature), offset, columns));
 }
 
-bool plan_series(const site_inputs& site, const civil_time& from, const civil_time& to, std::int64_t step_seconds,
-                 series_plan& plan, std::string& why) {
-    std::int64_t span = (to_time_point(to) - to_time_point(from)).count();
-    if (site.reference.type == time_reference::kind::zone) {
-        const auto first = zone_to_utc(site.reference, from, why);
+bool plan_series(const site_inputs& site, const products::civil_time& from, const products::civil_time& to,
+                 std::int64_t step_seconds, series_plan& plan, std::string& why) {
+    std::int64_t span = (products::to_time_point(to) - products::to_time_point(from)).count();
+    if (site.reference.type == products::time_reference::kind::zone) {
+        const auto first = products::zone_to_utc(site.reference, from, why);
         if (!first) {
             why = "--from: " + why;
             return false;
         }
-        const auto last = zone_to_utc(site.reference, to, why);
+        const auto last = products::zone_to_utc(site.reference, to, why);
         if (!last) {
             why = "--to: " + why;
             return false;
@@ -82,7 +83,7 @@ bool plan_series(const site_inputs& site, const civil_time& from, const civil_ti
         span = (*last - *first).count();
     }
     if (span < 0) {
-        why = "--to " + format_civil_time(to) + " lies before --from " + format_civil_time(from);
+        why = "--to " + products::format_civil_time(to) + " lies before --from " + products::format_civil_time(from);
         return false;
     }
     plan.from = from;
@@ -91,22 +92,22 @@ bool plan_series(const site_inputs& site, const civil_time& from, const civil_ti
     return true;
 }
 
-civil_time series_instant(const series_plan& plan, std::int64_t k) {
-    return instant_after(plan.from, k * plan.step_seconds);
+products::civil_time series_instant(const series_plan& plan, std::int64_t k) {
+    return products::instant_after(plan.from, k * plan.step_seconds);
 }
 
 block_outcome write_position_series(const site_inputs& site, const series_plan& plan, int threads,
                                     bool progress, output_sink& sink) {
-    const float capped = capped_zenith(site.pressure, site.temperature);
-    const bool zone = clock_names_of(site.reference).shows_offset;
+    const float capped = products::capped_zenith(site.pressure, site.temperature);
+    const bool zone = products::clock_names_of(site.reference).shows_offset;
     const auto compute = [&site, &plan, zone, capped](std::int64_t first, std::int64_t count, block_output& out) {
         char* const begin = out.room(static_cast<std::size_t>(count) * max_position_row);
         char* end = begin;
         site_inputs instant = site;
         position_columns columns;
-        series_clock clock(site.reference, plan.from, plan.from_utc, plan.step_seconds, first);
+        products::series_clock clock(site.reference, plan.from, plan.from_utc, plan.step_seconds, first);
         for (std::int64_t k = 0; k < count; ++k, clock.next()) {
-            const series_step& step = clock.current();
+            const products::series_step& step = clock.current();
             const int offset = zone ? step.offset_minutes : no_offset;
             instant.time = step.shown;
             instant.library_time = step.library.time;
@@ -114,7 +115,7 @@ block_outcome write_position_series(const site_inputs& site, const series_plan& 
             const position_result position = compute_position(instant);
             if (position.status != 0) {
                 for (const std::string& line : position_status_messages(
-                         position.status, instant, "row time " + format_civil_time(instant.time))) {
+                         position.status, instant, "row time " + products::format_civil_time(instant.time))) {
                     out.messages += "kestrum: " + line + "\n";
                 }
                 out.stop = true;

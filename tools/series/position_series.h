@@ -41,12 +41,12 @@ constexpr int no_offset = 1 << 30;
 struct position_columns {
     float_column zenith, azimuth, air_mass, air_mass_corrected;
 };
-char* write_position_row(char* out, const civil_time& time, const position_result& position, float capped,
+char* write_position_row(char* out, const products::civil_time& time, const position_result& position, float capped,
                          int offset_minutes, position_columns& columns);
 void append_position_row(std::string& out, const site_inputs& site, const position_result& position);
 
 struct series_plan {
-    civil_time from{};
+    products::civil_time from{};
     std::int64_t step_seconds = 0;
     std::int64_t count = 0;  // instants from `from`, inclusive
     // A zone's wall clock: the series steps in real time from this instant.
@@ -56,11 +56,11 @@ struct series_plan {
 // Instants from `from` to `to` inclusive, on the site's clock; false with
 // `why` when `to` lies before `from` (or, for a zone, when either end is a
 // wall-clock time it skips or repeats).
-bool plan_series(const site_inputs& site, const civil_time& from, const civil_time& to, std::int64_t step_seconds,
-                 series_plan& plan, std::string& why);
+bool plan_series(const site_inputs& site, const products::civil_time& from, const products::civil_time& to,
+                 std::int64_t step_seconds, series_plan& plan, std::string& why);
 
 // The instant of row `k` on a clock of hours or UTC.
-civil_time series_instant(const series_plan& plan, std::int64_t k);
+products::civil_time series_instant(const series_plan& plan, std::int64_t k);
 
 // Writes the rows of `plan` (no header) to `sink`. A rejected instant (which
 // the caller has ruled out by checking both ends) ends the series after the

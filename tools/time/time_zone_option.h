@@ -10,6 +10,6 @@ namespace tools {
 
 // Reads --time-zone's text into `reference`. False with `why` for anything
 // else.
-bool read_time_zone(const std::string& text, time_reference& reference, std::string& why);
+bool read_time_zone(const std::string& text, products::time_reference& reference, std::string& why);
 
 }  // namespace tools

@@ -189,19 +189,19 @@ void apply_site_columns(const batch_file& file, const batch_file::row& row, site
     if (pressure && elevation) errors.push_back("give pressure or elevation, not both");
     if (elevation) site.elevation_given = true;
     if (pressure) site.elevation_given = false;
-    if (site.elevation_given) site.pressure = standard_pressure(site.elevation);
+    if (site.elevation_given) site.pressure = products::standard_pressure(site.elevation);
     std::string why;
     if (const std::string* zone = field_for(file, row, "--time-zone,--tz")) {
         site.utc = false;
         site.time_zone_text = *zone;
         if (!read_time_zone(*zone, site.reference, why)) {
             errors.push_back(why);
-        } else if (site.reference.type == time_reference::kind::hours) {
+        } else if (site.reference.type == products::time_reference::kind::hours) {
             site.time_zone = site.reference.hours;
         }
     }
     if (const std::string* time = field_for(file, row, "--time,-t")) site.time_text = *time;
-    const auto time = read_instant(site.reference, site.time_text, why);
+    const auto time = products::read_instant(site.reference, site.time_text, why);
     if (!time) {
         errors.push_back("time: " + why);
     } else if (errors.empty() && !site.set_time(*time, why)) {

@@ -84,7 +84,7 @@ float estimated_ozone(const spectrum_request& request, int32_t day_of_year);
 int32_t spectral_engine_check(const spectrum_request& request);
 
 // The inputs only marlux checks, as a call in `units` receives them.
-model_inputs checked_model_inputs(const spectrum_request& request, int32_t units);
+products::model_inputs checked_model_inputs(const spectrum_request& request, int32_t units);
 
 // Every rejected input of a call in `units` at once, the model's and the
 // engine's, naming the options (`time_option` as for model_input_messages).

@@ -18,19 +18,19 @@ bool read_ozone(const std::string& text, float& ozone, std::string& why) {
         ozone = value;
         return true;
     }
-    why = ozone_text_message(text);
+    why = products::ozone_text_message(text);
     return false;
 }
 
 std::vector<number_option> surface_option_table(spectrum_request& request) {
     return {
         {"--tilt", "Surface",
-         "Surface tilt from horizontal, degrees (" + accepted_range(input_field::tilt) +
+         "Surface tilt from horizontal, degrees (" + products::accepted_range(products::input_field::tilt) +
              "; 0 is horizontal, negative follows the sun)",
          &request.tilt},
         {"--aspect", "Surface",
-         "Azimuth the surface faces, degrees clockwise from north (" + accepted_range(input_field::aspect) +
-             "; 180 is south)",
+         "Azimuth the surface faces, degrees clockwise from north (" +
+             products::accepted_range(products::input_field::aspect) + "; 180 is south)",
          &request.aspect},
     };
 }
@@ -38,12 +38,14 @@ std::vector<number_option> surface_option_table(spectrum_request& request) {
 std::vector<number_option> atmosphere_option_table(spectrum_request& request) {
     return {
         {"--aerosol-depth,--aod", "Atmosphere",
-         "Aerosol optical depth at 0.5 um (" + accepted_range(input_field::aerosol_depth) + ")", &request.aerosol_depth},
+         "Aerosol optical depth at 0.5 um (" + products::accepted_range(products::input_field::aerosol_depth) + ")",
+         &request.aerosol_depth},
         {"--angstrom", "Atmosphere", "Angstrom exponent of the aerosol (negative: the built-in 1.14)",
          &request.angstrom_exponent},
         {"--asymmetry", "Atmosphere", "Aerosol asymmetry factor, strictly between 0 and 1 (-1: the built-in 0.65)",
          &request.asymmetry},
-        {"--water", "Atmosphere", "Precipitable water, cm (" + accepted_range(input_field::water_vapour) + ")",
+        {"--water", "Atmosphere",
+         "Precipitable water, cm (" + products::accepted_range(products::input_field::water_vapour) + ")",
          &request.water_vapour},
     };
 }
@@ -80,11 +82,12 @@ void finish_spectrum_request(spectrum_request& request, std::vector<std::string>
     request.units = request.units_text == "photons"         ? MARLUX_UNITS_PHOTONS
                     : request.units_text == "photon-energy" ? MARLUX_UNITS_PHOTON_ENERGY
                                                             : MARLUX_UNITS_ENERGY;
-    if (!read_reflectance(request.reflectance_text, read_decimal, request.ground_reflectance, why)) errors.push_back(why);
+    if (!products::read_reflectance(request.reflectance_text, read_decimal, request.ground_reflectance, why))
+        errors.push_back(why);
 }
 spectrum_result compute_spectrum(const spectrum_request& request, int32_t units) {
     spectrum_result result;
-    const position_inputs in = request.site.library_inputs();
+    const products::position_inputs in = request.site.library_inputs();
     float surface[2] = {request.tilt, request.aspect};
     const float atmosphere[5] = {request.angstrom_exponent, request.asymmetry, request.ozone,
                                  request.aerosol_depth, request.water_vapour};
@@ -97,14 +100,14 @@ spectrum_result compute_spectrum(const spectrum_request& request, int32_t units)
 }
 
 float estimated_ozone(const spectrum_request& request, int32_t day_of_year) {
-    return estimated_ozone(request.site.latitude, request.site.longitude, day_of_year);
+    return products::estimated_ozone(request.site.latitude, request.site.longitude, day_of_year);
 }
 
 int32_t spectral_engine_check(const spectrum_request& request) {
-    return spectral_engine_check(request.site.library_inputs(), request.tilt, request.aspect);
+    return products::spectral_engine_check(request.site.library_inputs(), request.tilt, request.aspect);
 }
 
-model_inputs checked_model_inputs(const spectrum_request& request, int32_t units) {
+products::model_inputs checked_model_inputs(const spectrum_request& request, int32_t units) {
     return {units, request.aerosol_depth, request.water_vapour, request.asymmetry, request.tilt, request.aspect};
 }
 

@@ -33,7 +33,7 @@ void spectrum_case(const void* context, const batch_file& file, const batch_file
         std::vector<std::string> items;
         std::stringstream list(*reflectance);
         for (std::string item; std::getline(list, item, ',');) items.push_back(item);
-        if (!read_reflectance(items, read_decimal, request.ground_reflectance, why)) messages.push_back(why);
+        if (!products::read_reflectance(items, read_decimal, request.ground_reflectance, why)) messages.push_back(why);
     }
     if (!messages.empty()) return;
 
@@ -47,7 +47,7 @@ void spectrum_case(const void* context, const batch_file& file, const batch_file
     }
     if (!messages.empty()) return;
     const broadband_totals totals = integrate_spectra(energy);
-    out += format_civil_time(request.site.time);
+    out += products::format_civil_time(request.site.time);
     for (const float value : {energy.sun_angles[0], energy.sun_angles[1]}) {
         out += ',';
         append_float(out, value);
@@ -56,8 +56,10 @@ void spectrum_case(const void* context, const batch_file& file, const batch_file
         out += ',';
         append_double(out, value);
     }
-    out += is_capped(energy.sun_angles[0], capped_zenith(request.site.pressure, request.site.temperature)) ? ",1\n"
-                                                                                                          : ",0\n";
+    out += products::is_capped(energy.sun_angles[0],
+                               products::capped_zenith(request.site.pressure, request.site.temperature))
+               ? ",1\n"
+               : ",0\n";
 }
 
 std::string spectrum_batch_header() {
