@@ -71,7 +71,7 @@ BENCHMARK(BM_plain_loop)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_row_text(benchmark::State& state) {
     const series_plan plan = year_plan();
     site_inputs site;
-    std::vector<civil_time> times;
+    std::vector<products::civil_time> times;
     std::vector<position_result> positions;
     for (std::int64_t k = 0; k < plan.count; ++k) {
         times.push_back(series_instant(plan, k));
@@ -79,7 +79,7 @@ void BM_row_text(benchmark::State& state) {
         site.set_time(times.back(), why);
         positions.push_back(compute_position(site));
     }
-    const float capped = capped_zenith(site.pressure, site.temperature);
+    const float capped = products::capped_zenith(site.pressure, site.temperature);
     std::vector<char> buffer(512 * max_position_row);
     for (auto _ : state) {
         position_columns columns;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tools {
+namespace products {
 
 daily_totals::daily_totals(std::size_t components) : components_(components), last_values_(components, 0.0) {}
 
@@ -98,4 +98,4 @@ void held_totals::add(const civil_time& day, double seconds, const double* value
     whole_.covered_seconds += seconds;
 }
 
-}  // namespace tools
+}  // namespace products

@@ -23,7 +23,7 @@
 #include "products/civil_time.h"
 #include "products/time_reference.h"
 
-namespace tools {
+namespace products {
 
 struct day_total {
     civil_time date{};             // the day; time of day 00:00:00
@@ -84,4 +84,4 @@ private:
     day_total whole_;
 };
 
-}  // namespace tools
+}  // namespace products

@@ -83,7 +83,7 @@ TEST(DailyTotals, ComponentsAreIntegratedSeparately) {
 // from different years) is a day of its own, and the whole is every sample's.
 TEST(HeldTotals, EachSampleCountsItsSpanOnItsDay) {
     const struct {
-        tools::civil_time day;
+        products::civil_time day;
         double values[2];
     } samples[] = {
         {{2001, 6, 21, 0, 0, 0}, {100.0, 1.0}},
@@ -92,7 +92,7 @@ TEST(HeldTotals, EachSampleCountsItsSpanOnItsDay) {
         {{1998, 7, 1, 0, 0, 0}, {10.0, 8.0}},
         {{2001, 6, 21, 0, 0, 0}, {1.0, 16.0}},
     };
-    tools::held_totals totals(2);
+    products::held_totals totals(2);
     for (const auto& s : samples) totals.add(s.day, 3600.0, s.values);
     const struct {
         int year, month, day;
@@ -103,7 +103,7 @@ TEST(HeldTotals, EachSampleCountsItsSpanOnItsDay) {
         {1998, 7, 1, 1, 10.0 * 3600, 8.0 * 3600},
         {2001, 6, 21, 1, 1.0 * 3600, 16.0 * 3600},
     };
-    const std::vector<tools::day_total>& days = totals.days();
+    const std::vector<products::day_total>& days = totals.days();
     ASSERT_EQ(days.size(), std::size(expected));
     for (std::size_t i = 0; i < days.size(); ++i) {
         SCOPED_TRACE(i);

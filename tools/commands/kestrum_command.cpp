@@ -26,7 +26,7 @@ using namespace tools;
 
 // Longitude and time zone far apart: most often a sign mistake.
 void warn_about_time_zone(const CLI::App& app, const site_inputs& site) {
-    const std::string warning = time_zone_warning(site.reference, site.longitude, utc_of(site));
+    const std::string warning = products::time_zone_warning(site.reference, site.longitude, utc_of(site));
     if (!warning.empty()) print_messages(app, {warning});
 }
 
@@ -44,13 +44,13 @@ int run_position_series(const CLI::App& app, site_inputs site, const series_text
         errors.push_back("a series is written as CSV only");
     }
     const auto read_time = [&errors, &why, &site](const std::string& option, const std::string& text) {
-        auto parsed = read_instant(site.reference, text, why);
+        auto parsed = products::read_instant(site.reference, text, why);
         if (!parsed) errors.push_back(option + ": " + why);
-        return parsed.value_or(civil_time{});
+        return parsed.value_or(products::civil_time{});
     };
-    const civil_time first = read_time("--from", texts.from);
-    const civil_time last = read_time("--to", texts.to);
-    const auto step_seconds = parse_step(texts.step, why);
+    const products::civil_time first = read_time("--from", texts.from);
+    const products::civil_time last = read_time("--to", texts.to);
+    const auto step_seconds = products::parse_step(texts.step, why);
     if (!step_seconds) errors.push_back("--step: " + why);
     series_plan plan;
     if (errors.empty() && !plan_series(site, first, last, *step_seconds, plan, why)) errors.push_back(why);
@@ -161,9 +161,10 @@ int main(int argc, char** argv) {
     const bool series = from->count() > 0;
     const auto read_time = [&errors, &why, events, &site](const std::string& option, const std::string& text) {
         // A day's events need only its date.
-        auto parsed_time = read_instant(site.reference, events && text.size() == 10 ? text + "T12:00" : text, why);
+        auto parsed_time =
+            products::read_instant(site.reference, events && text.size() == 10 ? text + "T12:00" : text, why);
         if (!parsed_time) errors.push_back(option + ": " + why);
-        return parsed_time.value_or(civil_time{});
+        return parsed_time.value_or(products::civil_time{});
     };
 
     output_sink sink;
@@ -181,17 +182,20 @@ int main(int argc, char** argv) {
         if (series && (format == output_format::summary || format == output_format::json)) {
             errors.push_back("a range of days is written as CSV only");
         }
-        const civil_time first = read_time(series ? "--from" : "--time", series ? from_text : site.time_text);
-        const civil_time last = series ? read_time("--to", to_text) : first;
-        const auto day_count = (to_time_point({last.year, last.month, last.day, 0, 0, 0}) -
-                                to_time_point({first.year, first.month, first.day, 0, 0, 0})).count() / 86400 + 1;
+        const products::civil_time first = read_time(series ? "--from" : "--time", series ? from_text : site.time_text);
+        const products::civil_time last = series ? read_time("--to", to_text) : first;
+        const auto day_count = (products::to_time_point({last.year, last.month, last.day, 0, 0, 0}) -
+                                products::to_time_point({first.year, first.month, first.day, 0, 0, 0}))
+                                       .count() /
+                                   86400 +
+                               1;
         if (errors.empty() && day_count < 1) errors.push_back("--to " + to_text + " lies before --from " + from_text);
         if (!errors.empty()) return usage_errors(app, errors);
         std::vector<std::string> rejected = site_rejections(site);
         for (const auto& [option, day, text] :
              {std::tuple{series ? "--from" : "--time", first, series ? from_text : site.time_text},
               {series ? "--to" : "--time", last, series ? to_text : site.time_text}}) {
-            const solar_day result = compute_solar_day(site, day);
+            const products::solar_day result = compute_solar_day(site, day);
             site_inputs quoted = site;  // the messages quote the day's date
             quoted.time = day;
             for (const std::string& line : position_status_messages(result.status, quoted, option + (" " + text))) {
@@ -216,7 +220,7 @@ int main(int argc, char** argv) {
         return finish_output(app, sink);
     }
     if (!series) {
-        const civil_time instant = read_time("--time", site.time_text);
+        const products::civil_time instant = read_time("--time", site.time_text);
         if (errors.empty() && !site.set_time(instant, why)) errors.push_back("--time: " + why);
         if (!errors.empty()) return usage_errors(app, errors);
         const position_result position = compute_position(site);

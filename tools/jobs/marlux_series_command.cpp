@@ -106,7 +106,7 @@ void check_series_request(const CLI::App& app, const marlux_series_options& seri
     settings.request = inputs.request;
     settings.bands = inputs.bands;
     if (!inputs.response_path.empty()) {
-        settings.response = read_spectral_response(inputs.response_path, why);
+        settings.response = products::read_spectral_response(inputs.response_path, why);
         if (!settings.response) errors.push_back("--response: " + why);
     }
     if (!inputs.reference_path.empty()) {
@@ -141,9 +141,9 @@ bool write_series_plots(const series_job& job, const irradiance_settings& descri
         const irradiance_gathered* shown = &gathered;
         if (job.calendar_year != 0) {
             drawn = gathered;
-            for (day_total& day : drawn.days) day.date.year = job.calendar_year;
+            for (products::day_total& day : drawn.days) day.date.year = job.calendar_year;
             drawn.days.erase(std::remove_if(drawn.days.begin(), drawn.days.end(),
-                                            [](const day_total& d) {
+                                            [](const products::day_total& d) {
                                                 return d.date.month == 2 && d.date.day == 29 &&
                                                        products::days_in_month(d.date.year, 2) == 28;
                                             }),
@@ -207,7 +207,7 @@ int run_series_job(const CLI::App& app, const marlux_series_options& series, con
     if (to_netcdf) {
         if (!spectra_file->close(why)) return fail(why);
         float axis[MARLUX_BANDS];
-        band_axis(request.units, axis);
+        products::band_axis(request.units, axis);
         if (!netcdf.create(spectra_file->write_path(), described, job.netcdf_instants, axis, why)) {
             return fail(spectra_file->named(why));
         }
@@ -264,13 +264,13 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
     series_job job;
     check_series_request(app, series, inputs, "a series is", false, job.settings, errors);
     const auto read_time = [&errors, &why, &inputs](const std::string& option, const std::string& text) {
-        auto parsed = read_instant(inputs.request.site.reference, text, why);
+        auto parsed = products::read_instant(inputs.request.site.reference, text, why);
         if (!parsed) errors.push_back(option + ": " + why);
-        return parsed.value_or(civil_time{});
+        return parsed.value_or(products::civil_time{});
     };
-    const civil_time first = read_time("--from", series.from_text);
-    const civil_time last = read_time("--to", series.to_text);
-    const auto step_seconds = parse_step(series.step_text, why);
+    const products::civil_time first = read_time("--from", series.from_text);
+    const products::civil_time last = read_time("--to", series.to_text);
+    const auto step_seconds = products::parse_step(series.step_text, why);
     if (!step_seconds) errors.push_back("--step: " + why);
     series_plan plan;
     if (errors.size() == errors_before && !plan_series(inputs.request.site, first, last, *step_seconds, plan, why)) {

@@ -76,14 +76,14 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
         site.latitude = static_cast<float>(data->site.latitude);
         site.longitude = static_cast<float>(data->site.longitude);
         site.time_zone = static_cast<float>(data->site.time_zone);
-        site.reference = time_reference{};
-        site.reference.type = time_reference::kind::hours;
+        site.reference = products::time_reference{};
+        site.reference.type = products::time_reference::kind::hours;
         site.reference.hours = site.time_zone;
         site.elevation = static_cast<float>(data->site.elevation);
         // Hours without a pressure take --pressure, or the standard
         // atmosphere's at the station's elevation.
-        if (app.count("--pressure") == 0) site.pressure = standard_pressure(site.elevation);
-    } else if (site.reference.type == time_reference::kind::zone) {
+        if (app.count("--pressure") == 0) site.pressure = products::standard_pressure(site.elevation);
+    } else if (site.reference.type == products::time_reference::kind::zone) {
         errors.push_back("--time-zone: a weather file's hours are standard time; give its offset in hours");
     }
     if (errors.size() != errors_before) return -1;

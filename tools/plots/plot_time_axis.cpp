@@ -41,11 +41,11 @@ time_axis time_axis_for(double span, int labels) {
 }
 
 double seconds_of(std::int32_t year, std::int32_t month) {
-    civil_time t{};
+    products::civil_time t{};
     t.year = year;
     t.month = month;
     t.day = 1;
-    return static_cast<double>(to_time_point(t).time_since_epoch().count());
+    return static_cast<double>(products::to_time_point(t).time_since_epoch().count());
 }
 
 // The first of every `step`-th month (counted from January of year 0) in
@@ -56,8 +56,8 @@ struct month_tick {
 };
 
 std::vector<month_tick> month_ticks(double x_min, double x_max, int step) {
-    const civil_time first = from_time_point(
-        std::chrono::sys_seconds{std::chrono::seconds{static_cast<std::int64_t>(x_min)}});
+    const products::civil_time first =
+        products::from_time_point(std::chrono::sys_seconds{std::chrono::seconds{static_cast<std::int64_t>(x_min)}});
     std::int64_t index = static_cast<std::int64_t>(first.year) * 12 + (first.month - 1);
     index -= index % step;
     std::vector<month_tick> ticks;

@@ -24,10 +24,10 @@ constexpr std::int64_t job_rows_per_block = 64;
 constexpr std::int64_t progress_min_rows = 20'000;
 
 struct block_side {
-    std::unique_ptr<daily_totals> days;
+    std::unique_ptr<products::daily_totals> days;
     // Held totals: each computed row's day and components, added in row
     // order when the block is merged.
-    std::vector<civil_time> held_days;
+    std::vector<products::civil_time> held_days;
     std::vector<double> held_values;
     spectra_block spectra;
     std::string spectra_text;
@@ -53,9 +53,9 @@ double seconds_of(std::chrono::sys_seconds t) { return static_cast<double>(t.tim
 // The site at the series clock's current row: its time on the site's clock,
 // what the libraries receive for it and, for a zone's wall clock, the offset
 // shown.
-void set_site(site_inputs& at, const series_clock& clock, int& offset) {
-    const series_step& step = clock.current();
-    offset = clock_names_of(at.reference).shows_offset ? step.offset_minutes : no_offset;
+void set_site(site_inputs& at, const products::series_clock& clock, int& offset) {
+    const products::series_step& step = clock.current();
+    offset = products::clock_names_of(at.reference).shows_offset ? step.offset_minutes : no_offset;
     at.time = step.shown;
     at.library_time = step.library.time;
     at.time_zone = step.library.time_zone;
@@ -65,13 +65,14 @@ void set_site(site_inputs& at, const series_clock& clock, int& offset) {
 // zone its standard time (the wall clock repeats an hour when the clocks go
 // back).
 std::chrono::sys_seconds day_clock(const site_inputs& at) {
-    return to_time_point(at.reference.type == time_reference::kind::zone ? at.library_time : at.time);
+    return products::to_time_point(at.reference.type == products::time_reference::kind::zone ? at.library_time
+                                                                                             : at.time);
 }
 
 // The time line of the daily totals: the site's clock, but for a zone UTC,
 // which the totals split at the zone's wall-clock midnights.
 std::chrono::sys_seconds totals_clock(const site_inputs& at) {
-    return at.reference.type == time_reference::kind::zone ? utc_of(at) : to_time_point(at.time);
+    return at.reference.type == products::time_reference::kind::zone ? utc_of(at) : products::to_time_point(at.time);
 }
 
 class series_cursor final : public irradiance_cursor {
@@ -91,7 +92,7 @@ public:
 
 private:
     spectrum_request request_;
-    series_clock clock_;
+    products::series_clock clock_;
 };
 
 // Adds a block's days, course and picture columns to what the blocks before
@@ -101,9 +102,10 @@ private:
 void merge_side(irradiance_gathered& gathered, const block_side& side, std::size_t components,
                 const plot_strides& strides, std::int64_t& computed) {
     if (side.days) {
-        for (const day_total& day : side.days->days()) {
-            if (!gathered.days.empty() && to_time_point(gathered.days.back().date) == to_time_point(day.date)) {
-                day_total& last = gathered.days.back();
+        for (const products::day_total& day : side.days->days()) {
+            if (!gathered.days.empty() &&
+                products::to_time_point(gathered.days.back().date) == products::to_time_point(day.date)) {
+                products::day_total& last = gathered.days.back();
                 last.covered_seconds += day.covered_seconds;
                 for (std::size_t c = 0; c < components; ++c) last.totals[c] += day.totals[c];
             } else {
@@ -178,9 +180,9 @@ std::unique_ptr<irradiance_cursor> series_source::open(std::int64_t first) const
 bool series_source::rejected(const irradiance_row& row, const irradiance_instant& result, block_output& out,
                              std::vector<std::string>&) const {
     const site_inputs& site = row.request->site;
-    const model_inputs checked = checked_model_inputs(request_, request_.units);
+    const products::model_inputs checked = checked_model_inputs(request_, request_.units);
     for (const std::string& line :
-         spectral_status_messages(result.status, site, checked, "row time " + format_civil_time(site.time))) {
+         spectral_status_messages(result.status, site, checked, "row time " + products::format_civil_time(site.time))) {
         out.messages += "marlux: " + line + "\n";
     }
     return true;
@@ -202,7 +204,7 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
     irradiance_settings local = settings;
     local.spectra = job.data == series_data::spectra || job.spectra_text;
     const std::size_t components = daily_columns(local, false).size();
-    held_totals held_sums(components);
+    products::held_totals held_sums(components);
     const bool tagged = !source.tag_column().empty();
     std::int64_t merged_rows = 0;  // computed, in the blocks merged so far
 
@@ -214,9 +216,9 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
         spectrum_result chosen;
         if (job.daily && !held) {
             const site_inputs& site = settings.request.site;
-            side.days = site.reference.type == time_reference::kind::zone
-                            ? std::make_unique<daily_totals>(components, *site.reference.zone)
-                            : std::make_unique<daily_totals>(components);
+            side.days = site.reference.type == products::time_reference::kind::zone
+                            ? std::make_unique<products::daily_totals>(components, *site.reference.zone)
+                            : std::make_unique<products::daily_totals>(components);
         }
         std::string* spectra = job.data == series_data::spectra ? &text
                                : job.spectra_text                ? &side.spectra_text
@@ -285,12 +287,12 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
     } else {
         gathered.whole.totals.assign(components, 0.0);
         if (!gathered.days.empty()) gathered.whole.date = gathered.days.front().date;
-        for (const day_total& day : gathered.days) {
+        for (const products::day_total& day : gathered.days) {
             gathered.whole.covered_seconds += day.covered_seconds;
             for (std::size_t c = 0; c < components; ++c) gathered.whole.totals[c] += day.totals[c];
         }
     }
-    if (job.map) band_axis(MARLUX_UNITS_ENERGY, gathered.axis);
+    if (job.map) products::band_axis(MARLUX_UNITS_ENERGY, gathered.axis);
     return outcome;
 }
 

@@ -54,7 +54,7 @@ struct irradiance_row {
     // The instant on the time line of sampled daily totals (the site's clock;
     // a zone's UTC), or, for held totals, the day the row's span belongs to.
     std::chrono::sys_seconds totals_at{};
-    civil_time day{};
+    products::civil_time day{};
     // Seconds since 1970 on the time line the plots draw; off it (a February
     // 29 on a plot year that has none) the row is not drawn.
     double plot_seconds = 0.0;
@@ -139,8 +139,8 @@ constexpr std::int64_t max_course_points = 20000;
 constexpr std::int64_t max_map_columns = 300;
 
 struct irradiance_gathered {
-    std::vector<day_total> days;  // in order; totals in component-seconds
-    day_total whole;
+    std::vector<products::day_total> days;  // in order; totals in component-seconds
+    products::day_total whole;
     std::vector<std::string> notes;  // the source's notes, in row order
     std::vector<course_point> course;
     std::vector<double> map_seconds;  // one per column of `map`

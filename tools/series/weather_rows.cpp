@@ -35,16 +35,16 @@ public:
             notes.push_back(source_.where(index_) + ": " + why);
             return false;
         }
-        const civil_time& middle = request_.site.time;
+        const products::civil_time& middle = request_.site.time;
         row.request = &request_;
         row.offset_minutes = no_offset;
         row.day = {year, hour.month, hour.day, 0, 0, 0};
         // The plot's time line: every hour on the calendar of one year.
         const int plot_year = source_.plot_year_;
         row.on_plot_line = !(middle.month == 2 && middle.day == 29 && products::days_in_month(plot_year, 2) == 28);
-        const civil_time on_line{plot_year, middle.month, middle.day, middle.hour, middle.minute, 0};
+        const products::civil_time on_line{plot_year, middle.month, middle.day, middle.hour, middle.minute, 0};
         row.plot_seconds =
-            row.on_plot_line ? static_cast<double>(to_time_point(on_line).time_since_epoch().count()) : 0.0;
+            row.on_plot_line ? static_cast<double>(products::to_time_point(on_line).time_since_epoch().count()) : 0.0;
         row.tag = from_file_.empty() ? std::string_view("none") : std::string_view(from_file_);
         return true;
     }
@@ -100,7 +100,7 @@ weather_source::weather_source(const spectrum_request& request, const products::
                                int plot_year, std::string path)
     : request_(request), data_(data), fixed_year_(fixed_year), plot_year_(plot_year), path_(std::move(path)) {
     std::string why;
-    read_reflectance({"0.5"}, read_decimal, one_value_, why);  // the wavelengths of one value for all
+    products::read_reflectance({"0.5"}, read_decimal, one_value_, why);  // the wavelengths of one value for all
 }
 
 std::unique_ptr<irradiance_cursor> weather_source::open(std::int64_t first) const {
@@ -111,8 +111,8 @@ bool weather_source::rejected(const irradiance_row& row, const irradiance_instan
                               std::vector<std::string>& notes) const {
     const spectrum_request& request = *row.request;
     const std::string at = where(row.index);
-    for (const std::string& line :
-         request_input_messages(request, request.units, at + " (" + format_civil_time(request.site.time) + ")")) {
+    for (const std::string& line : request_input_messages(
+             request, request.units, at + " (" + products::format_civil_time(request.site.time) + ")")) {
         notes.push_back(at + ": " + line);
     }
     return false;

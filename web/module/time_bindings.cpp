@@ -28,12 +28,12 @@ const char* hand_out(std::string text) {
     return last_text.c_str();
 }
 
-void write_parts(int32_t* out, const tools::civil_time& t) {
+void write_parts(int32_t* out, const products::civil_time& t) {
     const int32_t parts[6] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
     std::memcpy(out, parts, sizeof parts);
 }
 
-tools::civil_time parts_of(const int32_t* t) { return {t[0], t[1], t[2], t[3], t[4], t[5]}; }
+products::civil_time parts_of(const int32_t* t) { return {t[0], t[1], t[2], t[3], t[4], t[5]}; }
 
 std::string unknown_zone(const std::string& name) {
     return "time_zone: '" + products::quoted_prefix(name) +
@@ -43,13 +43,13 @@ std::string unknown_zone(const std::string& name) {
 
 // The clock of a zone's name, or of hours ("" for a zone); false for a name
 // the database does not hold.
-bool reference_of(const char* zone, float hours, tools::time_reference& reference) {
+bool reference_of(const char* zone, float hours, products::time_reference& reference) {
     if (zone != nullptr && *zone != '\0') {
         // Looked up first: this build catches no exception, and the
         // database's look-up throws for a name it does not hold.
-        return zone_files::find_zone(zone) != nullptr && tools::read_zone_name(zone, reference);
+        return zone_files::find_zone(zone) != nullptr && products::read_zone_name(zone, reference);
     }
-    reference.type = tools::time_reference::kind::hours;
+    reference.type = products::time_reference::kind::hours;
     reference.hours = hours;
     return true;
 }
@@ -89,16 +89,16 @@ EMSCRIPTEN_KEEPALIVE int32_t web_read_time_zone(const char* text, float* hours) 
     given = first == std::string::npos ? std::string() : given.substr(first, last - first + 1);
     float value = 0.0f;
     if (read_decimal_text(given, value)) {
-        if (!(std::fabs(value) <= tools::max_time_zone_hours)) {
-            hand_out(tools::time_zone_range_message(given));
+        if (!(std::fabs(value) <= products::max_time_zone_hours)) {
+            hand_out(products::time_zone_range_message(given));
             return 0;
         }
         *hours = value;
         return 1;
     }
-    tools::time_reference reference;
+    products::time_reference reference;
     if (reference_of(given.c_str(), 0.0f, reference)) return 2;
-    hand_out(tools::time_zone_text_message(given));
+    hand_out(products::time_zone_text_message(given));
     return 0;
 }
 
@@ -133,12 +133,12 @@ EMSCRIPTEN_KEEPALIVE const char* web_read_instants(int32_t count, const char* te
         const std::string given(texts);
         texts += given.size() + 1;
         std::string why;
-        const auto written = tools::parse_written_instant(instant_text(given), why);
+        const auto written = products::parse_written_instant(instant_text(given), why);
         if (!written) return hand_out("time: " + why);
         write_parts(parts + 6 * i, written->time);
         aware[i] = written->offset_seconds ? 1 : 0;
         seconds[i] = written->offset_seconds
-                         ? static_cast<double>(tools::to_time_point(written->time).time_since_epoch().count() -
+                         ? static_cast<double>(products::to_time_point(written->time).time_since_epoch().count() -
                                                *written->offset_seconds)
                          : 0.0;
     }
@@ -158,44 +158,45 @@ EMSCRIPTEN_KEEPALIVE const char* web_library_times(int32_t count, const char* zo
                                                    int32_t hours_step, const int32_t* parts, const double* seconds,
                                                    const uint8_t* aware, int32_t* library_parts, float* time_zone,
                                                    int32_t* problem) {
-    tools::time_reference reference;
+    products::time_reference reference;
     if (!reference_of(zone, hours[0], reference)) return hand_out(unknown_zone(zone));
-    std::optional<tools::zone_clock> clock;
-    if (reference.type == tools::time_reference::kind::zone) clock.emplace(*reference.zone);
+    std::optional<products::zone_clock> clock;
+    if (reference.type == products::time_reference::kind::zone) clock.emplace(*reference.zone);
     for (int32_t i = 0; i < count; ++i) {
         const float h = clock ? 0.0f : hours[hours_step * i];
         int32_t* const to = library_parts + 6 * i;
         if (aware[i] != 0) {
             const std::int64_t s =
-                std::isnan(seconds[i]) ? tools::missing_seconds : static_cast<std::int64_t>(seconds[i]);
-            const tools::library_seconds got =
-                tools::library_seconds_of(reference, h, clock ? &*clock : nullptr, s, true);
-            if (got.problem != tools::instant_problem::none) {
+                std::isnan(seconds[i]) ? products::missing_seconds : static_cast<std::int64_t>(seconds[i]);
+            const products::library_seconds got =
+                products::library_seconds_of(reference, h, clock ? &*clock : nullptr, s, true);
+            if (got.problem != products::instant_problem::none) {
                 for (int k = 0; k < 6; ++k) to[k] = -1;
             } else {
-                write_parts(to, tools::from_time_point(std::chrono::sys_seconds{std::chrono::seconds{got.seconds}}));
+                write_parts(to, products::from_time_point(std::chrono::sys_seconds{std::chrono::seconds{got.seconds}}));
             }
             time_zone[i] = got.time_zone;
             problem[i] = static_cast<int32_t>(got.problem);
             continue;
         }
         const int32_t* t = parts + 6 * i;
-        const tools::civil_time given = parts_of(t);
+        const products::civil_time given = parts_of(t);
         const bool end_of_day = t[3] == 24 && t[4] == 0 && t[5] == 0;
-        const bool instant = tools::is_civil_time(given) && (t[3] < 24 || end_of_day);
-        const std::int64_t given_seconds = instant ? tools::to_time_point(given).time_since_epoch().count() : 0;
-        const tools::library_seconds got =
-            instant ? tools::library_seconds_of(reference, h, clock ? &*clock : nullptr, given_seconds, false)
-                    : tools::library_seconds{0, h};
-        if (got.problem != tools::instant_problem::none) {
+        const bool instant = products::is_civil_time(given) && (t[3] < 24 || end_of_day);
+        const std::int64_t given_seconds = instant ? products::to_time_point(given).time_since_epoch().count() : 0;
+        const products::library_seconds got =
+            instant ? products::library_seconds_of(reference, h, clock ? &*clock : nullptr, given_seconds, false)
+                    : products::library_seconds{0, h};
+        if (got.problem != products::instant_problem::none) {
             for (int k = 0; k < 6; ++k) to[k] = -1;
         } else if (!instant || got.seconds == given_seconds) {
             // Parts that name no instant, or an instant the libraries take
             // as given (24:00:00 stays the end of its day).
             std::memcpy(to, t, 6 * sizeof(int32_t));
         } else {
-            write_parts(to, tools::instant_after(
-                                tools::from_time_point(std::chrono::sys_seconds{std::chrono::seconds{got.seconds}}), 0));
+            write_parts(to,
+                        products::instant_after(
+                            products::from_time_point(std::chrono::sys_seconds{std::chrono::seconds{got.seconds}}), 0));
         }
         time_zone[i] = got.time_zone;
         problem[i] = static_cast<int32_t>(got.problem);
@@ -212,33 +213,33 @@ EMSCRIPTEN_KEEPALIVE const char* web_library_times(int32_t count, const char* zo
 // else what is wrong.
 EMSCRIPTEN_KEEPALIVE const char* web_read_wall_time(const char* text, const char* zone, float hours, int32_t* out,
                                                     float* time_zone) {
-    tools::time_reference reference;
+    products::time_reference reference;
     if (!reference_of(zone, hours, reference)) return hand_out(unknown_zone(zone));
     std::string why;
-    const auto written = tools::parse_written_instant(instant_text(text), why);
+    const auto written = products::parse_written_instant(instant_text(text), why);
     if (!written) return hand_out(why);
-    tools::civil_time shown = written->time;
-    std::optional<tools::library_instant> library;
+    products::civil_time shown = written->time;
+    std::optional<products::library_instant> library;
     std::chrono::sys_seconds utc{};
     if (written->offset_seconds) {
-        utc = tools::to_time_point(written->time) - std::chrono::seconds(*written->offset_seconds);
-        const auto read = tools::read_instant(reference, text, why);
+        utc = products::to_time_point(written->time) - std::chrono::seconds(*written->offset_seconds);
+        const auto read = products::read_instant(reference, text, why);
         if (!read) return hand_out(why);
         shown = *read;
-        if (reference.type == tools::time_reference::kind::zone) {
-            library = tools::zone_library_at(reference, utc);
+        if (reference.type == products::time_reference::kind::zone) {
+            library = products::zone_library_at(reference, utc);
         } else {
-            library = tools::to_library(reference, shown, why);
+            library = products::to_library(reference, shown, why);
         }
     } else {
-        library = tools::to_library(reference, shown, why);
+        library = products::to_library(reference, shown, why);
         if (!library) return hand_out(why);
-        utc = tools::to_time_point(library->time) -
+        utc = products::to_time_point(library->time) -
               std::chrono::seconds(std::llround(3600.0 * static_cast<double>(library->time_zone)));
     }
     write_parts(out, shown);
     write_parts(out + 6, library->time);
-    out[12] = tools::offset_minutes_at(reference, utc);
+    out[12] = products::offset_minutes_at(reference, utc);
     out[13] = std::memcmp(out, out + 6, 6 * sizeof(int32_t)) != 0 ? 1 : 0;
     *time_zone = library->time_zone;
     return hand_out("");
@@ -247,9 +248,9 @@ EMSCRIPTEN_KEEPALIVE const char* web_read_wall_time(const char* text, const char
 // What the outputs call a clock: "local standard time", "UTC" or "local
 // time (Europe/Zurich)"; "" for a name the database does not hold.
 EMSCRIPTEN_KEEPALIVE const char* web_clock_heading(const char* zone, float hours) {
-    tools::time_reference reference;
+    products::time_reference reference;
     if (!reference_of(zone, hours, reference)) return hand_out("");
-    return hand_out(tools::clock_names_of(reference).heading);
+    return hand_out(products::clock_names_of(reference).heading);
 }
 
 // The day's events at a site (`site`: latitude, longitude, pressure,
@@ -261,18 +262,18 @@ EMSCRIPTEN_KEEPALIVE const char* web_clock_heading(const char* zone, float hours
 EMSCRIPTEN_KEEPALIVE int32_t web_solar_day_on(const float* site, const char* zone, float hours, const int32_t* date,
                                               double* out) {
     for (int k = 0; k < 7; ++k) out[k] = 0.0;
-    tools::time_reference reference;
+    products::time_reference reference;
     if (!reference_of(zone, hours, reference)) return -1;
-    const tools::civil_time noon{date[0], date[1], date[2], 12, 0, 0};
+    const products::civil_time noon{date[0], date[1], date[2], 12, 0, 0};
     std::string why;
     // Noon is never skipped by a change of clocks; the site's view kept if it were.
-    const tools::library_instant library =
-        tools::to_library(reference, noon, why).value_or(tools::library_instant{noon, reference.hours});
+    const products::library_instant library =
+        products::to_library(reference, noon, why).value_or(products::library_instant{noon, reference.hours});
     const std::chrono::sys_seconds utc =
-        tools::to_time_point(library.time) -
+        products::to_time_point(library.time) -
         std::chrono::seconds(std::llround(3600.0 * static_cast<double>(library.time_zone)));
-    const double shift = tools::offset_minutes_at(reference, utc) - 60.0 * static_cast<double>(library.time_zone);
-    tools::position_inputs inputs;
+    const double shift = products::offset_minutes_at(reference, utc) - 60.0 * static_cast<double>(library.time_zone);
+    products::position_inputs inputs;
     inputs.location[0] = site[0];
     inputs.location[1] = site[1];
     inputs.location[2] = library.time_zone;
@@ -284,8 +285,8 @@ EMSCRIPTEN_KEEPALIVE int32_t web_solar_day_on(const float* site, const char* zon
     inputs.date_time[5] = library.time.second;
     inputs.weather[0] = site[2];
     inputs.weather[1] = site[3];
-    const tools::solar_day day =
-        tools::compute_solar_day(inputs, shift, tools::civil_time{date[0], date[1], date[2], 0, 0, 0});
+    const products::solar_day day =
+        products::compute_solar_day(inputs, shift, products::civil_time{date[0], date[1], date[2], 0, 0, 0});
     if (day.status != 0) return day.status;
     out[0] = day.sunrise_minutes;
     out[1] = day.sunset_minutes;
@@ -293,9 +294,9 @@ EMSCRIPTEN_KEEPALIVE int32_t web_solar_day_on(const float* site, const char* zon
     out[3] = day.day_length_hours;
     out[4] = static_cast<double>(day.equation_of_time);
     out[5] = static_cast<double>(day.declination);
-    out[6] = day.sun == tools::solar_day::kind::never_rises ? 1.0
-             : day.sun == tools::solar_day::kind::never_sets ? 2.0
-                                                             : 0.0;
+    out[6] = day.sun == products::solar_day::kind::never_rises  ? 1.0
+             : day.sun == products::solar_day::kind::never_sets ? 2.0
+                                                                : 0.0;
     return 0;
 }
 

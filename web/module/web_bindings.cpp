@@ -76,20 +76,20 @@ std::string joined(const std::vector<std::string>& lines) {
 
 // The site and instant as the messages quote them: `site` holds latitude,
 // longitude, time zone, pressure, temperature; `time` the six parts shown.
-tools::quoted_inputs quoted_site(const float site[5], const int32_t time[6]) {
-    tools::quoted_inputs q;
+products::quoted_inputs quoted_site(const float site[5], const int32_t time[6]) {
+    products::quoted_inputs q;
     q.latitude = site[0];
     q.longitude = site[1];
     q.time_zone = site[2];
     q.pressure = site[3];
     q.temperature = site[4];
-    q.time = tools::civil_time{time[0], time[1], time[2], time[3], time[4], time[5]};
+    q.time = products::civil_time{time[0], time[1], time[2], time[3], time[4], time[5]};
     return q;
 }
 
 // 0: the commands' words (--latitude), 1: the Python package's (latitude=).
-tools::front_end front_end_of(int32_t who) {
-    return who == 0 ? tools::front_end::command : tools::front_end::python;
+products::front_end front_end_of(int32_t who) {
+    return who == 0 ? products::front_end::command : products::front_end::python;
 }
 
 // JSON text of a plain string (the tables hold ASCII).
@@ -194,17 +194,17 @@ EMSCRIPTEN_KEEPALIVE void web_broadband_totals(int32_t rows, const float* axis, 
                                                double* totals) {
     for (int32_t r = 0; r < rows; ++r) {
         const std::size_t row = static_cast<std::size_t>(r) * MARLUX_BANDS;
-        totals[r] = tools::broadband_total(axis + row, spectrum + row, MARLUX_BANDS);
+        totals[r] = products::broadband_total(axis + row, spectrum + row, MARLUX_BANDS);
     }
 }
 
 // The zenith angle the libraries return for a sun held 9 degrees below the
 // horizon at this pressure and temperature.
 EMSCRIPTEN_KEEPALIVE float web_capped_zenith(float pressure, float temperature) {
-    return tools::capped_zenith(pressure, temperature);
+    return products::capped_zenith(pressure, temperature);
 }
 
-EMSCRIPTEN_KEEPALIVE const char* web_capped_sentence() { return tools::capped_sun_sentence; }
+EMSCRIPTEN_KEEPALIVE const char* web_capped_sentence() { return products::capped_sun_sentence; }
 
 // The lines for a kestrum status, one per line, in the words of front end
 // `who` (front_end_of): `site` and `time` as quoted_site takes them,
@@ -214,9 +214,9 @@ EMSCRIPTEN_KEEPALIVE const char* web_capped_sentence() { return tools::capped_su
 // lines leave out.
 EMSCRIPTEN_KEEPALIVE const char* web_position_messages(int32_t status, const float* site, const int32_t* time,
                                                        int32_t who, const char* time_argument, uint32_t not_given) {
-    tools::quoted_inputs quoted = quoted_site(site, time);
+    products::quoted_inputs quoted = quoted_site(site, time);
     quoted.not_given = not_given;
-    return hand_out(joined(tools::position_status_lines(status, quoted, front_end_of(who), time_argument)));
+    return hand_out(joined(products::position_status_lines(status, quoted, front_end_of(who), time_argument)));
 }
 
 // The lines for a marlux status: every rejected input at once, the model's
@@ -228,7 +228,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_spectral_messages(int32_t status, const flo
                                                        const int32_t* library_time, const float* model, int32_t who,
                                                        const char* time_argument, uint32_t not_given) {
     if (status == 0) return hand_out("");
-    tools::quoted_inputs quoted = quoted_site(site, time);
+    products::quoted_inputs quoted = quoted_site(site, time);
     quoted.not_given = not_given;
     quoted.model.units = static_cast<int32_t>(model[0]);
     quoted.model.aerosol_depth = model[1];
@@ -236,7 +236,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_spectral_messages(int32_t status, const flo
     quoted.model.asymmetry = model[3];
     quoted.model.tilt = model[4];
     quoted.model.aspect = model[5];
-    tools::spectral_inputs inputs;
+    products::spectral_inputs inputs;
     inputs.units = quoted.model.units;
     inputs.position.location[0] = site[0];
     inputs.position.location[1] = site[1];
@@ -253,20 +253,21 @@ EMSCRIPTEN_KEEPALIVE const char* web_spectral_messages(int32_t status, const flo
     // checks stops the library before the engine, whose verdict is then made
     // here.
     if (status > 0) {
-        return hand_out(joined(tools::spectral_status_lines(status, quoted, front_end_of(who), time_argument)));
+        return hand_out(joined(products::spectral_status_lines(status, quoted, front_end_of(who), time_argument)));
     }
-    tools::spectral_verdict verdict = tools::check_spectral_inputs(inputs);
+    products::spectral_verdict verdict = products::check_spectral_inputs(inputs);
     // Values not given are not judged (the instant's parts among them).
-    for (const tools::input_limit& limit : tools::input_limits()) {
-        if (limit.field == tools::input_field::none || !quoted.missing(limit.field)) continue;
-        if (limit.checked_by == tools::input_limit::source::model) {
+    for (const products::input_limit& limit : products::input_limits()) {
+        if (limit.field == products::input_field::none || !quoted.missing(limit.field)) continue;
+        if (limit.checked_by == products::input_limit::source::model) {
             verdict.model &= ~limit.bit;
         } else {
             verdict.engine &= ~static_cast<int32_t>(limit.bit);
         }
     }
-    std::vector<std::string> lines = tools::spectral_verdict_lines(verdict, quoted, front_end_of(who), time_argument);
-    if (lines.empty()) lines = tools::spectral_status_lines(status, quoted, front_end_of(who), time_argument);
+    std::vector<std::string> lines =
+        products::spectral_verdict_lines(verdict, quoted, front_end_of(who), time_argument);
+    if (lines.empty()) lines = products::spectral_status_lines(status, quoted, front_end_of(who), time_argument);
     return hand_out(joined(lines));
 }
 
@@ -278,30 +279,33 @@ EMSCRIPTEN_KEEPALIVE const char* web_spectral_messages(int32_t status, const flo
 EMSCRIPTEN_KEEPALIVE const char* web_tables() {
     std::string out = "{\"limits\":[";
     bool first = true;
-    for (const tools::input_limit& limit : tools::input_limits()) {
+    for (const products::input_limit& limit : products::input_limits()) {
         if (!first) out += ',';
         first = false;
-        const char* option = tools::argument_name(limit, tools::front_end::command);
-        const char* keyword = tools::argument_name(limit, tools::front_end::python);
-        out += "{\"what\":" + json_text(limit.what) + ",\"field\":" + json_text(tools::field_name(limit.field)) +
-               ",\"checked_by\":" + json_text(limit.checked_by == tools::input_limit::source::model ? "model" : "engine") +
+        const char* option = products::argument_name(limit, products::front_end::command);
+        const char* keyword = products::argument_name(limit, products::front_end::python);
+        out += "{\"what\":" + json_text(limit.what) + ",\"field\":" + json_text(products::field_name(limit.field)) +
+               ",\"checked_by\":" +
+               json_text(limit.checked_by == products::input_limit::source::model ? "model" : "engine") +
                ",\"bit\":" + json_number(limit.bit) + ",\"low\":" + json_number(limit.low) +
                ",\"high\":" + json_number(limit.high) + ",\"open\":" + (limit.open ? "true" : "false") +
-               ",\"unit\":" + json_text(limit.unit) + ",\"range\":" + json_text(tools::accepted_range(limit.field).c_str()) +
-               ",\"verdict\":" + json_text(tools::verdict_text(limit).c_str()) +
+               ",\"unit\":" + json_text(limit.unit) +
+               ",\"range\":" + json_text(products::accepted_range(limit.field).c_str()) +
+               ",\"verdict\":" + json_text(products::verdict_text(limit).c_str()) +
                ",\"option\":" + (option == nullptr ? std::string("null") : json_text(option)) +
                ",\"keyword\":" + (keyword == nullptr ? std::string("null") : json_text(keyword)) + "}";
     }
     // Each quoted field's number (its bit in a mask of values not given).
     out += "],\"fields\":{";
-    for (int f = 1; f <= static_cast<int>(tools::input_field::asymmetry); ++f) {
-        out += (f == 1 ? "" : ",") + json_text(tools::field_name(static_cast<tools::input_field>(f))) + ":" +
+    for (int f = 1; f <= static_cast<int>(products::input_field::asymmetry); ++f) {
+        out += (f == 1 ? "" : ",") + json_text(products::field_name(static_cast<products::input_field>(f))) + ":" +
                std::to_string(f);
     }
-    out += "},\"elevation\":[" + json_number(tools::lowest_elevation) + "," + json_number(tools::highest_elevation) +
-           "],\"time_zone\":[" + json_number(-tools::max_time_zone_hours) + "," +
-           json_number(tools::max_time_zone_hours) + "],\"reflectance_wavelengths\":[";
-    const float* wavelengths = tools::reflectance_table_wavelengths();
+    out += "},\"elevation\":[" + json_number(products::lowest_elevation) + "," +
+           json_number(products::highest_elevation) + "],\"time_zone\":[" +
+           json_number(-products::max_time_zone_hours) + "," + json_number(products::max_time_zone_hours) +
+           "],\"reflectance_wavelengths\":[";
+    const float* wavelengths = products::reflectance_table_wavelengths();
     for (int i = 0; i < 6; ++i) out += (i == 0 ? "" : ",") + json_number(static_cast<double>(wavelengths[i]));
     return hand_out(out + "]}");
 }
@@ -312,11 +316,16 @@ EMSCRIPTEN_KEEPALIVE const char* web_tables() {
 // standard atmosphere's range (`value`), 4 an ozone column that cannot be read.
 EMSCRIPTEN_KEEPALIVE const char* web_option_message(int32_t kind, const char* what, const char* text, float value) {
     switch (kind) {
-        case 0: return hand_out(tools::not_a_number_message(what, text));
-        case 1: return hand_out(tools::time_zone_text_message(text));
-        case 2: return hand_out(tools::time_zone_range_message(text));
-        case 3: return hand_out(tools::elevation_range_message(value));
-        case 4: return hand_out(tools::ozone_text_message(text));
+        case 0:
+            return hand_out(products::not_a_number_message(what, text));
+        case 1:
+            return hand_out(products::time_zone_text_message(text));
+        case 2:
+            return hand_out(products::time_zone_range_message(text));
+        case 3:
+            return hand_out(products::elevation_range_message(value));
+        case 4:
+            return hand_out(products::ozone_text_message(text));
         default: break;
     }
     return hand_out("");
@@ -334,7 +343,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_read_reflectance(int32_t count, const char*
     std::array<float, 12> read{};
     read[0] = -1.0f;
     std::string why;
-    if (!tools::read_reflectance(list, read_decimal, read, why)) return hand_out(why);
+    if (!products::read_reflectance(list, read_decimal, read, why)) return hand_out(why);
     std::memcpy(ground, read.data(), sizeof read);
     return hand_out("");
 }
@@ -342,7 +351,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_read_reflectance(int32_t count, const char*
 // What is wrong with a value of input `name` that has no meaning as NaN or
 // infinity, in the words of the Python package's refusal.
 EMSCRIPTEN_KEEPALIVE const char* web_not_finite_message(const char* name, float value) {
-    return hand_out(tools::not_finite_message(name, static_cast<double>(value)));
+    return hand_out(products::not_finite_message(name, static_cast<double>(value)));
 }
 
 // Checks `rows` ground reflectances of twelve values (six wavelengths, then
@@ -356,8 +365,8 @@ EMSCRIPTEN_KEEPALIVE const char* web_check_ground(int32_t rows, const float* gro
         const float* v = w + 6;
         if (w[0] < 0.0f) continue;  // the library's built-in table, whatever the values
         for (int i = 0; i < 6; ++i) {
-            if (!std::isfinite(v[i])) return hand_out(tools::not_finite_message("reflectance", v[i]));
-            if (!std::isfinite(w[i])) return hand_out(tools::not_finite_message("reflectance_wavelength", w[i]));
+            if (!std::isfinite(v[i])) return hand_out(products::not_finite_message("reflectance", v[i]));
+            if (!std::isfinite(w[i])) return hand_out(products::not_finite_message("reflectance_wavelength", w[i]));
         }
         for (int i = 0; i < 6; ++i) {
             if (!(v[i] >= 0.0f && v[i] <= 1.0f)) return hand_out("reflectance " + general_text(v[i]) + " lies outside 0..1");
@@ -402,17 +411,19 @@ EMSCRIPTEN_KEEPALIVE const char* web_general(double value) {
 
 // The spectral axis marlux writes in unit system `units`, written at `axis`
 // (122 values); 0, leaving it alone, for a code of no unit system.
-EMSCRIPTEN_KEEPALIVE int32_t web_band_axis(int32_t units, float* axis) { return tools::band_axis(units, axis) ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int32_t web_band_axis(int32_t units, float* axis) {
+    return products::band_axis(units, axis) ? 1 : 0;
+}
 
 // The standard atmosphere's pressure at `elevation` metres, mbar, as the
 // commands take it for --elevation.
-EMSCRIPTEN_KEEPALIVE float web_standard_pressure(float elevation) { return tools::standard_pressure(elevation); }
+EMSCRIPTEN_KEEPALIVE float web_standard_pressure(float elevation) { return products::standard_pressure(elevation); }
 
 // Reads an instant "YYYY-MM-DDTHH:MM[:SS]" into six parts; "" on success,
 // otherwise what the commands say is wrong with it.
 EMSCRIPTEN_KEEPALIVE const char* web_read_time(const char* text, int32_t* parts) {
     std::string why;
-    const std::optional<tools::civil_time> t = tools::parse_civil_time(text, why);
+    const std::optional<products::civil_time> t = products::parse_civil_time(text, why);
     if (!t) return hand_out(why);
     const int32_t read[6] = {t->year, t->month, t->day, t->hour, t->minute, t->second};
     std::memcpy(parts, read, sizeof read);
@@ -423,14 +434,14 @@ EMSCRIPTEN_KEEPALIVE const char* web_read_time(const char* text, int32_t* parts)
 // libraries' -12..12, as the commands move it: the libraries' offset, with
 // the hours moved at `shift`.
 EMSCRIPTEN_KEEPALIVE float web_library_time_zone(float hours, int32_t* shift) {
-    *shift = tools::library_shift_hours(hours);
-    return tools::standard_to_library(tools::civil_time{2000, 1, 1, 12, 0, 0}, hours).time_zone;
+    *shift = products::library_shift_hours(hours);
+    return products::standard_to_library(products::civil_time{2000, 1, 1, 12, 0, 0}, hours).time_zone;
 }
 
 // The instant `seconds` after the six parts at `parts`, written back there.
 EMSCRIPTEN_KEEPALIVE void web_instant_after(int32_t* parts, double seconds) {
-    const tools::civil_time from{parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]};
-    const tools::civil_time t = tools::instant_after(from, static_cast<std::int64_t>(seconds));
+    const products::civil_time from{parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]};
+    const products::civil_time t = products::instant_after(from, static_cast<std::int64_t>(seconds));
     const int32_t out[6] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
     std::memcpy(parts, out, sizeof out);
 }
