@@ -26,6 +26,9 @@ int process_threads() {
 }
 
 TEST(WorkerPool, AtMostTheCpusWhateverIsAskedAndNoneLeftWhenIdle) {
+    // A runtime that starts a thread of its own with the process's first
+    // other thread (ThreadSanitizer's) starts it now, before the count.
+    std::thread([] {}).join();
     const int before = process_threads();
     for (int asked : {2, 7, products::max_batch_threads}) {
         std::mutex guard;

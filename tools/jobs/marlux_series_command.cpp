@@ -171,12 +171,6 @@ int run_series_job(const CLI::App& app, const marlux_series_options& series, con
                    const series_job& job) {
     const irradiance_settings& settings = job.settings;
     const irradiance_source& source = *job.source;
-    irradiance_settings described_settings;
-    if (job.described) {
-        described_settings = settings;
-        described_settings.request = *job.described;
-    }
-    const irradiance_settings& described = job.described ? described_settings : settings;
     std::string why;
     const auto fail = [&app](const std::string& message) {
         print_messages(app, {message});
@@ -208,7 +202,7 @@ int run_series_job(const CLI::App& app, const marlux_series_options& series, con
         if (!spectra_file->close(why)) return fail(why);
         float axis[MARLUX_BANDS];
         products::band_axis(request.units, axis);
-        if (!netcdf.create(spectra_file->write_path(), described, job.netcdf_instants, axis, why)) {
+        if (!netcdf.create(spectra_file->write_path(), settings, job.netcdf_instants, axis, why)) {
             return fail(spectra_file->named(why));
         }
     } else if (spectra_file != nullptr) {
@@ -248,7 +242,7 @@ int run_series_job(const CLI::App& app, const marlux_series_options& series, con
 
     if (series.daily) standard_output->write(daily_csv(settings, gathered, series.daily_unit == "kWh"));
     // The plots, into their temporary files once everything else is written.
-    if (!write_series_plots(job, described, opened, gathered, why)) return fail(why);
+    if (!write_series_plots(job, settings, opened, gathered, why)) return fail(why);
     if (!outputs.commit(why)) return fail(why);
     std::vector<std::string> messages = job.problems;
     messages.insert(messages.end(), gathered.notes.begin(), gathered.notes.end());

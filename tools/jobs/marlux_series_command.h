@@ -92,9 +92,6 @@ struct series_job {
     // rejected input.
     std::vector<std::string> problems;
     std::string warning;
-    // The inputs the NetCDF file's attributes and the plots' captions
-    // describe, when not settings.request (a weather file: its last hour's).
-    std::optional<spectrum_request> described;
     // The files the job reads besides the response and the reference (the
     // weather file): no output may be one of them.
     std::vector<std::pair<std::string, std::string>> read_files;  // option, path

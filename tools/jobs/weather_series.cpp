@@ -101,7 +101,7 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     job.threads = inputs.threads > 0 ? static_cast<int>(inputs.threads) : available_cores();
     job.netcdf_instants = spectra_netcdf::growing;
     job.calendar_year = plot_year;
-    job.described = source.last_request();
+    job.settings.hourly_weather = true;
     for (const products::weather_problem& problem : data->problems) job.problems.push_back(problem.message);
     job.read_files.emplace_back("--weather", weather.path);
     // February 29 of a common year, left out by the reader.

@@ -68,6 +68,15 @@ void draw_titles(const std::string& title, const irradiance_settings& settings) 
     set_text_size(1.2);
     plmtex("t", 6.4, 0.5, 0.5, plot_text(title).c_str());
     set_text_size(0.9);
+    if (settings.hourly_weather) {
+        plmtex("t", 5.0, 0.5, 0.5,
+               plot_text(typeset(describe_surface(settings.request)) + "; " + hourly_weather_inputs).c_str());
+        plmtex("t", 3.3, 0.5, 0.5,
+               plot_text(typeset(describe_steady_atmosphere(settings.request) + "; " +
+                                 describe_hourly_fallbacks(settings.request)))
+                   .c_str());
+        return;
+    }
     plmtex("t", 5.0, 0.5, 0.5,
            plot_text(typeset(describe_surface(settings.request)) + "; " + format_float(settings.request.site.pressure) +
                      " mbar, " + format_float(settings.request.site.temperature) + " °C")

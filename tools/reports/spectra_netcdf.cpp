@@ -137,7 +137,8 @@ bool spectra_netcdf::create(const std::string& path, const irradiance_settings& 
         text(azimuth_, "long_name", "solar azimuth, clockwise from north");
         text(NC_GLOBAL, "title", "Clear-sky spectra at " + describe_site(request.site));
         text(NC_GLOBAL, "surface", describe_surface(request));
-        text(NC_GLOBAL, "atmosphere", describe_atmosphere(request));
+        text(NC_GLOBAL, "atmosphere",
+             settings.hourly_weather ? describe_hourly_atmosphere(request) : describe_atmosphere(request));
         text(NC_GLOBAL, "clock_of_the_command_line", describe_clock(request.site));
         text(NC_GLOBAL, "unit_system", units_name(request.units));
         const float site[2] = {request.site.latitude, request.site.longitude};

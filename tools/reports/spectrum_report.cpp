@@ -74,6 +74,24 @@ std::string describe_atmosphere(const spectrum_request& request) {
     return text;
 }
 
+std::string describe_steady_atmosphere(const spectrum_request& request) {
+    return "Angstrom exponent " +
+           (request.angstrom_exponent < 0.0f ? std::string("1.14") : format_float(request.angstrom_exponent)) +
+           ", asymmetry " + (request.asymmetry == -1.0f ? std::string("0.65") : format_float(request.asymmetry)) +
+           ", ozone " + (request.ozone >= 0.0f ? format_float(request.ozone) + " atm-cm" : std::string("estimated"));
+}
+
+std::string describe_hourly_fallbacks(const spectrum_request& request) {
+    return "where the file has none: " + format_float(request.site.pressure) + " mbar, " +
+           format_float(request.site.temperature) + " C, water " + format_float(request.water_vapour) +
+           " cm, aerosol depth " + format_float(request.aerosol_depth);
+}
+
+std::string describe_hourly_atmosphere(const spectrum_request& request) {
+    return describe_steady_atmosphere(request) + "; " + std::string(hourly_weather_inputs) + "; " +
+           describe_hourly_fallbacks(request);
+}
+
 std::string spectrum_csv(const spectrum_result& result, int32_t units) {
     const column_names names = columns_for(units);
     std::string out = std::string(names.axis) + ",extraterrestrial_W_m2_um,direct_normal_" + names.irradiance +

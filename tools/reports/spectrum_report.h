@@ -28,6 +28,13 @@ std::string describe_surface(const spectrum_request& request);
 
 // "aerosol depth 0.08 at 0.5 um, Angstrom exponent 1.14, ..."
 std::string describe_atmosphere(const spectrum_request& request);
+// The same for the hours of a weather file: the inputs that stay, those the
+// file gives hour by hour, and what stands where it gives none.
+inline constexpr const char* hourly_weather_inputs =
+    "pressure, temperature, water and aerosol depth of each hour from the weather file";
+std::string describe_steady_atmosphere(const spectrum_request& request);
+std::string describe_hourly_fallbacks(const spectrum_request& request);
+std::string describe_hourly_atmosphere(const spectrum_request& request);
 
 std::string spectrum_csv(const spectrum_result& result, int32_t units);
 // The JSON document of one spectrum (json_text writes it).

@@ -30,6 +30,9 @@ struct irradiance_settings {
     bool spectra = false;                     // also format the spectra of every instant
     std::optional<products::sampled_curve> reference;  // with response: add the mismatch factor
     products::sampled_curve reference_response;        // the response's points, for the mismatch factor
+    // Pressure, temperature, water and aerosol depth change hour by hour (a
+    // weather file's): `request` holds only what stands where the file is silent.
+    bool hourly_weather = false;
 };
 
 // The surface of `request` is not horizontal (tilted, sun-following or

@@ -83,19 +83,6 @@ bool weather_source::build(std::int64_t index, spectrum_request& request, std::s
     return request.site.set_time({middle.year, middle.month, middle.day, middle.hour, middle.minute, 0}, why);
 }
 
-spectrum_request weather_source::last_request() const {
-    for (std::int64_t k = rows() - 1; k >= 0; --k) {
-        const products::weather_hour& hour = data_.hours[static_cast<std::size_t>(k)];
-        if (left_out_of(fixed_year_ != 0 ? fixed_year_ : hour.year, hour)) continue;
-        spectrum_request request;
-        std::string from_file;
-        std::string why;
-        build(k, request, from_file, why);
-        return request;
-    }
-    return request_;
-}
-
 weather_source::weather_source(const spectrum_request& request, const products::weather_data& data, int fixed_year,
                                int plot_year, std::string path)
     : request_(request), data_(data), fixed_year_(fixed_year), plot_year_(plot_year), path_(std::move(path)) {

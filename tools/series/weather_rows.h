@@ -34,9 +34,6 @@ public:
 
     // The hours a common year leaves out (February 29).
     std::int64_t left_out() const;
-    // The inputs of the last hour that is not left out (the request itself
-    // when there is none), as the reports of the whole file describe them.
-    spectrum_request last_request() const;
     // "FILE:LINE" of the hour of row `index`.
     std::string where(std::int64_t index) const;
 
