@@ -119,6 +119,33 @@ TEST(WeatherSeries, NetcdfOfManyBlocksHoldsEveryComputedHourInOrder) {
     }
 }
 
+// The file's description of a weather job's spectra says which inputs come
+// from each hour and what stands where the file has none, never one hour's
+// values as if they held for every hour (the last hour's pressure was 1013).
+TEST(WeatherSeries, NetcdfAtmosphereNamesTheHourlyInputsNotTheLastHour) {
+    const scratch_directory dir;
+    std::ofstream(dir.path + "hours.csv") << weather_csv({{2003, 1, 30, 1}});
+    ASSERT_EQ(run_tool(MARLUX_TOOL, {"--weather", dir.path + "hours.csv", "--lat", "43.6", "--lon", "3.9", "--tz",
+                                     "1", "--pressure", "1000", "--aod", "0.3", "--spectra", dir.path + "s.nc",
+                                     "--output", dir.path + "rows.csv"})
+                  .exit_code,
+              0);
+    int file = -1;
+    ASSERT_EQ(nc_open((dir.path + "s.nc").c_str(), NC_NOWRITE, &file), NC_NOERR);
+    size_t length = 0;
+    ASSERT_EQ(nc_inq_attlen(file, NC_GLOBAL, "atmosphere", &length), NC_NOERR);
+    std::string atmosphere(length, '\0');
+    ASSERT_EQ(nc_get_att_text(file, NC_GLOBAL, "atmosphere", atmosphere.data()), NC_NOERR);
+    nc_close(file);
+    EXPECT_NE(atmosphere.find("pressure, temperature, water and aerosol depth of each hour from the weather file"),
+              std::string::npos)
+        << atmosphere;
+    EXPECT_NE(atmosphere.find("where the file has none: 1000 mbar"), std::string::npos) << atmosphere;
+    EXPECT_NE(atmosphere.find("aerosol depth 0.3"), std::string::npos) << atmosphere;
+    EXPECT_EQ(atmosphere.find("1013"), std::string::npos) << atmosphere;
+    EXPECT_EQ(atmosphere.find("aerosol depth 0.1"), std::string::npos) << atmosphere;
+}
+
 // The hours are computed in blocks on several threads and merged in order:
 // every output is the one-thread job's, byte for byte, with a rejected day
 // among them (the plots draw every n-th hour computed, so a rejected hour
