@@ -65,7 +65,7 @@ class CMakeBuild(build_ext):
             subprocess.run(["cmake", "--install", str(tree), "--prefix", str(stage), "--component", component],
                            check=True)
         target = Path(self.build_lib)
-        for module in ("kestrum", "marlux", "_solar_common"):
+        for module in ("kestrum", "marlux"):
             shutil.copytree(stage / module, target / module, dirs_exist_ok=True)
         # Each library once, under the name the loader asks for (a wheel
         # keeps no symbolic links).
@@ -84,9 +84,9 @@ os.makedirs(ROOT / BUILD_BASE, exist_ok=True)
 setup(
     version=project_version(),
     package_dir={"": "python"},
-    packages=["kestrum", "marlux", "_solar_common"],
+    packages=["kestrum", "kestrum._common", "marlux"],
     ext_modules=[Extension("kestrum._kestrum", []), Extension("marlux._marlux", []),
-                 Extension("_solar_common._native", [])],
+                 Extension("kestrum._common._native", [])],
     cmdclass={"build_ext": CMakeBuild},
     options={"build": {"build_base": BUILD_BASE}, "egg_info": {"egg_base": BUILD_BASE}},
 )

@@ -21,9 +21,9 @@ from typing import NamedTuple
 
 import numpy as np
 
-from _solar_common import _arrays, _datasets, _inputs, _messages, _results
-from _solar_common._arrays import MAX_THREADS
-from _solar_common._results import DEFAULT_PRESSURE, DEFAULT_TEMPERATURE
+from ._common import _arrays, _datasets, _inputs, _messages, _results
+from ._common._arrays import MAX_THREADS
+from ._common._results import DEFAULT_PRESSURE, DEFAULT_TEMPERATURE
 
 from ._kestrum import sun_positions as _sun_positions
 from ._version import __version__

@@ -26,9 +26,9 @@ from typing import NamedTuple, Optional
 
 import numpy as np
 
-from _solar_common import _arrays, _datasets, _inputs, _messages, _results
-from _solar_common._arrays import MAX_THREADS
-from _solar_common._results import DEFAULT_PRESSURE, DEFAULT_TEMPERATURE
+from kestrum._common import _arrays, _datasets, _inputs, _messages, _results
+from kestrum._common._arrays import MAX_THREADS
+from kestrum._common._results import DEFAULT_PRESSURE, DEFAULT_TEMPERATURE
 
 from ._marlux import band_axis as _native_band_axis
 from ._marlux import broadband_totals as _broadband_totals

@@ -6,7 +6,7 @@ from typing import NamedTuple, Optional
 
 import numpy as np
 
-from _solar_common import _arrays, _inputs, _results
+from kestrum._common import _arrays, _inputs, _results
 
 from ._marlux import Tracker as _Tracker
 from ._marlux import mismatch as _mismatch

@@ -31,7 +31,7 @@ import dask.array as da
 import numpy as np
 
 import marlux
-from _solar_common import _arrays, _datasets
+from kestrum._common import _arrays, _datasets
 
 __all__ = ["spectrum", "broadband", "sun_position", "to_zarr", "SPECTRA", "POSITION", "DEFAULT_CHUNK_ELEMENTS"]
 

@@ -1,4 +1,4 @@
-// _solar_common._native: what both Python modules take from the derived
+// kestrum._common._native: what both Python modules take from the derived
 // products rather than work out again: the table of the inputs the libraries
 // check (with the words of their messages and the Python argument of each),
 // the checks of a marlux call's inputs without computing a spectrum, and the

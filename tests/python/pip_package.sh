@@ -48,20 +48,22 @@ suffix=$("$python" -c 'import sysconfig; print(sysconfig.get_config_var("EXT_SUF
 # The wheel holds the sources of both modules, their versions, the extensions
 # and each library once under its SONAME (the zone library the time layer
 # needs among them); nothing else but its metadata.
-zone_library=$(readelf -d "$work/unpacked/_solar_common/_native$suffix" | grep -o 'libdate-tz\.so\.[0-9]*' || true)
-[[ -n $zone_library ]] || fail "_solar_common/_native$suffix does not name the zone library"
-expected=$( (cd "$source/python" && ls kestrum/*.py marlux/*.py _solar_common/*.py)
+zone_library=$(readelf -d "$work/unpacked/kestrum/_common/_native$suffix" | grep -o 'libdate-tz\.so\.[0-9]*' || true)
+[[ -n $zone_library ]] || fail "kestrum/_common/_native$suffix does not name the zone library"
+expected=$( (cd "$source/python" && ls kestrum/*.py kestrum/_common/*.py marlux/*.py)
            printf '%s\n' kestrum/_version.py marlux/_version.py "kestrum/_kestrum$suffix" "marlux/_marlux$suffix" \
-                         "_solar_common/_native$suffix" kestrum.libs/libkestrum.so.1 kestrum.libs/libmarlux.so.1 \
+                         "kestrum/_common/_native$suffix" kestrum.libs/libkestrum.so.1 kestrum.libs/libmarlux.so.1 \
                          "kestrum.libs/$zone_library")
 found=$(cd "$work/unpacked" && find . -type f ! -path './kestrum-*.dist-info/*' | sed 's|^\./||')
 diff <(sort -u <<<"$expected") <(sort <<<"$found") >"$work/contents.diff" ||
   { cat "$work/contents.diff"; fail "the wheel's files differ from the expected ones (< missing, > extra)"; }
 # runpath FILE: the file's run path (empty if none).
 runpath() { readelf -d "$1" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p'; }
-for extension in "kestrum/_kestrum$suffix" "marlux/_marlux$suffix" "_solar_common/_native$suffix"; do
-  [[ $(runpath "$work/unpacked/$extension") == '$ORIGIN/../kestrum.libs' ]] ||
-    fail "$extension has run path '$(runpath "$work/unpacked/$extension")'"
+for extension in "kestrum/_kestrum$suffix:\$ORIGIN/../kestrum.libs" "marlux/_marlux$suffix:\$ORIGIN/../kestrum.libs" \
+                 "kestrum/_common/_native$suffix:\$ORIGIN/../../kestrum.libs"; do
+  file=${extension%%:*} expected_path=${extension#*:}
+  [[ $(runpath "$work/unpacked/$file") == "$expected_path" ]] ||
+    fail "$file has run path '$(runpath "$work/unpacked/$file")'"
 done
 for library in libkestrum libmarlux; do
   file=$work/unpacked/kestrum.libs/$library.so.1

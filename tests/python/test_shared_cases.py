@@ -13,7 +13,7 @@ import pytest
 
 import kestrum
 import marlux
-from _solar_common import _arrays
+from kestrum._common import _arrays
 
 CASES = Path(__file__).resolve().parent.parent / "cases"
 
