@@ -4,6 +4,7 @@
 
 #include "kestrum.h"
 #include "products/input_checks.h"
+#include "products/input_defaults.h"
 
 namespace products {
 
@@ -28,7 +29,7 @@ const std::vector<input_limit>& input_limits() {
          nullptr, "--water", "water"},
         {source::model, rejects_asymmetry, "aerosol asymmetry factor", field::asymmetry, 0, 1, true, "", "",
          "is outside the accepted range: strictly between 0 and 1", "--asymmetry", "asymmetry"},
-        {source::engine, KESTRUM_BAD_YEAR, "year", field::year, 1950, 2050, false, "", "", nullptr, instant,
+        {source::engine, KESTRUM_BAD_YEAR, "year", field::year, first_year, last_year, false, "", "", nullptr, instant,
          instant},
         {source::engine, KESTRUM_BAD_MONTH, "month", field::month, 1, 12, false, "", "", nullptr, instant, instant},
         {source::engine, KESTRUM_BAD_DAY_OF_MONTH, "day of the month", field::day, 1, 31, false, "", "", nullptr,

@@ -6,7 +6,7 @@ from typing import NamedTuple, Optional
 
 import numpy as np
 
-from kestrum._common import _arrays, _inputs, _results
+from kestrum._common import _arrays, _inputs, _native, _results
 
 from ._marlux import Tracker as _Tracker
 from ._marlux import mismatch as _mismatch
@@ -19,8 +19,10 @@ __all__ = ["SINGLE_AXIS", "TrackerOrientation", "orient", "single_axis", "Weathe
 
 SINGLE_AXIS = "single-axis"
 
-_TRACKER_DEFAULTS = {"axis_azimuth": 180.0, "axis_tilt": 0.0, "max_angle": 60.0, "gcr": None,
-                     "cross_axis_slope": 0.0, "stow_angle": 0.0}
+# Without a ground coverage ratio the rows do not backtrack.
+_TRACKER_DEFAULTS = {name: _native.tracker_defaults[name] for name in ("axis_azimuth", "axis_tilt", "max_angle")}
+_TRACKER_DEFAULTS["gcr"] = None
+_TRACKER_DEFAULTS.update((name, _native.tracker_defaults[name]) for name in ("cross_axis_slope", "stow_angle"))
 
 
 class TrackerOrientation(NamedTuple):

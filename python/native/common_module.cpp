@@ -15,6 +15,7 @@
 #include "marlux.h"
 #include "products/civil_time.h"
 #include "products/input_checks.h"
+#include "products/input_defaults.h"
 #include "products/input_limits.h"
 #include "products/input_messages.h"
 #include "products/option_messages.h"
@@ -176,5 +177,17 @@ PYBIND11_MODULE(_native, m) {
     // The time layer takes offsets up to this many hours east or west (and
     // hands the libraries one within their -12..12).
     m.attr("max_time_zone_hours") = products::max_time_zone_hours;
+    // The most threads one batch may ask for, and a tracker's settings where
+    // the caller gives none (the ground coverage ratio aside: without one,
+    // the Python package does not backtrack).
+    m.attr("max_threads") = products::max_batch_threads;
+    const products::tracker_axis& tracker = products::default_tracker_axis;
+    py::dict tracker_defaults;
+    tracker_defaults["axis_azimuth"] = tracker.axis_azimuth;
+    tracker_defaults["axis_tilt"] = tracker.axis_tilt;
+    tracker_defaults["max_angle"] = tracker.max_angle;
+    tracker_defaults["cross_axis_slope"] = tracker.cross_axis_slope;
+    tracker_defaults["stow_angle"] = tracker.stow_angle;
+    m.attr("tracker_defaults") = tracker_defaults;
     time_binding::add_time_functions(m);
 }

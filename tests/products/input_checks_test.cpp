@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "kestrum.h"
 #include "marlux.h"
 #include "products/input_checks.h"
+#include "products/input_defaults.h"
 #include "products/input_limits.h"
 #include "products/input_messages.h"
 #include "products/model_tables.h"
@@ -313,6 +315,35 @@ TEST(InputMessages, NameTheArgumentOfTheFrontEnd) {
     accepted.model = {MARLUX_UNITS_ENERGY, 0.08f, 2.0f, 0.65f, 0.0f, 180.0f};
     EXPECT_EQ(spectral_status_lines(-9, accepted, front_end::command, ""),
               std::vector<std::string>{"the spectral library failed with status -9"});
+}
+
+// The defaults the front ends show and pass are the model's own: a negative
+// exponent and an asymmetry of exactly -1 give the same spectrum, word for
+// word, as these values; and a spectrum changes with either (so the
+// comparison can fail).
+TEST(ModelDefaults, AreTheValuesTheModelTakesWhenAskedForItsOwn) {
+    spectral_inputs own = valid_call();
+    own.atmosphere[0] = -1.0f;
+    own.atmosphere[1] = -1.0f;
+    spectral_inputs given = valid_call();
+    given.atmosphere[0] = default_angstrom_exponent;
+    given.atmosphere[1] = default_asymmetry;
+    const export_result a = call_marlux(own);
+    const export_result b = call_marlux(given);
+    ASSERT_EQ(a.status, 0);
+    ASSERT_EQ(b.status, 0);
+    for (int band = 0; band < MARLUX_BANDS; ++band) {
+        EXPECT_EQ(std::bit_cast<uint32_t>(a.global[band]), std::bit_cast<uint32_t>(b.global[band])) << band;
+    }
+    for (const auto& [angstrom, asymmetry] : {std::pair{1.3f, -1.0f}, {-1.0f, 0.7f}}) {
+        spectral_inputs other = own;
+        other.atmosphere[0] = angstrom;
+        other.atmosphere[1] = asymmetry;
+        const export_result c = call_marlux(other);
+        bool differs = false;
+        for (int band = 0; band < MARLUX_BANDS; ++band) differs = differs || c.global[band] != a.global[band];
+        EXPECT_TRUE(differs) << angstrom << " " << asymmetry;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "products/input_defaults.h"
 #include "products/number_text.h"
 
 namespace tools {
@@ -9,6 +10,13 @@ namespace tools {
 namespace {
 
 bool read_double(const std::string& text, double& value) { return products::read_decimal(text, value); }
+
+// "DEG=180": an option's value shown with its default.
+std::string degrees_shown(double default_value) {
+    std::string text = "DEG=";
+    products::append_shortest(text, default_value);
+    return text;
+}
 
 }  // namespace
 
@@ -21,22 +29,24 @@ void add_tracker_options(CLI::App& app, tracker_options& options) {
     for (const char* name : {"--tilt", "--aspect", "--track"}) {
         if (auto* other = app.get_option_no_throw(name)) options.flag->excludes(other);
     }
-    const auto add = [&](const char* name, std::string& text, const char* help, const char* shown) {
+    const auto add = [&](const char* name, std::string& text, const char* help, const std::string& shown) {
         return app.add_option(name, text, help)->option_text(shown)->needs(options.flag)->group(group);
     };
     add("--axis-azimuth", options.axis_azimuth,
         "Azimuth the tracker axis points to, degrees clockwise from north; a tilted axis slopes down toward it",
-        "DEG=180");
-    add("--axis-tilt", options.axis_tilt, "Tilt of the tracker axis from horizontal, degrees (0..90)", "DEG=0");
+        degrees_shown(products::default_tracker_axis.axis_azimuth));
+    add("--axis-tilt", options.axis_tilt, "Tilt of the tracker axis from horizontal, degrees (0..90)",
+        degrees_shown(products::default_tracker_axis.axis_tilt));
     add("--max-angle", options.max_angle, "Rotation limit either way from the axis' own plane, degrees (0..90)",
-        "DEG=60");
+        degrees_shown(products::default_tracker_axis.max_angle));
     auto* gcr = add("--gcr", options.ground_coverage,
                     "Ground coverage ratio, row width over row pitch, in (0, 1]: backtrack for it", "RATIO");
     add("--cross-axis-slope", options.cross_axis_slope,
         "Slope of the ground across the rows, degrees (-90..90), rising toward the side positive rotations face",
-        "DEG=0")
+        degrees_shown(products::default_tracker_axis.cross_axis_slope))
         ->needs(gcr);
-    add("--stow-angle", options.stow_angle, "Rotation while the sun is down, degrees within the limit", "DEG=0");
+    add("--stow-angle", options.stow_angle, "Rotation while the sun is down, degrees within the limit",
+        degrees_shown(products::default_tracker_axis.stow_angle));
 }
 
 void finish_tracker_options(tracker_options& options, std::vector<std::string>& errors) {

@@ -32,6 +32,7 @@
 
 #include <fmt/format.h>
 #include "products/spectral_mismatch.h"
+#include "products/worker_pool.h"
 
 namespace {
 using namespace tools;
@@ -109,7 +110,7 @@ void add_marlux_options(CLI::App& app, marlux_options& o) {
     add_weather_options(app, o.weather, app.get_option("--time"), o.series, o.input);
     app.add_option("--threads", o.threads, "Threads computing a batch or a series [default: 0, all cores]")
         ->check(number_text())
-        ->check(CLI::Range(0u, 4096u))
+        ->check(CLI::Range(0u, static_cast<unsigned>(products::max_batch_threads)))
         ->option_text("N")
         ->group("Output");
 }

@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "ordered_blocks.h"
+#include "products/input_defaults.h"
 #include "products/weather_file.h"
 #include "spectra_netcdf.h"
 #include "status_message.h"
@@ -39,8 +40,9 @@ void add_weather_options(CLI::App& app, weather_options& weather, CLI::Option* t
                          ->group("Series");
     if (input != nullptr) weather.weather->excludes(input);
     weather.year = app.add_option("--year", weather.year_text,
-                                  "Compute every hour of --weather in this year (1950..2050), not in the year "
-                                  "each line gives; February 29 is left out of a common year")
+                                  "Compute every hour of --weather in this year (" + std::to_string(products::first_year) + ".." +
+                                      std::to_string(products::last_year) +
+                                      "), not in the year each line gives; February 29 is left out of a common year")
                        ->option_text("YEAR")
                        ->needs(weather.weather)
                        ->group("Series");
@@ -52,8 +54,9 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     std::string why;
     int fixed_year = 0;
     if (weather.year->count() > 0 &&
-        (!read_year(weather.year_text, fixed_year) || fixed_year < 1950 || fixed_year > 2050)) {
-        errors.push_back("--year: '" + weather.year_text + "' is not a year from 1950 to 2050");
+        (!read_year(weather.year_text, fixed_year) || fixed_year < products::first_year || fixed_year > products::last_year)) {
+        errors.push_back("--year: '" + weather.year_text + "' is not a year from " +
+                         std::to_string(products::first_year) + " to " + std::to_string(products::last_year));
     }
     series_job job;
     check_series_request(app, series, inputs, "the rows of a weather file are", true, job.settings, errors);

@@ -7,6 +7,7 @@
 
 #include "products/broadband.h"
 #include "products/capped_sun.h"
+#include "products/input_defaults.h"
 #include "number_format.h"
 #include "sun_report.h"
 
@@ -60,8 +61,8 @@ std::string describe_surface(const spectrum_request& request) {
 
 std::string describe_atmosphere(const spectrum_request& request) {
     std::string text = "aerosol depth " + format_float(request.aerosol_depth) + " at 0.5 um, Angstrom exponent " +
-                       (request.angstrom_exponent < 0.0f ? std::string("1.14") : format_float(request.angstrom_exponent)) +
-                       ", asymmetry " + (request.asymmetry == -1.0f ? std::string("0.65") : format_float(request.asymmetry)) +
+                       (request.angstrom_exponent < 0.0f ? format_float(products::default_angstrom_exponent) : format_float(request.angstrom_exponent)) +
+                       ", asymmetry " + (request.asymmetry == -1.0f ? format_float(products::default_asymmetry) : format_float(request.asymmetry)) +
                        ", ozone ";
     if (request.ozone >= 0.0f) {
         text += format_float(request.ozone) + " atm-cm";

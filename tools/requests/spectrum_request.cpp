@@ -1,7 +1,9 @@
 #include "spectrum_request.h"
 
 #include "command_line.h"
+#include "number_format.h"
 #include "products/input_checks.h"
+#include "products/input_defaults.h"
 #include "products/input_limits.h"
 #include "products/model_tables.h"
 #include "products/option_messages.h"
@@ -40,9 +42,11 @@ std::vector<number_option> atmosphere_option_table(spectrum_request& request) {
         {"--aerosol-depth,--aod", "Atmosphere",
          "Aerosol optical depth at 0.5 um (" + products::accepted_range(products::input_field::aerosol_depth) + ")",
          &request.aerosol_depth},
-        {"--angstrom", "Atmosphere", "Angstrom exponent of the aerosol (negative: the built-in 1.14)",
+        {"--angstrom", "Atmosphere", "Angstrom exponent of the aerosol (negative: the built-in " +
+             format_float(products::default_angstrom_exponent) + ")",
          &request.angstrom_exponent},
-        {"--asymmetry", "Atmosphere", "Aerosol asymmetry factor, strictly between 0 and 1 (-1: the built-in 0.65)",
+        {"--asymmetry", "Atmosphere", "Aerosol asymmetry factor, strictly between 0 and 1 (-1: the built-in " +
+             format_float(products::default_asymmetry) + ")",
          &request.asymmetry},
         {"--water", "Atmosphere",
          "Precipitable water, cm (" + products::accepted_range(products::input_field::water_vapour) + ")",

@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "marlux.h"
+#include "products/input_defaults.h"
 #include "products/single_axis_tracker.h"
 #include "number_options.h"
 #include "site_options.h"
@@ -30,8 +31,8 @@ struct spectrum_request {
     // Atmosphere. Angstrom exponent and asymmetry default to the library's own
     // built-in values; ozone is estimated from the site and the date.
     float aerosol_depth = 0.08f;
-    float angstrom_exponent = 1.14f;
-    float asymmetry = 0.65f;
+    float angstrom_exponent = products::default_angstrom_exponent;
+    float asymmetry = products::default_asymmetry;
     std::string ozone_text = "estimate";
     float ozone = -1.0f;              // atm-cm; negative asks the library to estimate
     float ozone_estimated = -1.0f;    // the library's estimate, once known (for reports)

@@ -28,6 +28,7 @@
 #include "products/capped_sun.h"
 #include "products/civil_time.h"
 #include "products/input_checks.h"
+#include "products/input_defaults.h"
 #include "products/input_limits.h"
 #include "products/input_messages.h"
 #include "products/model_tables.h"
@@ -304,7 +305,9 @@ EMSCRIPTEN_KEEPALIVE const char* web_tables() {
     out += "},\"elevation\":[" + json_number(products::lowest_elevation) + "," +
            json_number(products::highest_elevation) + "],\"time_zone\":[" +
            json_number(-products::max_time_zone_hours) + "," + json_number(products::max_time_zone_hours) +
-           "],\"reflectance_wavelengths\":[";
+           "],\"angstrom_exponent\":" + products::shortest_text(products::default_angstrom_exponent) +
+           ",\"asymmetry\":" + products::shortest_text(products::default_asymmetry) +
+           ",\"reflectance_wavelengths\":[";
     const float* wavelengths = products::reflectance_table_wavelengths();
     for (int i = 0; i < 6; ++i) out += (i == 0 ? "" : ",") + json_number(static_cast<double>(wavelengths[i]));
     return hand_out(out + "]}");

@@ -9,8 +9,9 @@ const field = (name) => form.elements.namedItem(name);
 // The inputs and their defaults, as the marlux command has them.
 const DEFAULTS = {
   latitude: '43.61', longitude: '3.88', time_zone: '1', time: '2026-06-21T13:00:00', pressure: '1012', elevation: '',
-  temperature: '25', tracking: false, tilt: '0', aspect: '180', aerosol_depth: '0.08', angstrom: '1.14',
-  asymmetry: '0.65', water: '2', ozone: 'estimate', reflectance: '', units: 'energy', log_scale: false,
+  temperature: '25', tracking: false, tilt: '0', aspect: '180', aerosol_depth: '0.08',
+  angstrom: String(sky.DEFAULT_ANGSTROM_EXPONENT), asymmetry: String(sky.DEFAULT_ASYMMETRY), water: '2',
+  ozone: 'estimate', reflectance: '', units: 'energy', log_scale: false,
 };
 const OPTIONS = {
   latitude: '--latitude', longitude: '--longitude', time_zone: '--time-zone', time: '--time', pressure: '--pressure',

@@ -121,6 +121,9 @@ export const DEFAULT_PRESSURE: number;
 export const DEFAULT_TEMPERATURE: number;
 export const DEFAULT_AEROSOL_DEPTH: number;
 export const DEFAULT_WATER: number;
+/** The model's own Angstrom exponent and asymmetry factor (1.14 and 0.65). */
+export const DEFAULT_ANGSTROM_EXPONENT: number;
+export const DEFAULT_ASYMMETRY: number;
 export const CAPPED_SUN_SENTENCE: string;
 
 export function sunPosition(inputs: PositionInputs): SunPosition;

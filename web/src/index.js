@@ -17,7 +17,7 @@
 // numbers.js (numbers as the commands read and write them).
 export {
   LIMITS, ELEVATION_RANGE, TIME_ZONE_RANGE, BANDS, UNITS, SPECTRUM_UNITS, AXIS_UNITS, DEFAULT_PRESSURE,
-  DEFAULT_TEMPERATURE, DEFAULT_AEROSOL_DEPTH, DEFAULT_WATER,
+  DEFAULT_TEMPERATURE, DEFAULT_AEROSOL_DEPTH, DEFAULT_WATER, DEFAULT_ANGSTROM_EXPONENT, DEFAULT_ASYMMETRY,
 } from './tables.js';
 export { memoryBytes } from './module.js';
 export { sunPosition, spectrum, solarDay, clockText } from './calls.js';

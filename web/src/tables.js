@@ -38,6 +38,13 @@ export const DEFAULT_TEMPERATURE = 25.0;
 export const DEFAULT_AEROSOL_DEPTH = 0.08;
 export const DEFAULT_WATER = 2.0;
 
+/**
+ * The model's own Angstrom exponent and asymmetry factor, taken where the
+ * caller gives none (a negative exponent, an asymmetry of exactly -1).
+ */
+export const DEFAULT_ANGSTROM_EXPONENT = TABLES.angstrom_exponent;
+export const DEFAULT_ASYMMETRY = TABLES.asymmetry;
+
 // The number of each field the messages quote, for a mask of values not given.
 export const FIELD_NUMBERS = frozen(TABLES.fields);
 

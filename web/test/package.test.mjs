@@ -31,6 +31,15 @@ test('inputs of one value are broadcast over the others, each element computed a
   assert.deepEqual(batch.global.subarray(244), pkg.spectrum({ ...site, tilt: -1 }).global);
 });
 
+test('the model\'s defaults the package exports are the values the library takes when none is given', () => {
+  // A negative exponent and an asymmetry of exactly -1 ask the library for its own values.
+  const own = pkg.spectrum({ ...site, angstrom: -1, asymmetry: -1 });
+  const given = pkg.spectrum({ ...site, angstrom: pkg.DEFAULT_ANGSTROM_EXPONENT, asymmetry: pkg.DEFAULT_ASYMMETRY });
+  assert.deepEqual(given.global, own.global);
+  assert.notDeepEqual(pkg.spectrum({ ...site, angstrom: 1.3, asymmetry: -1 }).global, own.global);
+  assert.notDeepEqual(pkg.spectrum({ ...site, angstrom: -1, asymmetry: 0.7 }).global, own.global);
+});
+
 test('inputs of different lengths are refused before anything is computed', () => {
   assert.throws(() => pkg.sunPosition({ ...site, latitude: [40, 50, 60], time: ['2026-06-21T12:00', '2026-06-21T13:00'] }),
     { name: 'RangeError', message: 'the inputs do not broadcast together: latitude (3,), time (2,)' });

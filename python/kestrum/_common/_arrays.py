@@ -426,7 +426,7 @@ def batch_shape(shapes):
 
 
 #: The most threads one batch may ask for (the commands' cap as well).
-MAX_THREADS = 4096
+MAX_THREADS = _native.max_threads
 
 
 def thread_count(threads):
