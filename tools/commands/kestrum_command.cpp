@@ -43,25 +43,31 @@ int run_position_series(const CLI::App& app, site_inputs site, const series_text
     if (format == output_format::summary || format == output_format::json) {
         errors.push_back("a series is written as CSV only");
     }
-    const auto read_time = [&errors, &why, &site](const std::string& option, const std::string& text) {
-        auto parsed = products::read_instant(site.reference, text, why);
+    const auto read_time = [&errors, &why, &site](const std::string& option, const std::string& text,
+                                                  products::occurrence& which) {
+        auto parsed = products::read_instant(site.reference, text, why, &which);
         if (!parsed) errors.push_back(option + ": " + why);
         return parsed.value_or(products::civil_time{});
     };
-    const products::civil_time first = read_time("--from", texts.from);
-    const products::civil_time last = read_time("--to", texts.to);
+    products::occurrence first_which = products::occurrence::unknown;
+    products::occurrence last_which = products::occurrence::unknown;
+    const products::civil_time first = read_time("--from", texts.from, first_which);
+    const products::civil_time last = read_time("--to", texts.to, last_which);
     const auto step_seconds = products::parse_step(texts.step, why);
     if (!step_seconds) errors.push_back("--step: " + why);
     series_plan plan;
-    if (errors.empty() && !plan_series(site, first, last, *step_seconds, plan, why)) errors.push_back(why);
+    if (errors.empty() && !plan_series(site, first, last, *step_seconds, plan, why, first_which, last_which)) {
+        errors.push_back(why);
+    }
     if (!errors.empty()) return usage_errors(app, errors);
 
     // Every input but the time is the same on every row, and the time is valid
     // between two valid ends, so checking both ends rejects a series before
     // any row is written.
     std::vector<std::string> rejected = site_rejections(site);
-    for (const auto& [option, instant, text] : {std::tuple{"--from", first, texts.from}, {"--to", last, texts.to}}) {
-        site.set_time(instant, why);
+    for (const auto& [option, instant, text, which] :
+         {std::tuple{"--from", first, texts.from, first_which}, {"--to", last, texts.to, last_which}}) {
+        site.set_time(instant, why, which);
         const position_result position = compute_position(site);
         for (const std::string& line : position_status_messages(position.status, site, option + (" " + text))) {
             if (std::find(rejected.begin(), rejected.end(), line) == rejected.end()) rejected.push_back(line);
@@ -72,7 +78,7 @@ int run_position_series(const CLI::App& app, site_inputs site, const series_text
         return exit_rejected_input;
     }
 
-    site.set_time(first, why);
+    site.set_time(first, why, first_which);
     warn_about_time_zone(app, site);
     // A row of the example series is about 60 characters.
     announce_large_job("kestrum", plan.count, 60.0);
