@@ -210,8 +210,31 @@ def command_row(arguments):
     (["--tz", "13", "--time", "2026-01-01T00:30"], 13.0, "2026-01-01T00:30"),
     (["--tz", "12.75", "--time", "2026-01-01T00:30"], 12.75, "2026-01-01T00:30"),
     (["--utc", "--time", "2026-06-21T11:00"], 5.0, "2026-06-21T11:00Z"),
-], ids=["Paris", "Lord Howe", "UTC+13", "UTC+12:45", "UTC"])
+    (["--tz", "1", "--time", "2050-12-31T24:00"], 1.0, "2050-12-31T24:00"),
+    (["--tz", "13", "--time", "2050-12-31T24:00"], 13.0, "2050-12-31T24:00"),
+    (["--tz", "Europe/Paris", "--time", "2026-06-21 24:00:00"], "Europe/Paris", "2026-06-21 24:00:00"),
+], ids=["Paris", "Lord Howe", "UTC+13", "UTC+12:45", "UTC", "end of 2050", "end of 2050 at UTC+13",
+        "end of a summer day in Paris"])
 def test_the_command_and_the_package_give_the_same_bits(arguments, time_zone, time):
     zenith, azimuth = command_row(arguments)
     result = kestrum.sun_position(LAT, LON, time_zone, time)
     assert same_bits(result.zenith, zenith) and same_bits(result.azimuth, azimuth)
+
+
+@pytest.mark.parametrize("time_zone", [1.0, 13.0, "Europe/Paris"])
+def test_hour_24_is_the_end_of_the_day_written(time_zone):
+    # 24:00 is the day's end, the form the libraries take as six parts: the
+    # end of 2050 lies within their years and the end of 1949 does not, as
+    # the first instant of 1950 does and that of 2051 does not.
+    texts = ["2050-12-31T24:00", "1949-12-31T24:00", "2026-06-21T24:00:00"]
+    parts = [[2050, 12, 31, 24, 0, 0], [1949, 12, 31, 24, 0, 0], [2026, 6, 21, 24, 0, 0]]
+    by_text = kestrum.sun_position(LAT, LON, time_zone, texts)
+    by_parts = kestrum.sun_position(LAT, LON, time_zone, np.array(parts))
+    assert list(by_text.status) == list(by_parts.status)
+    assert by_text.status[0] == 0 and by_text.status[1] != 0 and by_text.day_of_year[0] == 365
+    assert same_bits(by_text.zenith, by_parts.zenith) and same_bits(by_text.azimuth, by_parts.azimuth)
+    # One text at a time, and among objects, read the same.
+    for k, text in enumerate(texts):
+        assert same_bits(kestrum.sun_position(LAT, LON, time_zone, text).azimuth, by_parts.azimuth[k])
+    mixed = kestrum.sun_position(LAT, LON, time_zone, np.array([texts[0], None], dtype=object))
+    assert same_bits(mixed.azimuth[:1], by_parts.azimuth[:1]) and mixed.status[1] != 0
