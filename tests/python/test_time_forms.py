@@ -160,8 +160,11 @@ def test_a_zones_skipped_or_repeated_wall_clock_time_has_a_status_of_its_own():
     walls = np.array(["2026-03-29T02:30", "2026-10-25T02:30", "2026-10-25T03:30"], dtype="datetime64[s]")
     result = kestrum.sun_position(LAT, LON, "Europe/Paris", walls)
     assert list(result.status) == [0x20000000, 0x20000000, 0]
+    # The words of every front end (the JavaScript package's tests expect the same line).
     message = kestrum.status_message(result.status[0], time_zone="Europe/Paris", time="2026-03-29T02:30")
-    assert "Europe/Paris skips or repeats" in message
+    assert message.splitlines() == [
+        "time=2026-03-29T02:30 is a wall-clock time that time zone Europe/Paris skips or repeats when its clocks "
+        "change: give the instant with its offset (such as +02:00) or in UTC"]
 
 
 @pytest.mark.parametrize("time", [
@@ -175,8 +178,15 @@ def test_mixing_values_with_and_without_an_offset_is_refused(time):
 
 
 def test_unknown_zone_name_is_refused_by_name():
-    with pytest.raises(ValueError, match="Europe/Atlantis"):
+    with pytest.raises(ValueError) as refused:
         kestrum.sun_position(LAT, LON, "Europe/Atlantis", "2026-06-21T12:00")
+    # The words of every front end (the JavaScript package's tests expect the same start).
+    assert str(refused.value) == ("time_zone: 'Europe/Atlantis' is not a time-zone name of the database (such as "
+                                  "Europe/Zurich or America/New_York); give hours east of Greenwich as a number")
+    # A huge name is quoted by a short prefix, not echoed whole.
+    with pytest.raises(ValueError) as refused:
+        kestrum.sun_position(LAT, LON, "Z" * 1_000_000, "2026-06-21T12:00")
+    assert "ZZZZ" in str(refused.value) and len(str(refused.value)) < 400
 
 
 def test_integer_parts_with_a_zone_name_are_its_wall_clock():
