@@ -207,6 +207,19 @@ def _check_offset(item):
         raise ValueError(f"time: {item!r}: {error}") from None
 
 
+def _check_index_offsets(index):
+    """An aware DatetimeIndex's offsets within the one limit of an offset
+    (ValueError in the commands' words for the first beyond it)."""
+    local = index.tz_localize(None).asi8
+    utc = index.tz_convert("UTC").tz_localize(None).asi8
+    beyond = np.abs(local - utc) > _native.max_time_zone_hours * 3_600_000_000_000
+    if np.any(beyond):
+        first = index[int(np.argmax(beyond))]
+        _check_offset(first)
+        raise ValueError(f"time: {first!r}: the offset {first.utcoffset()} lies beyond "
+                         f"{_native.max_time_zone_hours:g} hours")
+
+
 def _object_seconds(values):
     """An array of objects (datetimes, Timestamps, strings, datetime64, None)
     as seconds, and whether they carried offsets or zones (then UTC)."""
@@ -277,6 +290,7 @@ def read_time(value):
             value = value.start_time
         if isinstance(value, pandas.DatetimeIndex):
             if value.tz is not None:
+                _check_index_offsets(value)
                 return Instants(seconds=_seconds(value.tz_convert("UTC").tz_localize(None).to_numpy()), utc=True)
             values = value.to_numpy()
             return Instants(seconds=_seconds(values), index=values)

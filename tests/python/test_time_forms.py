@@ -124,6 +124,29 @@ def test_time_zone_beyond_fourteen_hours_is_a_rejected_element():
     assert "-14..14 hours" in kestrum.status_message(result.status[1], time_zone=14.5)
 
 
+@pytest.mark.parametrize("form", [pd.DatetimeIndex, pd.Series, lambda index: np.array(index, dtype=object)],
+                         ids=["DatetimeIndex", "Series", "Timestamps"])
+def test_fixed_offsets_beyond_fourteen_hours_are_refused_as_the_commands_refuse_them(form):
+    hour, minute = dt.timedelta(hours=1), dt.timedelta(minutes=1)
+    for offset, accepted in [(14 * hour, True), (-14 * hour, True), (15 * hour, False), (-14 * hour - 30 * minute, False),
+                             (14 * hour + minute, False)]:
+        hours = offset / hour
+        zone = dt.timezone(offset)
+        index = pd.DatetimeIndex([pd.NaT]).tz_localize(zone).append(
+            pd.date_range("2026-06-21T12:00", periods=2, freq="h", tz=zone))
+        if accepted:
+            # The same instants as in UTC (the NaT aside).
+            result = kestrum.sun_position(LAT, LON, 1.0, form(index))
+            utc = index[1:].tz_convert("UTC").tz_localize(None).to_numpy()
+            assert list(result.status) == [0x40000000, 0, 0], hours
+            assert same_bits(result.zenith[1:], reference(utc).zenith), hours
+            continue
+        # An offset east or west of any zone on Earth: refused, in the words of
+        # the commands (kestrum --time 2026-06-21T12:00+15:00).
+        with pytest.raises(ValueError, match=r"within -14:00\.\.\+14:00"):
+            kestrum.sun_position(LAT, LON, 1.0, form(index))
+
+
 def test_aware_timestamp_scalar_with_scalar_arguments():
     stamp = pd.Timestamp("2026-06-21T13:00", tz="Europe/Paris")
     result = kestrum.sun_position(LAT, LON, 1.0, stamp)
