@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "kestrum.h"
+#include "products/number_text.h"
 
 namespace products {
 
@@ -128,6 +129,14 @@ std::vector<std::string> spectral_status_lines(int32_t status, const quoted_inpu
     std::vector<std::string> lines = spectral_verdict_lines(verdict, values, who, time_argument);
     if (lines.empty() && status != 0) lines.push_back("the spectral library failed with status " + std::to_string(status));
     return lines;
+}
+
+std::string missing_time_line() { return "time is missing (NaT): there is no instant to compute for"; }
+
+std::string unclear_time_line(const std::string& time_argument, const std::string& zone_name) {
+    return time_argument + " is a wall-clock time that " +
+           (zone_name.empty() ? std::string("its time zone") : "time zone " + quoted_prefix(zone_name)) +
+           " skips or repeats when its clocks change: give the instant with its offset (such as +02:00) or in UTC";
 }
 
 }  // namespace products

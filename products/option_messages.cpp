@@ -39,6 +39,12 @@ std::string time_zone_text_message(const std::string& text) {
            "Europe/Zurich or America/New_York)";
 }
 
+std::string unknown_zone_message(const std::string& argument, const std::string& name) {
+    return argument + ": '" + products::quoted_prefix(name) +
+           "' is not a time-zone name of the database (such as Europe/Zurich or America/New_York); give hours "
+           "east of Greenwich as a number";
+}
+
 std::string time_zone_range_message(const std::string& text) {
     const std::string limit = number(static_cast<double>(max_time_zone_hours));
     return "time zone (--time-zone) " + products::quoted_prefix(text) + " is outside the accepted range -" + limit + ".." + limit + " hours";

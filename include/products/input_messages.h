@@ -37,6 +37,15 @@ struct quoted_inputs {
     bool missing(input_field field) const { return (not_given >> static_cast<unsigned>(field)) & 1u; }
 };
 
+// The line of an element whose instant is missing (NaT, None): "time is
+// missing (NaT): there is no instant to compute for".
+std::string missing_time_line();
+
+// The line of an element whose instant is a wall-clock time that its zone
+// skips or repeats when its clocks change. `time_argument` names the instant
+// ("time=2026-10-25T02:30"), `zone_name` the zone ("": "its time zone").
+std::string unclear_time_line(const std::string& time_argument, const std::string& zone_name);
+
 // The lines for a kestrum status (a mask of rejected inputs).
 // `time_argument` says where the instant came from: for the commands the
 // option with its text ("--time 2051-01-01T00:00"), for Python the keyword

@@ -26,6 +26,11 @@ std::string not_finite_message(const std::string& argument, double value);
 // time-zone name ..."
 std::string time_zone_text_message(const std::string& text);
 
+// For a package given a zone's name: "time_zone: 'Mars/Olympus' is not a
+// time-zone name of the database (such as Europe/Zurich or America/New_York);
+// give hours east of Greenwich as a number", `argument` naming the input.
+std::string unknown_zone_message(const std::string& argument, const std::string& name);
+
 // "time zone (--time-zone) 15 is outside the accepted range -14..14 hours",
 // quoting the text as given.
 std::string time_zone_range_message(const std::string& text);

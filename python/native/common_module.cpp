@@ -159,6 +159,8 @@ PYBIND11_MODULE(_native, m) {
     m.def("limits", &limits);
     m.def("offset_seconds", &offset_seconds, py::arg("text"));
     m.def("not_finite_message", &products::not_finite_message, py::arg("argument"), py::arg("value"));
+    m.def("missing_time_line", &products::missing_time_line);
+    m.def("unclear_time_line", &products::unclear_time_line, py::arg("time_argument"), py::arg("zone_name"));
     m.def("position_lines", &position_lines, py::arg("status"), py::arg("values"), py::arg("time_parts"),
           py::arg("time_text"));
     m.def("spectral_lines", &spectral_lines, py::arg("status"), py::arg("model_bits"), py::arg("engine_mask"),

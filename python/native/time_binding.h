@@ -16,6 +16,7 @@
 #include <pybind11/pybind11.h>
 
 #include "products/civil_time.h"
+#include "products/option_messages.h"
 #include "products/time_reference.h"
 
 namespace time_binding {
@@ -30,9 +31,7 @@ inline products::time_reference reference_of(const py::object& zone) {
     if (zone.is_none()) return reference;
     const std::string name = py::cast<std::string>(zone);
     if (!products::read_zone_name(name, reference)) {
-        throw py::value_error("time_zone: '" + name +
-                              "' is not a time-zone name of the system's database (such as Europe/Zurich or "
-                              "America/New_York); give hours east of Greenwich as a number");
+        throw py::value_error(products::unknown_zone_message("time_zone", name));
     }
     return reference;
 }

@@ -61,7 +61,9 @@ def _utc_of_handed(times, zones):
     zone = float(np.asarray(zones).reshape(-1)[0])
     times = np.asarray(times)
     if times.shape[-1:] == (6,):
-        local = dt.datetime(*[int(p) for p in times.reshape(-1, 6)[0]])
+        # Hour 24 is the end of its day.
+        year, month, day, hour, minute, second = (int(p) for p in times.reshape(-1, 6)[0])
+        local = dt.datetime(year, month, day) + dt.timedelta(hours=hour, minutes=minute, seconds=second)
     else:
         local = dt.datetime(1970, 1, 1) + dt.timedelta(seconds=int(times.reshape(-1)[0]))
     return local - dt.timedelta(hours=zone)

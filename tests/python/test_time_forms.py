@@ -124,6 +124,29 @@ def test_time_zone_beyond_fourteen_hours_is_a_rejected_element():
     assert "-14..14 hours" in kestrum.status_message(result.status[1], time_zone=14.5)
 
 
+@pytest.mark.parametrize("form", [pd.DatetimeIndex, pd.Series, lambda index: np.array(index, dtype=object)],
+                         ids=["DatetimeIndex", "Series", "Timestamps"])
+def test_fixed_offsets_beyond_fourteen_hours_are_refused_as_the_commands_refuse_them(form):
+    hour, minute = dt.timedelta(hours=1), dt.timedelta(minutes=1)
+    for offset, accepted in [(14 * hour, True), (-14 * hour, True), (15 * hour, False), (-14 * hour - 30 * minute, False),
+                             (14 * hour + minute, False)]:
+        hours = offset / hour
+        zone = dt.timezone(offset)
+        index = pd.DatetimeIndex([pd.NaT]).tz_localize(zone).append(
+            pd.date_range("2026-06-21T12:00", periods=2, freq="h", tz=zone))
+        if accepted:
+            # The same instants as in UTC (the NaT aside).
+            result = kestrum.sun_position(LAT, LON, 1.0, form(index))
+            utc = index[1:].tz_convert("UTC").tz_localize(None).to_numpy()
+            assert list(result.status) == [0x40000000, 0, 0], hours
+            assert same_bits(result.zenith[1:], reference(utc).zenith), hours
+            continue
+        # An offset east or west of any zone on Earth: refused, in the words of
+        # the commands (kestrum --time 2026-06-21T12:00+15:00).
+        with pytest.raises(ValueError, match=r"within -14:00\.\.\+14:00"):
+            kestrum.sun_position(LAT, LON, 1.0, form(index))
+
+
 def test_aware_timestamp_scalar_with_scalar_arguments():
     stamp = pd.Timestamp("2026-06-21T13:00", tz="Europe/Paris")
     result = kestrum.sun_position(LAT, LON, 1.0, stamp)
@@ -160,8 +183,11 @@ def test_a_zones_skipped_or_repeated_wall_clock_time_has_a_status_of_its_own():
     walls = np.array(["2026-03-29T02:30", "2026-10-25T02:30", "2026-10-25T03:30"], dtype="datetime64[s]")
     result = kestrum.sun_position(LAT, LON, "Europe/Paris", walls)
     assert list(result.status) == [0x20000000, 0x20000000, 0]
+    # The words of every front end (the JavaScript package's tests expect the same line).
     message = kestrum.status_message(result.status[0], time_zone="Europe/Paris", time="2026-03-29T02:30")
-    assert "Europe/Paris skips or repeats" in message
+    assert message.splitlines() == [
+        "time=2026-03-29T02:30 is a wall-clock time that time zone Europe/Paris skips or repeats when its clocks "
+        "change: give the instant with its offset (such as +02:00) or in UTC"]
 
 
 @pytest.mark.parametrize("time", [
@@ -175,8 +201,15 @@ def test_mixing_values_with_and_without_an_offset_is_refused(time):
 
 
 def test_unknown_zone_name_is_refused_by_name():
-    with pytest.raises(ValueError, match="Europe/Atlantis"):
+    with pytest.raises(ValueError) as refused:
         kestrum.sun_position(LAT, LON, "Europe/Atlantis", "2026-06-21T12:00")
+    # The words of every front end (the JavaScript package's tests expect the same start).
+    assert str(refused.value) == ("time_zone: 'Europe/Atlantis' is not a time-zone name of the database (such as "
+                                  "Europe/Zurich or America/New_York); give hours east of Greenwich as a number")
+    # A huge name is quoted by a short prefix, not echoed whole.
+    with pytest.raises(ValueError) as refused:
+        kestrum.sun_position(LAT, LON, "Z" * 1_000_000, "2026-06-21T12:00")
+    assert "ZZZZ" in str(refused.value) and len(str(refused.value)) < 400
 
 
 def test_integer_parts_with_a_zone_name_are_its_wall_clock():
@@ -210,8 +243,31 @@ def command_row(arguments):
     (["--tz", "13", "--time", "2026-01-01T00:30"], 13.0, "2026-01-01T00:30"),
     (["--tz", "12.75", "--time", "2026-01-01T00:30"], 12.75, "2026-01-01T00:30"),
     (["--utc", "--time", "2026-06-21T11:00"], 5.0, "2026-06-21T11:00Z"),
-], ids=["Paris", "Lord Howe", "UTC+13", "UTC+12:45", "UTC"])
+    (["--tz", "1", "--time", "2050-12-31T24:00"], 1.0, "2050-12-31T24:00"),
+    (["--tz", "13", "--time", "2050-12-31T24:00"], 13.0, "2050-12-31T24:00"),
+    (["--tz", "Europe/Paris", "--time", "2026-06-21 24:00:00"], "Europe/Paris", "2026-06-21 24:00:00"),
+], ids=["Paris", "Lord Howe", "UTC+13", "UTC+12:45", "UTC", "end of 2050", "end of 2050 at UTC+13",
+        "end of a summer day in Paris"])
 def test_the_command_and_the_package_give_the_same_bits(arguments, time_zone, time):
     zenith, azimuth = command_row(arguments)
     result = kestrum.sun_position(LAT, LON, time_zone, time)
     assert same_bits(result.zenith, zenith) and same_bits(result.azimuth, azimuth)
+
+
+@pytest.mark.parametrize("time_zone", [1.0, 13.0, "Europe/Paris"])
+def test_hour_24_is_the_end_of_the_day_written(time_zone):
+    # 24:00 is the day's end, the form the libraries take as six parts: the
+    # end of 2050 lies within their years and the end of 1949 does not, as
+    # the first instant of 1950 does and that of 2051 does not.
+    texts = ["2050-12-31T24:00", "1949-12-31T24:00", "2026-06-21T24:00:00"]
+    parts = [[2050, 12, 31, 24, 0, 0], [1949, 12, 31, 24, 0, 0], [2026, 6, 21, 24, 0, 0]]
+    by_text = kestrum.sun_position(LAT, LON, time_zone, texts)
+    by_parts = kestrum.sun_position(LAT, LON, time_zone, np.array(parts))
+    assert list(by_text.status) == list(by_parts.status)
+    assert by_text.status[0] == 0 and by_text.status[1] != 0 and by_text.day_of_year[0] == 365
+    assert same_bits(by_text.zenith, by_parts.zenith) and same_bits(by_text.azimuth, by_parts.azimuth)
+    # One text at a time, and among objects, read the same.
+    for k, text in enumerate(texts):
+        assert same_bits(kestrum.sun_position(LAT, LON, time_zone, text).azimuth, by_parts.azimuth[k])
+    mixed = kestrum.sun_position(LAT, LON, time_zone, np.array([texts[0], None], dtype=object))
+    assert same_bits(mixed.azimuth[:1], by_parts.azimuth[:1]) and mixed.status[1] != 0

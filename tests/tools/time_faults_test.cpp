@@ -94,6 +94,59 @@ TEST(TimeFaults, AnInstantWithItsOwnOffsetIsThatInstantOnAnyClock) {
     EXPECT_NE(bad.err.find("offset"), std::string::npos) << bad.err;
 }
 
+// A series whose ends carry their own offsets inside an hour that the clocks
+// repeat: each end is that instant, and the rows step in real time across
+// the change. The wall times and offsets are Python zoneinfo's for the UTC
+// instants; the sun's place is that of the same instants given in UTC.
+struct repeated_ends_case {
+    std::vector<std::string> zone_args;
+    std::vector<std::string> utc_args;
+    std::vector<const char*> shown;
+};
+
+TEST(TimeFaults, SeriesEndsWithTheirOwnOffsetsAreNeverRefusedAsRepeated) {
+    const repeated_ends_case cases[] = {
+        {{"--tz", "Europe/Paris", "--from", "2026-10-25T00:30Z", "--to", "2026-10-25T01:30Z", "--step", "30min"},
+         {"--utc", "--from", "2026-10-25T00:30", "--to", "2026-10-25T01:30", "--step", "30min"},
+         {"2026-10-25T02:30:00+02:00", "2026-10-25T02:00:00+01:00", "2026-10-25T02:30:00+01:00"}},
+        {{"--tz", "America/New_York", "--from", "2026-11-01T01:30-04:00", "--to", "2026-11-01T01:30-05:00", "--step",
+          "30min"},
+         {"--utc", "--from", "2026-11-01T05:30", "--to", "2026-11-01T06:30", "--step", "30min"},
+         {"2026-11-01T01:30:00-04:00", "2026-11-01T01:00:00-05:00", "2026-11-01T01:30:00-05:00"}},
+        // Half an hour of saving: 01:30 to 02:00 comes twice.
+        {{"--tz", "Australia/Lord_Howe", "--from", "2026-04-05T01:45+11:00", "--to", "2026-04-05T01:45+10:30",
+          "--step", "15min"},
+         {"--utc", "--from", "2026-04-04T14:45", "--to", "2026-04-04T15:15", "--step", "15min"},
+         {"2026-04-05T01:45:00+11:00", "2026-04-05T01:30:00+10:30", "2026-04-05T01:45:00+10:30"}},
+    };
+    for (const repeated_ends_case& c : cases) {
+        for (const char* tool : {KESTRUM_TOOL, MARLUX_TOOL}) {
+            SCOPED_TRACE(std::string(tool) + " " + label_of(c.zone_args));
+            const tool_run zone = run_tool(tool, c.zone_args);
+            const tool_run utc = run_tool(tool, c.utc_args);
+            ASSERT_EQ(zone.exit_code, 0) << zone.err;
+            ASSERT_EQ(utc.exit_code, 0) << utc.err;
+            const auto rows = csv_rows(zone.out);
+            const auto expected = csv_rows(utc.out);
+            ASSERT_EQ(rows.size(), c.shown.size());
+            ASSERT_EQ(expected.size(), c.shown.size());
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                EXPECT_EQ(rows[r][0], c.shown[r]);
+                // The sun's place (the day of the year is that of the clock the libraries get).
+                EXPECT_EQ(rows[r][1], expected[r][1]);
+                EXPECT_EQ(rows[r][2], expected[r][2]);
+            }
+        }
+    }
+    // The second 02:30 before the first: the ends are told apart by their offsets.
+    const tool_run backwards =
+        run_tool(KESTRUM_TOOL, {"--tz", "Europe/Paris", "--from", "2026-10-25T02:30+01:00", "--to", "2026-10-25T02:30+02:00"});
+    EXPECT_EQ(backwards.exit_code, 2);
+    EXPECT_NE(backwards.err.find("--to 2026-10-25T02:30:00+02:00 lies before --from 2026-10-25T02:30:00+01:00"),
+              std::string::npos)
+        << backwards.err;
+}
+
 struct days_case {
     const char* name;
     const char* zone;

@@ -26,9 +26,9 @@ products::position_inputs site_inputs::library_inputs() const {
     return inputs;
 }
 
-bool site_inputs::set_time(const products::civil_time& shown, std::string& why) {
-    auto instant = products::to_library(reference, shown, why);
-    if (!instant && reference.type == products::time_reference::kind::zone) {
+bool site_inputs::set_time(const products::civil_time& shown, std::string& why, products::occurrence which) {
+    auto instant = products::to_library(reference, shown, why, which);
+    if (!instant && which == products::occurrence::unknown && reference.type == products::time_reference::kind::zone) {
         // A wall-clock time that the zone repeats is still one instant when
         // the text of the time gave it with its own offset.
         products::occurrence which = products::occurrence::unknown;

@@ -38,9 +38,10 @@ struct site_inputs {
     products::position_inputs library_inputs() const;
 
     // Sets `time` and what the libraries receive for it; false with `why`
-    // for a wall-clock time that a zone skips, or repeats unless `time_text`
-    // gave it with its own offset.
-    bool set_time(const products::civil_time& shown, std::string& why);
+    // for a wall-clock time that a zone skips, or repeats unless `which`
+    // names one of the two (or `time_text` gave it with its own offset).
+    bool set_time(const products::civil_time& shown, std::string& why,
+                  products::occurrence which = products::occurrence::unknown);
 };
 
 // The UTC instant of what the libraries receive.

@@ -118,10 +118,13 @@ std::vector<std::string> finish_kestrum_options(const CLI::App& app, kestrum_opt
 
 // The instant of `text` on the site's clock, or a message in `errors`. A
 // day's events need only its date.
+// `which`, when given, says which of a repeated wall time the text names
+// (by its own offset).
 products::civil_time read_time(const kestrum_options& o, const std::string& option, const std::string& text,
-                               std::vector<std::string>& errors) {
+                               std::vector<std::string>& errors, products::occurrence* which = nullptr) {
     std::string why;
-    auto parsed = products::read_instant(o.site.reference, o.events && text.size() == 10 ? text + "T12:00" : text, why);
+    auto parsed =
+        products::read_instant(o.site.reference, o.events && text.size() == 10 ? text + "T12:00" : text, why, which);
     if (!parsed) errors.push_back(option + ": " + why);
     return parsed.value_or(products::civil_time{});
 }
@@ -234,26 +237,31 @@ int run_series(const CLI::App& app, kestrum_options& o, std::vector<std::string>
     if (o.format == output_format::summary || o.format == output_format::json) {
         errors.push_back("a series is written as CSV only");
     }
-    const products::civil_time first = read_time(o, "--from", o.from_text, errors);
-    const products::civil_time last = read_time(o, "--to", o.to_text, errors);
+    products::occurrence first_which = products::occurrence::unknown;
+    products::occurrence last_which = products::occurrence::unknown;
+    const products::civil_time first = read_time(o, "--from", o.from_text, errors, &first_which);
+    const products::civil_time last = read_time(o, "--to", o.to_text, errors, &last_which);
     const auto step_seconds = products::parse_step(o.step_text, why);
     if (!step_seconds) errors.push_back("--step: " + why);
     series_plan plan;
-    if (errors.empty() && !plan_series(site, first, last, *step_seconds, plan, why)) errors.push_back(why);
+    if (errors.empty() && !plan_series(site, first, last, *step_seconds, plan, why, first_which, last_which)) {
+        errors.push_back(why);
+    }
     if (!errors.empty()) return usage_errors(app, errors);
 
     // Every input but the time is the same on every row, and the time is valid
     // between two valid ends, so checking both ends rejects a series before
     // any row is written.
     std::vector<std::string> rejected = site_rejections(site);
-    for (const auto& [option, instant, text] : {std::tuple{"--from", first, o.from_text}, {"--to", last, o.to_text}}) {
-        site.set_time(instant, why);
+    for (const auto& [option, instant, text, which] :
+         {std::tuple{"--from", first, o.from_text, first_which}, {"--to", last, o.to_text, last_which}}) {
+        site.set_time(instant, why, which);
         const position_result position = compute_position(site);
         add_new_lines(rejected, position_status_messages(position.status, site, option + (" " + text)));
     }
     if (report_rejections(app, rejected)) return exit_rejected_input;
 
-    site.set_time(first, why);
+    site.set_time(first, why, first_which);
     warn_about_time_zone(app, site);
     // A row of the example series is about 60 characters.
     announce_large_job("kestrum", plan.count, 60.0);

@@ -257,17 +257,21 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
     std::string why;
     series_job job;
     check_series_request(app, series, inputs, "a series is", false, job.settings, errors);
-    const auto read_time = [&errors, &why, &inputs](const std::string& option, const std::string& text) {
-        auto parsed = products::read_instant(inputs.request.site.reference, text, why);
+    const auto read_time = [&errors, &why, &inputs](const std::string& option, const std::string& text,
+                                                    products::occurrence& which) {
+        auto parsed = products::read_instant(inputs.request.site.reference, text, why, &which);
         if (!parsed) errors.push_back(option + ": " + why);
         return parsed.value_or(products::civil_time{});
     };
-    const products::civil_time first = read_time("--from", series.from_text);
-    const products::civil_time last = read_time("--to", series.to_text);
+    products::occurrence first_which = products::occurrence::unknown;
+    products::occurrence last_which = products::occurrence::unknown;
+    const products::civil_time first = read_time("--from", series.from_text, first_which);
+    const products::civil_time last = read_time("--to", series.to_text, last_which);
     const auto step_seconds = products::parse_step(series.step_text, why);
     if (!step_seconds) errors.push_back("--step: " + why);
     series_plan plan;
-    if (errors.size() == errors_before && !plan_series(inputs.request.site, first, last, *step_seconds, plan, why)) {
+    if (errors.size() == errors_before &&
+        !plan_series(inputs.request.site, first, last, *step_seconds, plan, why, first_which, last_which)) {
         errors.push_back(why);
     }
     if (errors.size() == errors_before && plan.count < 2) {
@@ -282,10 +286,10 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
     // any row is written.
     std::vector<std::string> rejected;
     const spectrum_request& request = inputs.request;
-    for (const auto& [option, instant, text] :
-         {std::tuple{"--from", first, series.from_text}, std::tuple{"--to", last, series.to_text}}) {
+    for (const auto& [option, instant, text, which] : {std::tuple{"--from", first, series.from_text, first_which},
+                                                       std::tuple{"--to", last, series.to_text, last_which}}) {
         spectrum_request at = request;
-        if (!at.site.set_time(instant, why)) {
+        if (!at.site.set_time(instant, why, which)) {
             rejected.push_back(std::string(option) + " " + text + ": " + why);
             continue;
         }

@@ -66,24 +66,34 @@ void append_position_row(std::string& out, const site_inputs& site, const positi
 }
 
 bool plan_series(const site_inputs& site, const products::civil_time& from, const products::civil_time& to,
-                 std::int64_t step_seconds, series_plan& plan, std::string& why) {
+                 std::int64_t step_seconds, series_plan& plan, std::string& why, products::occurrence from_which,
+                 products::occurrence to_which) {
     std::int64_t span = (products::to_time_point(to) - products::to_time_point(from)).count();
+    std::string from_text = products::format_civil_time(from);
+    std::string to_text = products::format_civil_time(to);
     if (site.reference.type == products::time_reference::kind::zone) {
-        const auto first = products::zone_to_utc(site.reference, from, why);
+        const auto first = products::zone_to_utc(site.reference, from, why, from_which);
         if (!first) {
             why = "--from: " + why;
             return false;
         }
-        const auto last = products::zone_to_utc(site.reference, to, why);
+        const auto last = products::zone_to_utc(site.reference, to, why, to_which);
         if (!last) {
             why = "--to: " + why;
             return false;
         }
         plan.from_utc = *first;
         span = (*last - *first).count();
+        // Within an hour that the clocks repeat, the ends differ by their offsets.
+        const auto with_offset = [&site](std::string& text, std::chrono::sys_seconds utc) {
+            char offset[8];
+            text.append(offset, products::write_offset(offset, products::offset_minutes_at(site.reference, utc)));
+        };
+        with_offset(from_text, *first);
+        with_offset(to_text, *last);
     }
     if (span < 0) {
-        why = "--to " + products::format_civil_time(to) + " lies before --from " + products::format_civil_time(from);
+        why = "--to " + to_text + " lies before --from " + from_text;
         return false;
     }
     plan.from = from;

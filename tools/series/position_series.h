@@ -55,9 +55,12 @@ struct series_plan {
 
 // Instants from `from` to `to` inclusive, on the site's clock; false with
 // `why` when `to` lies before `from` (or, for a zone, when either end is a
-// wall-clock time it skips or repeats).
+// wall-clock time it skips, or repeats and its `which` does not say which of
+// the two it is: an end written with its own offset does).
 bool plan_series(const site_inputs& site, const products::civil_time& from, const products::civil_time& to,
-                 std::int64_t step_seconds, series_plan& plan, std::string& why);
+                 std::int64_t step_seconds, series_plan& plan, std::string& why,
+                 products::occurrence from_which = products::occurrence::unknown,
+                 products::occurrence to_which = products::occurrence::unknown);
 
 // The instant of row `k` on a clock of hours or UTC.
 products::civil_time series_instant(const series_plan& plan, std::int64_t k);

@@ -13,6 +13,7 @@
 
 #include "kestrum.h"
 #include "products/civil_time.h"
+#include "products/input_messages.h"
 #include "products/number_text.h"
 #include "products/option_messages.h"
 #include "products/solar_events.h"
@@ -35,11 +36,7 @@ void write_parts(int32_t* out, const products::civil_time& t) {
 
 products::civil_time parts_of(const int32_t* t) { return {t[0], t[1], t[2], t[3], t[4], t[5]}; }
 
-std::string unknown_zone(const std::string& name) {
-    return "time_zone: '" + products::quoted_prefix(name) +
-           "' is not a time-zone name of the database (such as Europe/Zurich or America/New_York); give hours "
-           "east of Greenwich as a number";
-}
+std::string unknown_zone(const std::string& name) { return products::unknown_zone_message("time_zone", name); }
 
 // The clock of a zone's name, or of hours ("" for a zone); false for a name
 // the database does not hold.
@@ -109,14 +106,10 @@ EMSCRIPTEN_KEEPALIVE const char* web_time_zone_refusal() { return last_text.c_st
 // repeats (0x20000000); `time_argument` names the instant.
 EMSCRIPTEN_KEEPALIVE const char* web_time_problem_lines(int32_t status, const char* zone, const char* time_argument) {
     std::string lines;
-    if ((status & 0x40000000) != 0) lines = "time is missing (NaT): there is no instant to compute for";
+    if ((status & 0x40000000) != 0) lines = products::missing_time_line();
     if ((status & 0x20000000) != 0) {
         if (!lines.empty()) lines += '\n';
-        const std::string name(zone);
-        lines += std::string(time_argument) + " is a wall-clock time that " +
-                 (name.empty() ? std::string("its time zone") : "time zone " + name) +
-                 " skips or repeats when its clocks change: give the instant with its offset (such as +02:00) or "
-                 "in UTC";
+        lines += products::unclear_time_line(time_argument, zone);
     }
     return hand_out(lines);
 }

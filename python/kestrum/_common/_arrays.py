@@ -118,6 +118,37 @@ _WITH_OFFSET = re.compile(r"^(\d{4}-\d\d-\d\d[T ]\d\d(?::\d\d(?::\d\d(?:[.,]\d+)
                           r"\s*(?:(Z)|([+-])(\d\d)(?::?(\d\d))?)$", re.IGNORECASE)
 
 
+# 24:00 (or 24:00:00) after a date: the end of that day, which the libraries
+# take as it is (2050-12-31T24:00 lies within their last year, 2051-01-01T00:00
+# does not), as the commands read it.
+_END_OF_DAY = re.compile(r"^(\d{4}-\d\d-\d\d)[T ]24:00(?::00)?$")
+_DAY = np.timedelta64(1, "D")
+
+
+def _end_of_day(body):
+    """A text's date and time, with 24:00 written as the next day's 00:00
+    (numpy reads no hour 24), and whether it was 24:00."""
+    match = _END_OF_DAY.match(body.strip())
+    if match is None:
+        return body, False
+    try:
+        day = np.datetime64(match.group(1), "D")
+    except ValueError:
+        return body, False  # no such date: numpy's message says so
+    return str(day + _DAY) + "T00:00", True
+
+
+def _parts_with_ends(seconds, ends):
+    """Naive seconds as six parts, those marked in ``ends`` as 24:00 of the
+    day before them."""
+    parts = instant_parts(seconds.view("datetime64[s]"))
+    if np.any(ends):
+        before = instant_parts((seconds[ends] - 86400).view("datetime64[s]"))
+        before[..., 3] = 24
+        parts[ends] = before
+    return parts
+
+
 def _seconds(values):
     """datetime64 values as int64 seconds (floored; NaT as the minimum of int64)."""
     return np.asarray(values).astype("datetime64[s]").view(np.int64)
@@ -129,18 +160,22 @@ def _mixed():
 
 
 def _text_seconds(texts):
-    """Strings as seconds, and whether they carried offsets (then UTC)."""
+    """Strings as seconds, whether they carried offsets (then UTC), and which
+    of them, without an offset, are 24:00 (the end of their day)."""
     flat = [t.decode("ascii", "replace") if isinstance(t, bytes) else str(t) for t in np.asarray(texts).ravel()]
-    bodies, offsets, aware, naive = [], [], False, False
+    bodies, offsets, ends, aware, naive = [], [], [], False, False
     for text in flat:
         match = _WITH_OFFSET.match(text.strip())
         if match is None:
-            bodies.append(text)
+            body, end = _end_of_day(text)
+            bodies.append(body)
             offsets.append(0)
+            ends.append(end)
             naive = naive or text.strip().lower() not in ("", "nat")
             continue
         aware = True
-        bodies.append(match.group(1).replace(",", "."))
+        ends.append(False)
+        bodies.append(_end_of_day(match.group(1).replace(",", "."))[0])
         try:  # the offset's one limit, as the commands read it
             offsets.append(_native.offset_seconds(text.strip()[match.end(1):].strip()))
         except ValueError as error:
@@ -155,7 +190,7 @@ def _text_seconds(texts):
     if aware:
         present = seconds != _MISSING
         seconds[present] -= np.asarray(offsets, np.int64)[present]
-    return seconds.reshape(np.shape(texts)), aware
+    return seconds.reshape(np.shape(texts)), aware, np.asarray(ends, bool).reshape(np.shape(texts))
 
 
 def _check_offset(item):
@@ -172,12 +207,26 @@ def _check_offset(item):
         raise ValueError(f"time: {item!r}: {error}") from None
 
 
+def _check_index_offsets(index):
+    """An aware DatetimeIndex's offsets within the one limit of an offset
+    (ValueError in the commands' words for the first beyond it)."""
+    local = index.tz_localize(None).asi8
+    utc = index.tz_convert("UTC").tz_localize(None).asi8
+    beyond = np.abs(local - utc) > _native.max_time_zone_hours * 3_600_000_000_000
+    if np.any(beyond):
+        first = index[int(np.argmax(beyond))]
+        _check_offset(first)
+        raise ValueError(f"time: {first!r}: the offset {first.utcoffset()} lies beyond "
+                         f"{_native.max_time_zone_hours:g} hours")
+
+
 def _object_seconds(values):
     """An array of objects (datetimes, Timestamps, strings, datetime64, None)
     as seconds, and whether they carried offsets or zones (then UTC)."""
     pandas = sys.modules.get("pandas")
     array = np.asarray(values, dtype=object)
     seconds = np.empty(array.shape, np.int64)
+    ends = np.zeros(array.shape, bool)
     aware = naive = False
     for index, item in np.ndenumerate(array):
         if item is None or (pandas is not None and item is pandas.NaT):
@@ -197,14 +246,24 @@ def _object_seconds(values):
             naive = naive or not np.isnat(item)
             seconds[index] = _seconds(item)
         elif isinstance(item, str):
-            value, carried = _text_seconds(item)
+            value, carried, end = _text_seconds(item)
             aware, naive = aware or carried, naive or (not carried and value != _MISSING)
             seconds[index] = value
+            ends[index] = end
         else:
             raise TypeError(f"time: cannot read {item!r} (of type {type(item).__name__}) as an instant")
         if aware and naive:
             raise _mixed()
-    return seconds, aware
+    return seconds, aware, ends
+
+
+def _read_texts(seconds, aware, ends, ndim):
+    """Instants read from text: seconds, or six parts where a naive text is
+    24:00, the end of its day (a coordinate still has the seconds)."""
+    index = seconds.view("datetime64[s]") if ndim == 1 and not aware else None
+    if not aware and np.any(ends):
+        return Instants(parts=_parts_with_ends(seconds, ends), index=index)
+    return Instants(seconds=seconds, utc=aware, index=index)
 
 
 def read_time(value):
@@ -231,24 +290,21 @@ def read_time(value):
             value = value.start_time
         if isinstance(value, pandas.DatetimeIndex):
             if value.tz is not None:
+                _check_index_offsets(value)
                 return Instants(seconds=_seconds(value.tz_convert("UTC").tz_localize(None).to_numpy()), utc=True)
             values = value.to_numpy()
             return Instants(seconds=_seconds(values), index=values)
     if isinstance(value, dt.datetime) or (pandas is not None and value is pandas.NaT):
-        seconds, aware = _object_seconds(np.array([value], dtype=object))
+        seconds, aware, _ = _object_seconds(np.array([value], dtype=object))
         return Instants(seconds=seconds.reshape(()), utc=aware)
     array = np.asarray(value)
     kind = array.dtype.kind
     if kind == "M":
         return Instants(seconds=_seconds(array), index=array if array.ndim == 1 else None)
     if kind in "US":
-        seconds, aware = _text_seconds(array)
-        return Instants(seconds=seconds, utc=aware,
-                        index=seconds.view("datetime64[s]") if array.ndim == 1 and not aware else None)
+        return _read_texts(*_text_seconds(array), array.ndim)
     if kind == "O":
-        seconds, aware = _object_seconds(array)
-        return Instants(seconds=seconds, utc=aware,
-                        index=seconds.view("datetime64[s]") if array.ndim == 1 and not aware else None)
+        return _read_texts(*_object_seconds(array), array.ndim)
     if kind in "iu":
         if array.ndim == 0 or array.shape[-1] != 6:
             raise ValueError("time given as integers must have a last axis of length 6 (year, month, day, "

@@ -59,7 +59,7 @@ def unlabel(arguments, time_name="time"):
     time = arguments.get(time_name)
     # Plain one-axis instants (not the six integer parts of one instant).
     plain_time = time_name not in labelled and time is not None and np.ndim(time) == 1 \
-        and _arrays.read_time(time).instants is not None
+        and _time_index(_arrays.read_time(time)) is not None
     if plain_time and "time" not in dims:
         dims.append("time")
     coords = {}
@@ -81,7 +81,7 @@ def unlabel(arguments, time_name="time"):
         # and that dimension's coordinate where it has none.
         out[time_name] = _along(time, dims.index("time"), len(dims))
         if "time" not in coords:
-            coords["time"] = xarray.Variable("time", _arrays.read_time(time).instants)
+            coords["time"] = xarray.Variable("time", _time_index(_arrays.read_time(time)))
     return out, tuple(dims), coords
 
 

@@ -48,12 +48,10 @@ def _time_problem_lines(status, time_zone, time):
     """The lines of the bits the Python layer sets for an instant."""
     lines = []
     if status & MISSING_TIME:
-        lines.append("time is missing (NaT): there is no instant to compute for")
+        lines.append(_native.missing_time_line())
     if status & UNCLEAR_TIME:
-        zone = f"time zone {time_zone}" if isinstance(time_zone, str) else "its time zone"
         shown = "time" if time is None else f"time={time_text(time)}"
-        lines.append(f"{shown} is a wall-clock time that {zone} skips or repeats when its clocks change: give "
-                     "the instant with its offset (such as +02:00) or in UTC")
+        lines.append(_native.unclear_time_line(shown, time_zone if isinstance(time_zone, str) else ""))
     return lines
 
 
