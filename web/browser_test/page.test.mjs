@@ -222,7 +222,8 @@ test('a rejected input is marked at its field with the command\'s message', asyn
       const said = marlux(['--summary', ...args]).stderr.split('\n')[0].replace(/^marlux: /, '');
       assert.equal(shown, said);
     } else {
-      assert.match(shown, new RegExp(args[0]));
+      // Without the native command, the message names one of its options.
+      assert.ok(args.some((arg) => arg.startsWith('--') && shown.includes(arg)), `${name}: ${shown}`);
     }
   }
   await setInputs(defaults);
