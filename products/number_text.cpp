@@ -77,6 +77,91 @@ char* write_special(char* out, Float value) {
     return out + length;
 }
 
+// The digits of n < 10^8 as eight characters, the first in the lowest byte
+// (leading zeros included): each half of four digits split into two pairs,
+// then each pair into two digits, all lanes at once. A quotient by 100 of a
+// number below 10^4 is (x * 10486) >> 20 and by 10 of one below 100 is
+// (x * 103) >> 10, exactly.
+std::uint64_t eight_digit_characters(std::uint32_t n) {
+    const std::uint64_t halves = (n / 10000) | (static_cast<std::uint64_t>(n % 10000) << 32);
+    const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Full;
+    const std::uint64_t pairs = hundreds | ((halves - hundreds * 100) << 16);
+    const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
+    const std::uint64_t digits = tens | ((pairs - tens * 10) << 8);
+    return digits | 0x3030303030303030ull;
+}
+
+// Decimal digits of n > 0 below 10^9.
+int float_digit_count(std::uint32_t n) {
+    const int bits = 32 - __builtin_clz(n);
+    const int guess = (bits * 1233) >> 12;  // floor(bits x log10(2))
+    return guess + 1 - (n < powers_of_ten[guess] ? 1 : 0);
+}
+
+// A float's shortest digits (at most nine) written as the layout of
+// write_shortest_of below, with stores of fixed length: the text is built
+// in place of `out`, and the bytes after its end up to max_number_chars are
+// scratch.
+char* write_shortest_float(char* out, float value) {
+    const auto decimal = fmt::detail::dragonbox::to_decimal(value);
+    std::uint32_t digits = decimal.significand;
+    int exponent = decimal.exponent;  // |value| = digits x 10^exponent
+    while (digits % 10 == 0) digits /= 10, ++exponent;
+    const int n = float_digit_count(digits);
+
+    const int scientific_exponent = exponent + n - 1;
+    const int magnitude = scientific_exponent < 0 ? -scientific_exponent : scientific_exponent;
+    const int scientific_length = n + (n > 1 ? 1 : 0) + 4;  // a float's exponent has two digits
+    const int fixed_length = exponent >= 0 ? n + exponent : (n + exponent > 0 ? n + 1 : 2 - exponent);
+    if (std::signbit(value)) *out++ = '-';
+    if (fixed_length <= scientific_length && exponent > 0) {
+        // An integer, with all its digits as write_shortest_of writes it:
+        // fixed notation wins up to five trailing zeros, below 10^14.
+        const auto whole = static_cast<std::uint64_t>(std::fabs(value));
+        const int length = digit_count(whole);
+        write_digits(out + length, whole, length);
+        return out + length;
+    }
+
+    // The n digits, then zeros, in 16 bytes.
+    char characters[16] = {};
+    if (n <= 8) {
+        const std::uint64_t word = eight_digit_characters(digits) >> (8 * (8 - n));
+        std::memcpy(characters, &word, sizeof word);
+    } else {
+        characters[0] = static_cast<char>('0' + digits / 100000000u);
+        const std::uint64_t word = eight_digit_characters(digits % 100000000u);
+        std::memcpy(characters + 1, &word, sizeof word);
+    }
+
+    if (fixed_length <= scientific_length) {
+        if (exponent == 0) {
+            std::memcpy(out, characters, 16);
+        } else if (n + exponent > 0) {
+            // Whole digits, the point, then the fraction (at most eight
+            // digits, as at least one is whole).
+            const int whole = n + exponent;
+            std::memcpy(out, characters, 16);
+            std::memcpy(out + whole + 1, characters + whole, 8);
+            out[whole] = '.';
+        } else {
+            // "0." and at most three zeros before the digits.
+            std::memcpy(out, "0.000000", 8);
+            std::memcpy(out + 2 - (n + exponent), characters, 16);
+        }
+        return out + fixed_length;
+    }
+    std::memcpy(out + 1, characters, 16);
+    out[0] = characters[0];
+    char* e = out + 1;
+    if (n > 1) out[1] = '.', e = out + n + 1;
+    e[0] = 'e';
+    e[1] = scientific_exponent < 0 ? '-' : '+';
+    e[2] = digit_pairs[2 * magnitude];
+    e[3] = digit_pairs[2 * magnitude + 1];
+    return e + 4;
+}
+
 template <typename Float>
 char* write_shortest_of(char* out, Float value) {
     if (value == 0 || !std::isfinite(value)) return write_special(out, value);
@@ -203,7 +288,12 @@ std::string quoted_prefix(std::string_view text, std::size_t limit) {
     return std::string(text.substr(0, cut)) + "...";
 }
 
-char* write_shortest(char* out, float value) { return write_shortest_of(out, value); }
+char* write_shortest(char* out, float value) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (value != 0 && std::isfinite(value)) return write_shortest_float(out, value);
+#endif
+    return write_shortest_of(out, value);
+}
 char* write_shortest(char* out, double value) { return write_shortest_of(out, value); }
 
 void append_shortest(std::string& out, float value) {

@@ -47,6 +47,8 @@ constexpr int max_number_chars = 32;
 // longer than its shortest digits written with its exact digits (the float
 // 67109112 is "67109112", not "67109110"); "inf", "-inf", "nan", "-nan" and
 // "-0" as they are. The layout of std::to_chars.
+// `out` must hold max_number_chars bytes: those past the returned end may be
+// overwritten (the digits are stored in words of fixed length).
 char* write_shortest(char* out, float value);
 char* write_shortest(char* out, double value);
 

@@ -64,10 +64,19 @@ std::string standard_text(Float value) {
     return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
+// The text written into max_number_chars bytes of garbage, followed by a
+// guard that must stay as it was: the writer may use the whole buffer, and
+// no byte past it.
 template <typename Float>
 std::string shortest(Float value) {
-    char text[products::max_number_chars];
-    return std::string(text, products::write_shortest(text, value));
+    constexpr int guard = 16;
+    char text[products::max_number_chars + guard];
+    std::memset(text, '7', sizeof text);
+    char* end = products::write_shortest(text, value);
+    for (int i = products::max_number_chars; i < products::max_number_chars + guard; ++i) {
+        if (text[i] != '7') ADD_FAILURE() << "byte " << i << " past the buffer written for " << standard_text(value);
+    }
+    return std::string(text, end);
 }
 
 TEST(NumberText, TableOfCases) {
