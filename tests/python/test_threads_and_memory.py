@@ -72,7 +72,9 @@ _STATUS = """
 def test_no_more_threads_than_cpus_and_none_left_when_idle():
     """A batch asking for 4096 threads runs on at most the CPUs; once idle
     the workers end, and the address space is back to what it was (the C
-    library keeps at most 40 MB of ended threads' stacks for reuse)."""
+    library keeps at most 40 MB of ended threads' stacks for reuse, and an
+    arena, 64 MB of address space, for a thread that allocated; what the
+    bound catches is a pool that keeps its threads: gigabytes of stacks)."""
     run = _run_python(_STATUS, """
         minutes = np.arange("2026-01-01T00:00", "2030-01-01T00:00", dtype="datetime64[m]")[:2_000_000]
         kestrum.sun_position(43.6, 3.9, 1.0, minutes[:10], threads=1)
@@ -83,7 +85,7 @@ def test_no_more_threads_than_cpus_and_none_left_when_idle():
                                              threads=4096)):
             peak, result = watched(call)
             del result
-            print(peak - before <= cpus - 1, settled(before) <= before, status("VmSize") - size < 64 << 10)
+            print(peak - before <= cpus - 1, settled(before) <= before, status("VmSize") - size < 256 << 10)
     """)
     assert run.returncode == 0, run.stderr
     assert run.stdout.split() == ["True"] * 6, run.stdout
