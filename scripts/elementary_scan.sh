@@ -24,33 +24,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
+source scripts/library_objects.sh
 targets=(${ELEMENTARY_TARGETS:-x86_64 aarch64 windows})
-parts=(libraries)
-for t in "${targets[@]}"; do
-  case $t in
-    aarch64) parts+=(aarch64) ;;
-    windows) parts+=(windows) ;;
-  esac
-done
-bash scripts/setup.sh "${parts[@]}"
+scan_packages "${targets[@]}"
 
 functions='(sin|cos|tan|asin|acos|atan|atan2|exp|exp2|expm1|log|log2|log10|log1p|pow|sincos)'
 linux_pattern="^_*${functions}(f|l|f32|f64|f128)?(_finite|_fma|_avx2|_sse2|_fma4)?(@.*)?\$"
 math_imports='^_*(sin|cos|tan|asin|acos|atan|atan2|sinh|cosh|tanh|asinh|acosh|atanh|exp|exp2|expm1|log|log2|log10|log1p|logb|pow|sqrt|cbrt|hypot|fmod|remainder|remquo|ldexp|frexp|modf|scalbn|scalbln|ilogb|floor|ceil|trunc|round|lround|llround|rint|lrint|llrint|nearbyint|erf|erfc|lgamma|tgamma|sincos)(f|l)?$'
 x87_transcendental='^(fsin|fcos|fsincos|fptan|fpatan|f2xm1|fyl2x|fyl2xp1)$'
 x87_exact='^(fprem|fprem1|fscale|frndint|fxtract)$'
-object_dirs=(numeric/CMakeFiles/elementary_functions.dir position/CMakeFiles/position_engine.dir
-             position_library/CMakeFiles/kestrum.dir spectral/CMakeFiles/spectral_model.dir
-             marlux_library/CMakeFiles/marlux.dir)
-
-libraries_in() {
-  local build=$1
-  shift
-  if [[ ! -f $build/CMakeCache.txt ]]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" -DKESTRUM_BUILD_TESTS=OFF \
-      -DKESTRUM_BUILD_TOOLS=OFF -DKESTRUM_BUILD_BENCHMARKS=OFF -DKESTRUM_OWN_ELEMENTARY_FUNCTIONS=ON >/dev/null
-  fi
-  cmake --build "$build" --target kestrum marlux -- --quiet
+# The libraries on their own functions, in a directory configured here.
+own_libraries_in() {
+  libraries_in "$@" -DKESTRUM_OWN_ELEMENTARY_FUNCTIONS=ON
 }
 
 # scan_linux NAME BUILD PREFIX: the undefined symbols of the objects (read
@@ -101,12 +86,12 @@ for t in "${targets[@]}"; do
   case $t in
     x86_64)
       build=${ELEMENTARY_X86_64_BUILD_DIR:-build-elementary}
-      libraries_in "$build"
+      own_libraries_in "$build"
       scan_linux x86-64 "$build" "" || failed=1
       ;;
     aarch64)
       build=${ELEMENTARY_AARCH64_BUILD_DIR:-build-aarch64-elementary}
-      libraries_in "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake"
+      own_libraries_in "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake"
       scan_linux aarch64 "$build" aarch64-linux-gnu- || failed=1
       ;;
     windows)
@@ -115,7 +100,7 @@ for t in "${targets[@]}"; do
         build=build-windows
         [[ -f build/windows/CMakeCache.txt ]] && build=build/windows
       fi
-      libraries_in "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+      own_libraries_in "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
       scan_windows "$build" || failed=1
       ;;
     *)

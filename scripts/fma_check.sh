@@ -22,34 +22,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
+source scripts/library_objects.sh
 targets=(${FMA_TARGETS:-x86_64 aarch64 windows})
-parts=(libraries)
-for t in "${targets[@]}"; do
-  case $t in
-    aarch64) parts+=(aarch64) ;;
-    windows) parts+=(windows) ;;
-  esac
-done
-bash scripts/setup.sh "${parts[@]}"
+scan_packages "${targets[@]}"
 
 x86_64_fma='^v(f|fn)m(add|sub)'
 aarch64_fma='^(fmadd|fmsub|fnmadd|fnmsub|fmla|fmls|fmlal|fmlal2|fmlsl|fmlsl2)$'
-object_dirs=(numeric/CMakeFiles/elementary_functions.dir position/CMakeFiles/position_engine.dir
-             position_library/CMakeFiles/kestrum.dir spectral/CMakeFiles/spectral_model.dir
-             marlux_library/CMakeFiles/marlux.dir)
-
-# libraries_in BUILD TOOLCHAIN...: builds the two libraries, configuring a
-# new directory with the libraries alone.
-libraries_in() {
-  local build=$1
-  shift
-  if [[ ! -f $build/CMakeCache.txt ]]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" -DKESTRUM_BUILD_TESTS=OFF \
-      -DKESTRUM_BUILD_TOOLS=OFF -DKESTRUM_BUILD_BENCHMARKS=OFF >/dev/null
-  fi
-  cmake --build "$build" --parallel "$(nproc)" --target kestrum marlux -- --quiet
-}
-
 # scan NAME BUILD PREFIX PATTERN LIBRARY...: checks one target's libraries.
 scan() {
   local name=$1 build=$2 prefix=$3 pattern=$4

@@ -566,17 +566,7 @@ std::string svg_text(const std::string& svg) {
     for (std::size_t i = 0; i < svg.size(); ++i) {
         if (svg.compare(i, 3, "&#x") == 0) {
             const std::size_t end = svg.find(';', i);
-            const unsigned long code = std::strtoul(svg.substr(i + 3, end - i - 3).c_str(), nullptr, 16);
-            if (code < 0x80) {
-                out += static_cast<char>(code);
-            } else if (code < 0x800) {
-                out += static_cast<char>(0xC0 | (code >> 6));
-                out += static_cast<char>(0x80 | (code & 0x3F));
-            } else {
-                out += static_cast<char>(0xE0 | (code >> 12));
-                out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (code & 0x3F));
-            }
+            append_utf8(out, std::strtoul(svg.substr(i + 3, end - i - 3).c_str(), nullptr, 16));
             i = end;
         } else {
             out += svg[i];

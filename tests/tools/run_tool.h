@@ -35,3 +35,6 @@ std::string read_file(const std::string& path);
 
 // The arguments as one line, for a test's trace ('' for an empty one).
 std::string label_of(const std::vector<std::string>& args);
+
+// Appends the UTF-8 bytes of a character below U+10000 (an SVG's "&#x...;").
+void append_utf8(std::string& out, unsigned long code);
