@@ -46,14 +46,21 @@ struct quantity {
     double divisor;  // to the unit used here
     double low, high;
     double weather_hour::*member;
+    double weather_hour::*resolution;  // or null
 };
 
 const quantity quantities[] = {
-    {7, "dry-bulb temperature", "temperature", 99.9, 1.0, -100.0, 100.0, &weather_hour::temperature},
-    {10, "station pressure", "pressure", 999999.0, 100.0, 0.0, 2000.0, &weather_hour::pressure},
-    {29, "precipitable water", "water", 999.0, 10.0, 0.0, 100.0, &weather_hour::water},
-    {30, "aerosol optical depth", "aod", 0.999, 1.0, 0.0, 10.0, &weather_hour::aerosol_depth},
-    {33, "albedo", "albedo", 999.0, 1.0, 0.0, 1.0, &weather_hour::albedo},
+    {7, "dry-bulb temperature", "temperature", 99.9, 1.0, -100.0, 100.0, &weather_hour::temperature, nullptr},
+    {10, "station pressure", "pressure", 999999.0, 100.0, 0.0, 2000.0, &weather_hour::pressure, nullptr},
+    {29, "precipitable water", "water", 999.0, 10.0, 0.0, 100.0, &weather_hour::water, nullptr},
+    {30, "aerosol optical depth", "aod", 0.999, 1.0, 0.0, 10.0, &weather_hour::aerosol_depth, nullptr},
+    {33, "albedo", "albedo", 999.0, 1.0, 0.0, 1.0, &weather_hour::albedo, nullptr},
+    {14, "global horizontal irradiance", "ghi", 9999.0, 1.0, 0.0, 2000.0, &weather_hour::global_horizontal,
+     &weather_hour::global_resolution},
+    {15, "direct normal irradiance", "dni", 9999.0, 1.0, 0.0, 2000.0, &weather_hour::direct_normal,
+     &weather_hour::direct_resolution},
+    {16, "diffuse horizontal irradiance", "dhi", 9999.0, 1.0, 0.0, 2000.0, &weather_hour::diffuse_horizontal,
+     &weather_hour::diffuse_resolution},
 };
 
 struct date_field {
@@ -76,7 +83,25 @@ std::string column_name(const std::string& header) {
     if (name == "aerosol_depth" || name == "aerosol_optical_depth") return "aod";
     if (name == "precipitable_water") return "water";
     if (name == "reflectance" || name == "ground_reflectance") return "albedo";
+    if (name == "global_horizontal") return "ghi";
+    if (name == "direct_normal") return "dni";
+    if (name == "diffuse_horizontal") return "dhi";
     return name;
+}
+
+// Half a unit of the last digit of a number as written ("512" 0.5, "512.25"
+// 0.005, "5.1e2" 5): how far the value it stands for may lie from it.
+double half_last_digit(const std::string& text) {
+    const std::size_t exponent_at = text.find_first_of("eE");
+    const std::string mantissa = text.substr(0, exponent_at);
+    int exponent = 0;
+    if (exponent_at != std::string::npos) {
+        double e = 0.0;
+        if (read_decimal(text.substr(exponent_at + 1), e) && std::fabs(e) < 400.0) exponent = static_cast<int>(e);
+    }
+    const std::size_t point = mantissa.find('.');
+    const int decimals = point == std::string::npos ? 0 : static_cast<int>(mantissa.size() - point - 1);
+    return 0.5 * std::pow(10.0, exponent - decimals);
 }
 
 // Reads the fields of one hour; `index[k]` is the position of date field k
@@ -108,6 +133,7 @@ bool read_hour(const std::vector<std::string>& fields, const std::vector<int>& i
         const quantity& q = quantities[k];
         const int at = index[4 + k];
         hour.*q.member = missing;
+        if (q.resolution != nullptr) hour.*q.resolution = 0.0;
         if (at < 0 || at >= static_cast<int>(fields.size()) || fields[at].empty()) continue;
         double value = 0.0;
         if (!read_number(fields[at], value)) {
@@ -116,7 +142,10 @@ bool read_hour(const std::vector<std::string>& fields, const std::vector<int>& i
         }
         if (epw && value >= q.missing_from) continue;  // the format's code for a missing value
         if (epw) value /= q.divisor;  // the plain CSV is in the units used here
-        if (value >= q.low && value <= q.high) hour.*q.member = value;
+        if (value >= q.low && value <= q.high) {
+            hour.*q.member = value;
+            if (q.resolution != nullptr) hour.*q.resolution = half_last_digit(std::string(trim_blanks(fields[at])));
+        }
     }
     return true;
 }
@@ -132,6 +161,11 @@ int days_in_month(int year, int month) {
 
 hour_middle middle_of_hour(int year, const weather_hour& hour) {
     return {year, hour.month, hour.day, hour.hour - 1, 30};
+}
+
+measured_irradiance measured_of(const weather_hour& hour) {
+    return {hour.global_horizontal,  hour.direct_normal,     hour.diffuse_horizontal,
+            hour.global_resolution, hour.direct_resolution, hour.diffuse_resolution};
 }
 
 namespace {
@@ -279,7 +313,8 @@ std::optional<weather_data> parse_weather(const std::string& text, const std::st
             }
             if (!known) {
                 why = at_line(number) + "column '" + quoted_prefix(head[c]) +
-                      "' is none of year, month, day, hour, pressure, temperature, water, aod and albedo "
+                      "' is none of year, month, day, hour, pressure, temperature, water, aod, albedo, ghi, dni "
+                      "and dhi "
                       "(a weather file in the EPW format starts with a LOCATION line)";
                 return std::nullopt;
             }

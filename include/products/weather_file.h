@@ -7,14 +7,18 @@
 // fields per hour: year, month, day, hour (1..24), minute, the source flags,
 // then the quantities. Read are the dry-bulb temperature (field 7, deg C),
 // the station pressure (field 10, Pa), the precipitable water (field 29, mm),
-// the aerosol optical depth (field 30) and the albedo (field 33). Each has
-// its code for a missing value (99.9, 999999, 999, 0.999 or 999, 999); a
+// the aerosol optical depth (field 30) and the albedo (field 33), and the
+// measured sky: the global horizontal (field 14), direct normal (15) and
+// diffuse horizontal (16) irradiance, each the hour's energy in Wh/m2, that
+// is its mean irradiance in W/m2. Each has its code for a missing value
+// (99.9, 999999, 999, 0.999 or 999, 999; 9999 for the irradiances); a
 // missing value, or one outside what the model takes, is left out (NaN) for
 // the caller to fill from its options.
 //
 // Plain CSV: a header with the columns year, month, day, hour (1..24, as in
 // EPW) and any of pressure (mbar), temperature (deg C), water (precipitable
-// water, cm), aod (or aerosol_depth) and albedo; an empty field is missing.
+// water, cm), aod (or aerosol_depth), albedo and the measured irradiances
+// ghi, dni and dhi (W/m2, the hour's means); an empty field is missing.
 // It carries no site: the caller gives it.
 //
 // The hours end at their labelled time: hour 1 covers 00:00 to 01:00 of the
@@ -25,6 +29,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "products/measured_sky.h"
 
 namespace products {
 
@@ -49,6 +55,16 @@ struct weather_hour {
     double water = 0.0;        // precipitable water, cm
     double aerosol_depth = 0.0;
     double albedo = 0.0;       // 0..1
+    // The measured sky, W/m2, the hour's means: NaN where missing (or
+    // outside 0..2000 W/m2). `*_resolution` is half a unit of the last digit
+    // written (0.5 for the whole Wh/m2 of EPW): how far the value may lie
+    // from what it rounds.
+    double global_horizontal = 0.0;
+    double direct_normal = 0.0;
+    double diffuse_horizontal = 0.0;
+    double global_resolution = 0.0;
+    double direct_resolution = 0.0;
+    double diffuse_resolution = 0.0;
 };
 
 // A line the reader skipped, with its number and what is wrong, naming the
@@ -104,5 +120,8 @@ struct hour_middle {
     int year, month, day, hour, minute;
 };
 hour_middle middle_of_hour(int year, const weather_hour& hour);
+
+// The hour's measured sky as measured_sky.h takes it.
+measured_irradiance measured_of(const weather_hour& hour);
 
 }  // namespace products

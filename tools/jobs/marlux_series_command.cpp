@@ -16,6 +16,7 @@
 #include "products/spectral_response.h"
 #include "products/weather_file.h"
 #include "status_message.h"
+#include "weather_rows.h"
 
 namespace tools {
 
@@ -247,6 +248,9 @@ int run_series_job(const CLI::App& app, const marlux_series_options& series, con
     std::vector<std::string> messages = job.problems;
     messages.insert(messages.end(), gathered.notes.begin(), gathered.notes.end());
     if (!job.warning.empty()) messages.push_back(job.warning);
+    if (settings.sky == irradiance_settings::sky_kind::measured) {
+        for (const std::string& line : sky_fault_counts(gathered.sky_faults)) messages.push_back(line);
+    }
     if (!messages.empty()) print_messages(app, messages);
     return job.problems.empty() && gathered.notes.empty() ? exit_ok : exit_rejected_input;
 }

@@ -46,6 +46,13 @@ void add_weather_options(CLI::App& app, weather_options& weather, CLI::Option* t
                        ->option_text("YEAR")
                        ->needs(weather.weather)
                        ->group("Series");
+    weather.sky = app.add_option("--sky", weather.sky_text,
+                                 "The sky of --weather's hours: clear (the model's clear sky, the default) or "
+                                 "measured (the spectra carry the file's measured global, direct normal and "
+                                 "diffuse irradiance); either adds the columns sky, clearness and sky_flags")
+                      ->option_text("clear|measured")
+                      ->needs(weather.weather)
+                      ->group("Series");
 }
 
 int run_weather_series(const CLI::App& app, const marlux_series_options& series, const weather_options& weather,
@@ -60,6 +67,15 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     }
     series_job job;
     check_series_request(app, series, inputs, "the rows of a weather file are", true, job.settings, errors);
+    if (weather.sky->count() > 0) {
+        if (weather.sky_text == "clear") {
+            job.settings.sky = irradiance_settings::sky_kind::clear;
+        } else if (weather.sky_text == "measured") {
+            job.settings.sky = irradiance_settings::sky_kind::measured;
+        } else {
+            errors.push_back("--sky: '" + weather.sky_text + "' is neither clear nor measured");
+        }
+    }
     std::optional<products::weather_data> data;
     if (weather.path.empty()) {
         errors.push_back("--weather needs a file name");
@@ -99,7 +115,8 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
     // The plots draw every hour on the calendar of one year (--year, or the
     // first hour's), so that a typical year's months follow each other.
     const int plot_year = fixed_year != 0 ? fixed_year : (data->hours.empty() ? 2001 : data->hours.front().year);
-    const weather_source source(job.settings.request, *data, fixed_year, plot_year, weather.path);
+    const weather_source source(job.settings.request, *data, fixed_year, plot_year, weather.path,
+                                job.settings.sky != irradiance_settings::sky_kind::none);
     job.source = &source;
     job.threads = inputs.threads > 0 ? static_cast<int>(inputs.threads) : available_cores();
     job.netcdf_instants = spectra_netcdf::growing;

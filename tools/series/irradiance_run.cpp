@@ -40,6 +40,7 @@ struct block_side {
     std::vector<double> map_seconds;
     std::vector<float> map;
     std::vector<std::string> notes;
+    std::int64_t sky_faults[3] = {0, 0, 0};
 };
 
 // The rows drawn on the plots: every stride-th of the rows computed.
@@ -128,6 +129,7 @@ void merge_side(irradiance_gathered& gathered, const block_side& side, std::size
         }
     }
     gathered.notes.insert(gathered.notes.end(), side.notes.begin(), side.notes.end());
+    for (int f = 0; f < 3; ++f) gathered.sky_faults[f] += side.sky_faults[f];
 }
 
 // The row's components for the daily totals: a point on the line through
@@ -237,7 +239,7 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
             const bool to_spectra = own && job.spectra;
             const irradiance_instant result =
                 compute_irradiance(local, *row.request, row.offset_minutes, own ? spectra : nullptr,
-                                   to_map ? global : nullptr, to_spectra ? &chosen : nullptr);
+                                   to_map ? global : nullptr, to_spectra ? &chosen : nullptr, row.measured);
             if (result.status != 0) {
                 if (!own) continue;
                 if (source.rejected(row, result, out, side.notes)) {
@@ -257,6 +259,10 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
             }
             if (job.daily) add_daily(side, local, row, result, own, held);
             if (own) gather_row(side, job, row, result, to_spectra ? &chosen : nullptr, to_map ? global : nullptr);
+            if (own) {
+                const unsigned faults[3] = {products::sky_missing, products::sky_light_sun_down, products::sky_disagree};
+                for (int f = 0; f < 3; ++f) side.sky_faults[f] += (result.sky_flags & faults[f]) != 0 ? 1 : 0;
+            }
         }
         out.append(text);
         std::lock_guard<std::mutex> lock(merging);

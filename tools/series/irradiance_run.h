@@ -62,6 +62,8 @@ struct irradiance_row {
     // The text of a last column, when the source adds one (see `tag_column`).
     std::string_view tag;
     std::int64_t index = 0;  // the row's number in its source
+    // The hour's measured sky (a weather file's), or null.
+    const products::measured_irradiance* measured = nullptr;
 };
 
 // The rows of a block, one after the other.
@@ -146,6 +148,9 @@ struct irradiance_gathered {
     std::vector<double> map_seconds;  // one per column of `map`
     std::vector<float> map;           // columns of MARLUX_BANDS values, global on the surface, W/m2/um
     float axis[MARLUX_BANDS] = {};    // the band wavelengths, um
+    // Rows whose measured sky has each fault: missing, light with the sun
+    // down, components that disagree (measured_sky.h).
+    std::int64_t sky_faults[3] = {0, 0, 0};
 };
 
 // Runs the job over the source's rows; the sink gets the rows (no header)

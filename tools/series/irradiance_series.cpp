@@ -5,6 +5,7 @@
 
 #include "products/broadband.h"
 #include "products/capped_sun.h"
+#include "products/plane_parts.h"
 #include "products/number_text.h"
 #include "position_series.h"
 #include "products/time_reference.h"
@@ -41,7 +42,7 @@ bool surface_is_tilted(const spectrum_request& request) {
 
 irradiance_instant compute_irradiance(const irradiance_settings& settings, const spectrum_request& request,
                                       int offset_minutes, std::string* spectra, float* surface_global,
-                                      spectrum_result* chosen) {
+                                      spectrum_result* chosen, const products::measured_irradiance* measured) {
     const site_inputs& at = request.site;
     irradiance_instant row;
     row.time = at.time;
@@ -68,6 +69,10 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
     row.diffuse_horizontal = products::broadband_total(flat.axis, flat.diffuse, MARLUX_BANDS);
     row.global_horizontal = products::broadband_total(flat.axis, flat.global, MARLUX_BANDS);
     row.extraterrestrial_horizontal = products::horizontal_extraterrestrial(row.extraterrestrial, flat.sun_angles[0]);
+    row.clearness = std::nan("");
+    if (measured != nullptr && row.extraterrestrial_horizontal > 0.0 && !std::isnan(measured->global)) {
+        row.clearness = measured->global / row.extraterrestrial_horizontal;
+    }
 
     spectrum_request surface = request;
     if (settings.request.single_axis) {
@@ -86,6 +91,38 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
             return row;
         }
         energy = &on_surface;
+    }
+    // The file's measured sky in place of the clear one, on the horizontal
+    // and on the surface.
+    spectrum_result measured_flat;
+    if (measured != nullptr && settings.sky == irradiance_settings::sky_kind::measured) {
+        products::measured_hour hour;
+        products::spectral_inputs inputs;
+        inputs.position = at.library_inputs();
+        inputs.surface[0] = surface.tilt;
+        inputs.surface[1] = surface.aspect;
+        const products::clear_hour clear{flat.axis, flat.direct, flat.diffuse, flat.global, flat.extraterrestrial};
+        products::measure_hour(inputs, request.ground_reflectance.data(), clear, row.extraterrestrial_horizontal,
+                               *measured, hour);
+        row.clearness = hour.sky.clearness;
+        row.sky_flags = hour.sky.flags;
+        row.sky_measured = hour.used;
+        if (hour.used) {
+            measured_flat = flat;
+            std::copy(hour.direct, hour.direct + MARLUX_BANDS, measured_flat.direct);
+            std::copy(hour.diffuse_horizontal, hour.diffuse_horizontal + MARLUX_BANDS, measured_flat.diffuse);
+            std::copy(hour.global_horizontal, hour.global_horizontal + MARLUX_BANDS, measured_flat.global);
+            row.direct_normal = products::broadband_total(flat.axis, measured_flat.direct, MARLUX_BANDS);
+            row.diffuse_horizontal = products::broadband_total(flat.axis, measured_flat.diffuse, MARLUX_BANDS);
+            row.global_horizontal = products::broadband_total(flat.axis, measured_flat.global, MARLUX_BANDS);
+            if (tilted) {
+                std::copy(hour.direct, hour.direct + MARLUX_BANDS, on_surface.direct);
+                std::copy(hour.diffuse_surface, hour.diffuse_surface + MARLUX_BANDS, on_surface.diffuse);
+                std::copy(hour.global_surface, hour.global_surface + MARLUX_BANDS, on_surface.global);
+            } else {
+                energy = &measured_flat;
+            }
+        }
     }
     row.diffuse_surface = products::broadband_total(energy->axis, energy->diffuse, MARLUX_BANDS);
     row.global_surface = products::broadband_total(energy->axis, energy->global, MARLUX_BANDS);
@@ -116,6 +153,15 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
             if (converted.status != 0) {
                 row.status = converted.status;
                 return row;
+            }
+            if (row.sky_measured) {
+                // The measured spectra in energy units, converted as the model converts its own.
+                std::copy(energy->direct, energy->direct + MARLUX_BANDS, converted.direct);
+                std::copy(energy->diffuse, energy->diffuse + MARLUX_BANDS, converted.diffuse);
+                std::copy(energy->global, energy->global + MARLUX_BANDS, converted.global);
+                for (float* values : {converted.direct, converted.diffuse, converted.global}) {
+                    products::energy_to_units(units, values);
+                }
             }
             shown = &converted;
         }
@@ -152,7 +198,9 @@ std::string irradiance_csv_header(const irradiance_settings& settings) {
     }
     if (settings.response) header += ",global_response_weighted";
     if (settings.response && settings.reference) header += ",mismatch_factor,mismatch_from_um,mismatch_to_um";
-    return header + ",sun_far_below\n";
+    header += ",sun_far_below";
+    if (settings.sky != irradiance_settings::sky_kind::none) header += ",sky,clearness,sky_flags";
+    return header + "\n";
 }
 
 void append_irradiance_row(std::string& out, const irradiance_settings& settings, const irradiance_instant& row) {
@@ -194,7 +242,16 @@ void append_irradiance_row(std::string& out, const irradiance_settings& settings
             if (std::isfinite(row.mismatch)) append_double(out, value);
         }
     }
-    out += row.far_below ? ",1\n" : ",0\n";
+    out += row.far_below ? ",1" : ",0";
+    if (settings.sky != irradiance_settings::sky_kind::none) {
+        // The clearness in full double precision; empty with the sun down or
+        // no measured global.
+        out += row.sky_measured ? ",measured," : ",clear,";
+        if (std::isfinite(row.clearness)) append_double(out, row.clearness);
+        out += ',';
+        out += products::sky_flag_text(row.sky_flags);
+    }
+    out += '\n';
 }
 
 std::string spectra_csv_header(const site_inputs& site, int32_t units) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "products/band_integrals.h"
+#include "products/measured_sky.h"
 #include "products/civil_time.h"
 #include "products/single_axis_tracker.h"
 #include "products/spectral_mismatch.h"
@@ -33,6 +34,11 @@ struct irradiance_settings {
     // Pressure, temperature, water and aerosol depth change hour by hour (a
     // weather file's): `request` holds only what stands where the file is silent.
     bool hourly_weather = false;
+    // The sky of a weather file's hours (--sky): `none` writes the rows as
+    // without the option; `clear` and `measured` add the columns sky,
+    // clearness and sky_flags, and `measured` shapes the spectra to the
+    // file's measured irradiance (measured_sky.h).
+    enum class sky_kind { none, clear, measured } sky = sky_kind::none;
 };
 
 // The surface of `request` is not horizontal (tilted, sun-following or
@@ -65,6 +71,11 @@ struct irradiance_instant {
     double mismatch = 0.0;
     double mismatch_first = 0.0;
     double mismatch_last = 0.0;
+    // A weather file's sky: whether the spectra carry the measured one, the
+    // hour's clearness index (NaN: none) and its flags (measured_sky.h).
+    bool sky_measured = false;
+    double clearness = 0.0;
+    unsigned sky_flags = 0;
 };
 
 // Computes one instant: `request` is the row's request, its site with the
@@ -74,10 +85,13 @@ struct irradiance_instant {
 // given and settings.spectra is set, appends the instant's long-CSV spectrum
 // rows to it; when `surface_global` is given, copies the global spectrum on
 // the surface (W/m2/um) into its 122 values; when `chosen` is given, puts the
-// spectra on the surface in the request's unit system there.
+// spectra on the surface in the request's unit system there. `measured`, when
+// given, is the hour's measured sky: with settings.sky `measured` every
+// spectrum and total of the row carries it.
 irradiance_instant compute_irradiance(const irradiance_settings& settings, const spectrum_request& request,
                                       int offset_minutes, std::string* spectra, float* surface_global = nullptr,
-                                      spectrum_result* chosen = nullptr);
+                                      spectrum_result* chosen = nullptr,
+                                      const products::measured_irradiance* measured = nullptr);
 
 // The per-instant CSV: header and rows. Irradiances are rounded to single
 // precision and written as the shortest decimal that reads back as that float.

@@ -46,6 +46,11 @@ public:
         row.plot_seconds =
             row.on_plot_line ? static_cast<double>(products::to_time_point(on_line).time_since_epoch().count()) : 0.0;
         row.tag = from_file_.empty() ? std::string_view("none") : std::string_view(from_file_);
+        row.measured = nullptr;
+        if (source_.sky_) {
+            measured_ = products::measured_of(hour);
+            row.measured = &measured_;
+        }
         return true;
     }
     void next() override { ++index_; }
@@ -55,6 +60,7 @@ private:
     std::int64_t index_;
     spectrum_request request_;
     std::string from_file_;
+    products::measured_irradiance measured_;
 };
 
 bool weather_source::build(std::int64_t index, spectrum_request& request, std::string& from_file,
@@ -84,8 +90,13 @@ bool weather_source::build(std::int64_t index, spectrum_request& request, std::s
 }
 
 weather_source::weather_source(const spectrum_request& request, const products::weather_data& data, int fixed_year,
-                               int plot_year, std::string path)
-    : request_(request), data_(data), fixed_year_(fixed_year), plot_year_(plot_year), path_(std::move(path)) {
+                               int plot_year, std::string path, bool sky)
+    : request_(request),
+      data_(data),
+      fixed_year_(fixed_year),
+      plot_year_(plot_year),
+      path_(std::move(path)),
+      sky_(sky) {
     std::string why;
     products::read_reflectance({"0.5"}, read_decimal, one_value_, why);  // the wavelengths of one value for all
 }
@@ -115,6 +126,23 @@ std::int64_t weather_source::left_out() const {
 
 std::string weather_source::where(std::int64_t index) const {
     return path_ + ":" + std::to_string(data_.hours[static_cast<std::size_t>(index)].line);
+}
+
+std::vector<std::string> sky_fault_counts(const std::int64_t counts[3]) {
+    static const char* const what[3] = {
+        " with fewer than two measured components of global, direct and diffuse (sky_flags missing): the "
+        "clear sky stands",
+        " with light measured while the sun at the hour's middle is below the horizon or too low for the clear "
+        "sky to carry it (sky_flags light_sun_down): the clear sky stands",
+        " whose measured global differs from direct x cos(zenith) + diffuse by more than the precision of the "
+        "values written (sky_flags components_disagree): the direct and diffuse are used",
+    };
+    std::vector<std::string> lines;
+    for (int k = 0; k < 3; ++k) {
+        if (counts[k] == 0) continue;
+        lines.push_back("warning: " + std::to_string(counts[k]) + (counts[k] == 1 ? " hour" : " hours") + what[k]);
+    }
+    return lines;
 }
 
 }  // namespace tools

@@ -2,7 +2,8 @@
 // at its middle on the file's standard time, with the file's pressure,
 // temperature, precipitable water, aerosol optical depth and albedo where it
 // gives them and the request's values where it does not; the last column
-// names the inputs taken from the file. Each hour stands for the whole hour in
+// names the inputs taken from the file. With --sky each row also carries the
+// hour's measured global, direct and diffuse irradiance. Each hour stands for the whole hour in
 // the daily totals, and the plots draw the hours on one year's calendar.
 #pragma once
 
@@ -22,8 +23,9 @@ public:
     // `fixed_year`: every hour in that year (0: the year of each line);
     // `plot_year`: the calendar the plots draw the hours on. `request` and
     // `data` outlive the source.
+    // `sky`: each row carries the hour's measured irradiance (--sky).
     weather_source(const spectrum_request& request, const products::weather_data& data, int fixed_year,
-                   int plot_year, std::string path);
+                   int plot_year, std::string path, bool sky = false);
 
     std::int64_t rows() const override { return static_cast<std::int64_t>(data_.hours.size()); }
     std::unique_ptr<irradiance_cursor> open(std::int64_t first) const override;
@@ -48,7 +50,12 @@ private:
     int fixed_year_;
     int plot_year_;
     std::string path_;
+    bool sky_;
     std::array<float, 12> one_value_{};
 };
+
+// The warnings for the rows whose measured sky has a fault, one line per
+// kind that any row has (counts as in irradiance_gathered::sky_faults).
+std::vector<std::string> sky_fault_counts(const std::int64_t counts[3]);
 
 }  // namespace tools
