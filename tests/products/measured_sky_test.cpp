@@ -127,7 +127,9 @@ TEST(MeasuredSky, ComponentsAreCompletedAndFaultsFlagged) {
         EXPECT_NEAR(sky.global, c.global, 1e-9);
         EXPECT_NEAR(sky.direct_normal, c.direct, 1e-9);
         EXPECT_NEAR(sky.diffuse, c.diffuse, 1e-9);
-        if (c.cz > 0 && !std::isnan(c.file.global)) EXPECT_NEAR(sky.clearness, c.file.global / (1360.0 * c.cz), 1e-15);
+        if (c.cz > 0 && !std::isnan(c.file.global)) {
+            EXPECT_NEAR(sky.clearness, c.file.global / (1360.0 * c.cz), 1e-15);
+        }
     }
     EXPECT_EQ(products::sky_flag_text(products::sky_derived | products::sky_disagree), "components_disagree+derived");
     EXPECT_EQ(products::sky_flag_text(0), "none");
@@ -193,7 +195,9 @@ TEST(MeasuredSky, SpectraCarryTheMeasuredComponentsWithTheDocumentedShape) {
         const products::measured_hour m = measure(hour, 0.0f, 180.0f, file);
         ASSERT_TRUE(m.used);
         EXPECT_NEAR(m.scaling.overcast, c.overcast, 1e-12);
-        if (c.direct_share > 0) EXPECT_LT(relative(trapezoid(flat.axis, m.direct), file.direct_normal), 1e-6);
+        if (c.direct_share > 0) {
+            EXPECT_LT(relative(trapezoid(flat.axis, m.direct), file.direct_normal), 1e-6);
+        }
         EXPECT_LT(relative(trapezoid(flat.axis, m.diffuse_horizontal), file.diffuse), 1e-6);
         for (int i = 0; i < MARLUX_BANDS; ++i) {
             const double clear_shape = flat.diffuse[i] / clear_diffuse;
