@@ -2,8 +2,11 @@
 // the NetCDF spectra, written block by block, hold every hour computed in the
 // file's order, with none lost or left as a gap where an hour was rejected or
 // left out.
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -171,6 +174,268 @@ TEST(WeatherSeries, EveryOutputIsTheSameOnOneThreadAndOnSeveral) {
     }
     EXPECT_NE(outputs[0].find("1900"), std::string::npos);
     EXPECT_TRUE(outputs[0] == outputs[1]);
+}
+
+// The spectra of a weather job, by row: wavelengths and the direct,
+// diffuse and global values of each band, as the long CSV of --spectra has
+// them (extraterrestrial in column 2).
+struct hour_spectra {
+    std::vector<double> axis, direct, diffuse, global;
+};
+std::vector<hour_spectra> spectra_by_row(const std::string& text) {
+    std::vector<hour_spectra> hours;
+    const auto rows = csv_rows(text);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        if (k % 122 == 0) hours.emplace_back();
+        hour_spectra& h = hours.back();
+        // Each value is a float written as its shortest decimal.
+        h.axis.push_back(std::strtof(rows[k].at(1).c_str(), nullptr));
+        h.direct.push_back(std::strtof(rows[k].at(3).c_str(), nullptr));
+        h.diffuse.push_back(std::strtof(rows[k].at(4).c_str(), nullptr));
+        h.global.push_back(std::strtof(rows[k].at(5).c_str(), nullptr));
+    }
+    return hours;
+}
+
+// The trapezoid rule over the bands, written out here.
+double trapezoid(const std::vector<double>& x, const std::vector<double>& y) {
+    double sum = 0.0;
+    for (std::size_t i = 1; i < x.size(); ++i) sum += 0.5 * (y[i] + y[i - 1]) * (x[i] - x[i - 1]);
+    return sum;
+}
+
+// The columns of a row by name, from the header of `text`.
+std::vector<std::map<std::string, std::string>> named_rows(const std::string& text) {
+    const std::string header = text.substr(0, text.find('\n'));
+    std::vector<std::string> names;
+    std::size_t from = 0;
+    for (std::size_t comma; (comma = header.find(',', from)) != std::string::npos; from = comma + 1) {
+        names.push_back(header.substr(from, comma - from));
+    }
+    names.push_back(header.substr(from));
+    std::vector<std::map<std::string, std::string>> rows;
+    for (const auto& fields : csv_rows(text)) {
+        std::map<std::string, std::string> row;
+        for (std::size_t c = 0; c < names.size(); ++c) row[names[c]] = c < fields.size() ? fields[c] : "";
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// One EPW hour with its measured global, direct and diffuse (texts, 9999 for
+// missing) and every other quantity missing.
+std::string epw_sky_hour(int month, int day, int hour, const std::string& ghi, const std::string& dni,
+                         const std::string& dhi) {
+    std::string line = "2003," + std::to_string(month) + "," + std::to_string(day) + "," + std::to_string(hour) +
+                       ",60,A7A7";
+    for (int field = 7; field <= 35; ++field) {
+        line += ',';
+        switch (field) {
+            case 7: line += "99.9"; break;
+            case 10: line += "999999"; break;
+            case 14: line += ghi; break;
+            case 15: line += dni; break;
+            case 16: line += dhi; break;
+            case 29: line += "999"; break;
+            case 30: line += "0.999"; break;
+            case 33: line += "999"; break;
+            default: line += "0";
+        }
+    }
+    return line + "\n";
+}
+
+const std::string sky_epw_header =
+    "LOCATION,Skyville,Region,Country,Made here,000001,38.72,-9.14,0.0,77.0\n"
+    "DESIGN CONDITIONS,0\nTYPICAL/EXTREME PERIODS,0\nGROUND TEMPERATURES,0\n"
+    "HOLIDAYS/DAYLIGHT SAVINGS,No,0,0,0\nCOMMENTS 1,written by the test\nCOMMENTS 2,\n"
+    "DATA PERIODS,1,1,Data,Wednesday, 1/ 1,12/31\n";
+
+std::string whole(double value) { return std::to_string(static_cast<long>(std::lround(value))); }
+
+// A year of measured skies (every seventh day, all its hours): clear,
+// overcast, broken and hazy hours in turn, their components whole Wh/m2 as
+// in EPW, made from the clear sky's own broadband values. Every hour's
+// spectra integrate to the file's direct normal and diffuse, an overcast
+// hour's diffuse has the clear global's shape, and no hour is flagged.
+TEST(WeatherSeries, MeasuredSkyOfAYearCarriesTheFilesComponents) {
+    const scratch_directory dir;
+    std::string blank = sky_epw_header;
+    std::vector<std::pair<int, int>> days;
+    for (int month = 1; month <= 12; ++month) {
+        for (int day = 3; day <= 28; day += 7) days.push_back({month, day});
+    }
+    for (const auto& [month, day] : days) {
+        for (int hour = 1; hour <= 24; ++hour) blank += epw_sky_hour(month, day, hour, "9999", "9999", "9999");
+    }
+    std::ofstream(dir.path + "clear.epw") << blank;
+    const tool_run clear = run_tool(MARLUX_TOOL, {"--weather", dir.path + "clear.epw", "--spectra",
+                                                  dir.path + "clear_spectra.csv", "--output", dir.path + "clear.csv"});
+    ASSERT_EQ(clear.exit_code, 0) << clear.err;
+    const auto clear_rows = named_rows(read_file(dir.path + "clear.csv"));
+    const auto clear_spectra = spectra_by_row(read_file(dir.path + "clear_spectra.csv"));
+    ASSERT_EQ(clear_rows.size(), days.size() * 24);
+    ASSERT_EQ(clear_spectra.size(), clear_rows.size());
+
+    struct sky {
+        double direct_share, diffuse_share;  // of the clear direct and diffuse; an overcast diffuse of the global
+    };
+    const sky kinds[] = {{1.0, 1.0}, {0.0, 0.35}, {0.5, 1.8}, {0.85, 1.3}};
+    std::string measured = sky_epw_header;
+    std::vector<double> dni(clear_rows.size()), dhi(clear_rows.size());
+    for (std::size_t k = 0; k < clear_rows.size(); ++k) {
+        const auto& row = clear_rows[k];
+        const double zenith = std::stod(row.at("zenith_deg"));
+        const double cz = std::cos(zenith * M_PI / 180.0);
+        const sky& s = kinds[k % 4];
+        const double clear_dni = std::stod(row.at("direct_normal_W_m2"));
+        const double clear_dhi = std::stod(row.at("diffuse_horizontal_W_m2"));
+        const double clear_ghi = std::stod(row.at("global_horizontal_W_m2"));
+        dni[k] = zenith < 90.0 ? std::round(s.direct_share * clear_dni) : 0.0;
+        dhi[k] = zenith < 90.0 ? std::round(s.diffuse_share * (s.direct_share == 0.0 ? clear_ghi : clear_dhi)) : 0.0;
+        const double ghi = zenith < 90.0 ? dni[k] * cz + dhi[k] : 0.0;
+        measured += epw_sky_hour(days[k / 24].first, days[k / 24].second, static_cast<int>(k % 24) + 1, whole(ghi),
+                                 whole(dni[k]), whole(dhi[k]));
+    }
+    std::ofstream(dir.path + "measured.epw") << measured;
+    const tool_run run = run_tool(MARLUX_TOOL, {"--weather", dir.path + "measured.epw", "--sky", "measured",
+                                                "--spectra", dir.path + "spectra.csv", "--output", dir.path + "rows.csv"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto rows = named_rows(read_file(dir.path + "rows.csv"));
+    const auto spectra = spectra_by_row(read_file(dir.path + "spectra.csv"));
+    ASSERT_EQ(rows.size(), clear_rows.size());
+    ASSERT_EQ(spectra.size(), rows.size());
+    int overcast_hours = 0;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        SCOPED_TRACE(rows[k].at("local_standard_time"));
+        EXPECT_EQ(rows[k].at("sky"), "measured");
+        EXPECT_EQ(rows[k].at("sky_flags"), "none");
+        const hour_spectra& h = spectra[k];
+        const double direct = trapezoid(h.axis, h.direct);
+        const double diffuse = trapezoid(h.axis, h.diffuse);
+        EXPECT_NEAR(direct, dni[k], 1e-6 * dni[k]);
+        EXPECT_NEAR(diffuse, dhi[k], 1e-6 * dhi[k]);
+        if (kinds[k % 4].direct_share == 0.0 && dhi[k] > 0.0) {
+            ++overcast_hours;
+            const hour_spectra& c = clear_spectra[k];
+            const double scale = dhi[k] / trapezoid(c.axis, c.global);
+            for (std::size_t i = 0; i < h.axis.size(); ++i) {
+                ASSERT_NEAR(h.diffuse[i], c.global[i] * scale, 1e-6 * c.global[i] * scale + 1e-30) << i;
+            }
+        }
+    }
+    EXPECT_GT(overcast_hours, 100);
+}
+
+// The clear sky's own components given as measured (every digit of the
+// broadband totals of its spectra): the rows and the spectra are the clear
+// ones bit for bit on the horizontal, in energy and photon units, and within
+// a millionth on a tilted plane; without --sky the rows are as before the
+// option.
+TEST(WeatherSeries, MeasuredClearSkyIsTheClearSky) {
+    const scratch_directory dir;
+    std::string hours = "year,month,day,hour,pressure\n";
+    for (int day = 20; day <= 21; ++day) {
+        for (int hour = 1; hour <= 24; ++hour) hours += "2026,3," + std::to_string(day) + "," + std::to_string(hour) + ",1005\n";
+    }
+    std::ofstream(dir.path + "plain.csv") << hours;
+    const std::vector<std::string> site = {"--lat", "-33.9", "--lon", "18.4", "--tz", "2"};
+    const auto run = [&](const std::string& file, std::vector<std::string> more, const std::string& tag) {
+        std::vector<std::string> args = {"--weather", dir.path + file};
+        args.insert(args.end(), site.begin(), site.end());
+        args.insert(args.end(), more.begin(), more.end());
+        const std::string out = dir.path + "out_" + tag;
+        args.insert(args.end(), {"--spectra", out + "_spectra.csv", "--output", out + ".csv"});
+        const tool_run result = run_tool(MARLUX_TOOL, args);
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        return std::pair{read_file(out + ".csv"), read_file(out + "_spectra.csv")};
+    };
+    const auto [clear_rows, clear_spectra] = run("plain.csv", {"--sky", "clear"}, "clear");
+    const auto by_row = spectra_by_row(clear_spectra);
+    std::string measured = "year,month,day,hour,pressure,ghi,dni,dhi\n";
+    std::size_t k = 0;
+    for (int day = 20; day <= 21; ++day) {
+        for (int hour = 1; hour <= 24; ++hour, ++k) {
+            char values[128];
+            std::snprintf(values, sizeof values, ",%.17g,%.17g,%.17g\n", trapezoid(by_row[k].axis, by_row[k].global),
+                          trapezoid(by_row[k].axis, by_row[k].direct), trapezoid(by_row[k].axis, by_row[k].diffuse));
+            measured += "2026,3," + std::to_string(day) + "," + std::to_string(hour) + ",1005" + values;
+        }
+    }
+    std::ofstream(dir.path + "measured.csv") << measured;
+    const auto [rows, spectra] = run("measured.csv", {"--sky", "measured"}, "measured");
+    EXPECT_TRUE(spectra == clear_spectra);
+    const auto clear_named = named_rows(clear_rows);
+    const auto named = named_rows(rows);
+    ASSERT_EQ(named.size(), clear_named.size());
+    for (std::size_t r = 0; r < named.size(); ++r) {
+        for (const char* column : {"direct_normal_W_m2", "diffuse_horizontal_W_m2", "global_horizontal_W_m2"}) {
+            EXPECT_EQ(named[r].at(column), clear_named[r].at(column)) << r << " " << column;
+        }
+        EXPECT_EQ(named[r].at("sky"), "measured");
+        EXPECT_EQ(named[r].at("sky_flags"), "none");
+    }
+    // In photon units the same bits too.
+    EXPECT_TRUE(run("measured.csv", {"--sky", "measured", "--units", "photons"}, "photons").second ==
+                run("plain.csv", {"--units", "photons"}, "plain_photons").second);
+    // On a tilted plane within a millionth.
+    const auto tilted = spectra_by_row(run("measured.csv", {"--sky", "measured", "--tilt", "35", "--aspect", "0"}, "t").second);
+    const auto tilted_clear = spectra_by_row(run("plain.csv", {"--tilt", "35", "--aspect", "0"}, "tc").second);
+    ASSERT_EQ(tilted.size(), tilted_clear.size());
+    for (std::size_t r = 0; r < tilted.size(); ++r) {
+        for (std::size_t i = 0; i < tilted[r].global.size(); ++i) {
+            ASSERT_NEAR(tilted[r].global[i], tilted_clear[r].global[i], 1e-6 * tilted_clear[r].global[i]) << r << " " << i;
+            ASSERT_NEAR(tilted[r].diffuse[i], tilted_clear[r].diffuse[i], 1e-6 * tilted_clear[r].diffuse[i]) << r << " " << i;
+        }
+    }
+    // Without --sky the rows have no sky columns and are the clear ones.
+    const auto [plain_rows, plain_spectra] = run("measured.csv", {}, "plain");
+    EXPECT_TRUE(plain_spectra == clear_spectra);
+    EXPECT_EQ(plain_rows.find("sky"), std::string::npos);
+}
+
+// Each fault of a file's sky is flagged on its row and counted on standard
+// error, and a measured value that is not a number is a bad line.
+TEST(WeatherSeries, MeasuredSkyFaultsAreFlaggedAndCounted) {
+    const scratch_directory dir;
+    const std::string epw = sky_epw_header +
+                            epw_sky_hour(6, 21, 4, "15", "0", "15") +       // the sun down at 03:30
+                            epw_sky_hour(6, 21, 10, "700", "800", "100") +  // far from 800 cz + 100
+                            epw_sky_hour(6, 21, 11, "9999", "700", "9999") + // the direct alone
+                            epw_sky_hour(6, 21, 12, "800", "9999", "9999") + // the global alone
+                            epw_sky_hour(6, 21, 13, "8x0", "700", "100") +   // not a number
+                            epw_sky_hour(6, 21, 14, "-5", "700", "100") +    // out of range: missing
+                            epw_sky_hour(6, 21, 23, "0", "0", "0");          // a dark night
+    std::ofstream(dir.path + "faults.epw") << epw;
+    const tool_run run = run_tool(MARLUX_TOOL, {"--weather", dir.path + "faults.epw", "--sky", "measured"});
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    const auto rows = named_rows(run.out);
+    ASSERT_EQ(rows.size(), 6u);
+    const struct {
+        const char* sky;
+        const char* flags;
+    } expected[] = {{"clear", "light_sun_down"}, {"measured", "components_disagree"}, {"clear", "missing"},
+                    {"measured", "decomposed"},  {"measured", "derived"},            {"measured", "none"}};
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        SCOPED_TRACE(rows[k].at("local_standard_time"));
+        EXPECT_EQ(rows[k].at("sky"), expected[k].sky);
+        EXPECT_EQ(rows[k].at("sky_flags"), expected[k].flags);
+    }
+    EXPECT_EQ(rows[0].at("clearness"), "");  // no clearness with the sun down
+    EXPECT_EQ(rows[0].at("global_horizontal_W_m2"), "0");
+    EXPECT_NE(rows[1].at("clearness"), "");
+    EXPECT_NE(run.err.find("faults.epw:13: field 14 (global horizontal irradiance) '8x0' is not a number"),
+              std::string::npos)
+        << run.err;
+    for (const char* count : {"warning: 1 hour with fewer than two measured components",
+                              "warning: 1 hour with light measured while the sun",
+                              "warning: 1 hour whose measured global differs"}) {
+        EXPECT_NE(run.err.find(count), std::string::npos) << count << "\n" << run.err;
+    }
+    const tool_run wrong = run_tool(MARLUX_TOOL, {"--weather", dir.path + "faults.epw", "--sky", "cloudy"});
+    EXPECT_EQ(wrong.exit_code, 2);
+    EXPECT_NE(wrong.err.find("--sky: 'cloudy' is neither clear nor measured"), std::string::npos) << wrong.err;
 }
 
 }  // namespace
