@@ -433,6 +433,33 @@ TEST(WeatherSeries, MeasuredSkyFaultsAreFlaggedAndCounted) {
                               "warning: 1 hour whose measured global differs"}) {
         EXPECT_NE(run.err.find(count), std::string::npos) << count << "\n" << run.err;
     }
+    // The NetCDF spectra carry the same sky, clearness and flags per hour.
+    ASSERT_EQ(run_tool(MARLUX_TOOL, {"--weather", dir.path + "faults.epw", "--sky", "measured", "--spectra",
+                                     dir.path + "s.nc", "--output", dir.path + "rows.csv"})
+                  .exit_code,
+              1);
+    int file = -1, var = -1;
+    ASSERT_EQ(nc_open((dir.path + "s.nc").c_str(), NC_NOWRITE, &file), NC_NOERR);
+    std::vector<signed char> measured(rows.size());
+    std::vector<double> clearness(rows.size());
+    std::vector<unsigned> flags(rows.size());
+    ASSERT_EQ(nc_inq_varid(file, "measured_sky", &var), NC_NOERR);
+    ASSERT_EQ(nc_get_var_schar(file, var, measured.data()), NC_NOERR);
+    ASSERT_EQ(nc_inq_varid(file, "clearness", &var), NC_NOERR);
+    ASSERT_EQ(nc_get_var_double(file, var, clearness.data()), NC_NOERR);
+    ASSERT_EQ(nc_inq_varid(file, "sky_flags", &var), NC_NOERR);
+    ASSERT_EQ(nc_get_var_uint(file, var, flags.data()), NC_NOERR);
+    nc_close(file);
+    const unsigned bits[] = {2, 4, 1, 16, 8, 0};  // missing 1, light_sun_down 2, disagree 4, derived 8, decomposed 16
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        EXPECT_EQ(measured[k], std::string(expected[k].sky) == "measured" ? 1 : 0) << k;
+        EXPECT_EQ(flags[k], bits[k]) << k;
+        if (rows[k].at("clearness").empty()) {
+            EXPECT_TRUE(std::isnan(clearness[k])) << k;
+        } else {
+            EXPECT_EQ(clearness[k], std::strtod(rows[k].at("clearness").c_str(), nullptr)) << k;
+        }
+    }
     const tool_run wrong = run_tool(MARLUX_TOOL, {"--weather", dir.path + "faults.epw", "--sky", "cloudy"});
     EXPECT_EQ(wrong.exit_code, 2);
     EXPECT_NE(wrong.err.find("--sky: 'cloudy' is neither clear nor measured"), std::string::npos) << wrong.err;

@@ -98,8 +98,15 @@ bool spectra_netcdf::create(const std::string& path, const irradiance_settings& 
         // nothing and index every row).
         const size_t line_chunk[1] = {4096};
         const size_t spectra_chunk[2] = {256, MARLUX_BANDS};
+        if (settings.sky != irradiance_settings::sky_kind::none) {
+            check(nc_def_var(file_, "measured_sky", NC_BYTE, 1, &time_dim, &sky_measured_));
+            check(nc_def_var(file_, "clearness", NC_DOUBLE, 1, &time_dim, &clearness_));
+            check(nc_def_var(file_, "sky_flags", NC_UINT, 1, &time_dim, &sky_flags_));
+        }
         if (grows) {
-            for (int var : {time_, zenith_, azimuth_}) check(nc_def_var_chunking(file_, var, NC_CHUNKED, line_chunk));
+            for (int var : {time_, zenith_, azimuth_, sky_measured_, clearness_, sky_flags_}) {
+                if (var >= 0) check(nc_def_var_chunking(file_, var, NC_CHUNKED, line_chunk));
+            }
         }
         const struct {
             const char* name;
@@ -135,7 +142,19 @@ bool spectra_netcdf::create(const std::string& path, const irradiance_settings& 
         text(zenith_, "long_name", "refraction-corrected solar zenith angle");
         text(azimuth_, "units", "degree");
         text(azimuth_, "long_name", "solar azimuth, clockwise from north");
-        text(NC_GLOBAL, "title", "Clear-sky spectra at " + describe_site(request.site));
+        if (sky_measured_ >= 0) {
+            text(sky_measured_, "long_name", "1: the spectra carry the weather file's measured sky; 0: the clear sky");
+            text(clearness_, "long_name", "clearness index: measured global / extraterrestrial on the horizontal");
+            text(sky_flags_, "long_name", "what the weather file's sky of the hour has");
+            const unsigned masks[5] = {products::sky_missing, products::sky_light_sun_down, products::sky_disagree,
+                                       products::sky_derived, products::sky_decomposed};
+            check(nc_put_att_uint(file_, sky_flags_, "flag_masks", NC_UINT, 5, masks));
+            text(sky_flags_, "flag_meanings", "missing light_sun_down components_disagree derived decomposed");
+        }
+        const bool measured = settings.sky == irradiance_settings::sky_kind::measured;
+        text(NC_GLOBAL, "title",
+             (measured ? "Spectra under the weather file's measured sky at " : "Clear-sky spectra at ") +
+                 describe_site(request.site));
         text(NC_GLOBAL, "surface", describe_surface(request));
         text(NC_GLOBAL, "atmosphere",
              settings.hourly_weather ? describe_hourly_atmosphere(request) : describe_atmosphere(request));
@@ -161,6 +180,11 @@ void spectra_netcdf::write(const spectra_block& block) {
     check(nc_put_vara_double(file_, time_, start, count, block.utc_seconds.data()));
     check(nc_put_vara_float(file_, zenith_, start, count, block.zenith.data()));
     check(nc_put_vara_float(file_, azimuth_, start, count, block.azimuth.data()));
+    if (sky_measured_ >= 0 && block.sky_measured.size() == n) {
+        check(nc_put_vara_schar(file_, sky_measured_, start, count, block.sky_measured.data()));
+        check(nc_put_vara_double(file_, clearness_, start, count, block.clearness.data()));
+        check(nc_put_vara_uint(file_, sky_flags_, start, count, block.sky_flags.data()));
+    }
     check(nc_put_vara_float(file_, extraterrestrial_, start, count, block.extraterrestrial.data()));
     check(nc_put_vara_float(file_, direct_, start, count, block.direct.data()));
     check(nc_put_vara_float(file_, diffuse_, start, count, block.diffuse.data()));

@@ -8,6 +8,9 @@
 //   zenith(time), azimuth(time)                    float, degrees, as the libraries return them
 //   extraterrestrial(time, wavelength)             float, W m-2 um-1
 //   direct_normal, diffuse, global(time, wavelength)  float, in the unit system of the series
+//   with a weather file's sky (--sky): measured_sky(time) byte (1: the
+//   spectra carry the measured sky), clearness(time) double (NaN: none),
+//   sky_flags(time) unsigned int, a bit mask with its meanings
 //
 // with the site, surface, atmosphere and clock as global attributes. The
 // values are the library's floats, unchanged; the two-dimensional variables
@@ -60,6 +63,7 @@ private:
     std::int64_t written_ = 0;
     int time_ = -1, zenith_ = -1, azimuth_ = -1;
     int extraterrestrial_ = -1, direct_ = -1, diffuse_ = -1, global_ = -1;
+    int sky_measured_ = -1, clearness_ = -1, sky_flags_ = -1;  // with a weather file's sky
     std::string path_;
 };
 

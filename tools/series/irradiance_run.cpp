@@ -166,6 +166,11 @@ void gather_row(block_side& side, const irradiance_job& job, const irradiance_ro
         b.direct.insert(b.direct.end(), chosen->direct, chosen->direct + MARLUX_BANDS);
         b.diffuse.insert(b.diffuse.end(), chosen->diffuse, chosen->diffuse + MARLUX_BANDS);
         b.global.insert(b.global.end(), chosen->global, chosen->global + MARLUX_BANDS);
+        if (row.measured != nullptr) {
+            b.sky_measured.push_back(result.sky_measured ? 1 : 0);
+            b.clearness.push_back(result.clearness);
+            b.sky_flags.push_back(result.sky_flags);
+        }
     }
     if (global != nullptr) {
         side.map_seconds.push_back(row.plot_seconds);

@@ -41,6 +41,11 @@ struct spectra_block {
     std::vector<float> direct;
     std::vector<float> diffuse;
     std::vector<float> global;
+    // With a weather file's sky (--sky): per instant whether the spectra
+    // carry the measured sky, the clearness index (NaN: none) and the flags.
+    std::vector<signed char> sky_measured;
+    std::vector<double> clearness;
+    std::vector<unsigned> sky_flags;
 };
 using spectra_writer = std::function<void(const spectra_block&)>;
 
