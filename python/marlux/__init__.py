@@ -106,6 +106,9 @@ class Spectrum(NamedTuple):
     units: np.ndarray
     sun_far_below: np.ndarray
     global_horizontal: Optional[np.ndarray] = None
+    sky_measured: Optional[np.ndarray] = None
+    clearness: Optional[np.ndarray] = None
+    sky_flags: Optional[np.ndarray] = None
 
 
 #: The docstring of each result field, with its unit.
@@ -126,6 +129,12 @@ FIELD_DOCS = {
     "units": "The unit system's code of each element, 1 energy, 2 photons, 3 photon-energy (int32).",
     "global_horizontal": "With horizontal_global=True: the global irradiance on the horizontal plane, in the "
                          "unit of global_ (float32, 122 bands); None otherwise.",
+    "sky_measured": "With sky=: True where the spectra carry the measured sky, False where the clear sky "
+                    "stands (bool); None otherwise.",
+    "clearness": "With sky=: the clearness index, measured global over the extraterrestrial irradiance on the "
+                 "horizontal (float64; NaN with the sun down or no global); None otherwise.",
+    "sky_flags": "With sky=: what the measured sky of each element has, a bit mask (uint32): 1 missing, "
+                 "2 light_sun_down, 4 components_disagree, 8 derived, 16 decomposed; None otherwise.",
 }
 _results.document_fields(Spectrum, FIELD_DOCS)
 
@@ -222,7 +231,7 @@ def _one_reflectance(values):
 
 
 def _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect, tracking, aerosol_depth,
-             angstrom, asymmetry, ozone, water, reflectance, reflectance_wavelength, units):
+             angstrom, asymmetry, ozone, water, reflectance, reflectance_wavelength, units, measured=None):
     """Checks and broadcasts the arguments: the batch shape and the loop's inputs."""
     site = dict(latitude=latitude, longitude=longitude, time_zone=time_zone, pressure=pressure,
                 temperature=temperature, tilt=tilt, aspect=aspect,
@@ -234,6 +243,8 @@ def _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, 
                 ozone=-1.0 if ozone is None else ozone, aerosol_depth=aerosol_depth, water=water)
     follow = _arrays.flag("tracking", tracking)
     ground = {"ground": _ground(reflectance, reflectance_wavelength)}
+    if measured is not None:
+        ground["measured"] = measured
     shape, inputs, instants = _inputs.read(site, time, {"units": _units(units), "tracking": follow}, ground,
                                            _LAYOUT, _CHUNKED)
     del inputs["tracking"]
@@ -243,8 +254,37 @@ def _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, 
     return shape, _inputs.views(shape, inputs, instants, ground), instants
 
 
+#: The codes of ``sky_flags``.
+SKY_FLAGS = {"missing": 1, "light_sun_down": 2, "components_disagree": 4, "derived": 8, "decomposed": 16}
+
+
+def _measured(sky, ghi, dni, dhi, sky_precision):
+    """The measured sky's inputs, shape (..., 6) float64: global, direct
+    normal, diffuse (W/m2, NaN where missing) and the precision of each; None
+    without ``sky``."""
+    if sky is None:
+        if any(value is not None for value in (ghi, dni, dhi, sky_precision)):
+            raise ValueError('ghi, dni, dhi and sky_precision need sky="measured" (or sky="clear")')
+        return None
+    if sky not in ("clear", "measured"):
+        raise ValueError(f'sky must be "clear" or "measured", not {sky!r}')
+    components = [np.nan if value is None else np.asarray(value, np.float64) for value in (ghi, dni, dhi)]
+    for name, value in zip(("ghi", "dni", "dhi"), components):
+        if np.ndim(value) and np.asarray(value).dtype.kind not in "f":
+            raise TypeError(f"{name} must hold real numbers")
+    precision = np.zeros(3) if sky_precision is None else np.asarray(sky_precision, np.float64)
+    if precision.ndim == 0 or precision.shape[-1] != 3:
+        raise ValueError("sky_precision must have a last axis of 3 values (ghi, dni, dhi)")
+    try:
+        parts = np.broadcast_arrays(*components, precision[..., 0], precision[..., 1], precision[..., 2])
+    except ValueError:
+        raise ValueError("ghi, dni, dhi and sky_precision do not broadcast together") from None
+    return np.stack(parts, axis=-1)
+
+
 def _tracked(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect, tracking, tracker,
-             aerosol_depth, angstrom, asymmetry, ozone, water, reflectance, reflectance_wavelength, units):
+             aerosol_depth, angstrom, asymmetry, ozone, water, reflectance, reflectance_wavelength, units,
+             measured=None):
     """``_prepare`` for a surface that may be single-axis rows: the batch
     shape, the loop's inputs and the checked tracker (None for a surface
     given), whose rows the loop turns toward the sun of each element."""
@@ -254,7 +294,7 @@ def _tracked(latitude, longitude, time_zone, time, pressure, temperature, tilt, 
         tracking = False
     shape, views, _ = _prepare(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
                                tracking, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
-                               reflectance_wavelength, units)
+                               reflectance_wavelength, units, measured)
     return shape, views, rows
 
 
@@ -274,7 +314,7 @@ def _one_unit_system(codes):
     return None
 
 
-def _compute(shape, views, threads, into=None, horizontal=False, axis_per_element=False, rows=None):
+def _compute(shape, views, threads, into=None, horizontal=False, axis_per_element=False, rows=None, sky=None):
     views = _arrays.whole(views)
     code = None if axis_per_element else _one_unit_system(views["units"])
     if into is not None:
@@ -298,22 +338,29 @@ def _compute(shape, views, threads, into=None, horizontal=False, axis_per_elemen
             layout["spectral_axis"] = (np.float32, BANDS)
         if horizontal:
             layout["global_horizontal"] = (np.float32, BANDS)
+        if sky is not None:
+            layout.update(sky_measured=(np.bool_, 0), clearness=(np.float64, 0), sky_flags=(np.uint32, 0))
         out = _results.allocate(shape, layout, _CHUNKED)
         out.setdefault("spectral_axis", None)
+    if into is not None and sky is not None:
+        out.update(_results.allocate(shape, {"sky_measured": (np.bool_, 0), "clearness": (np.float64, 0),
+                                             "sky_flags": (np.uint32, 0)}, _CHUNKED))
     v = views
+    measured = {} if sky is None else {"measured": v["measured"], "sky_apply": sky == "measured"}
     inputs = (v["units"], v["latitude"], v["longitude"], v["time_zone"], v["date_time"], v["pressure"],
               v["temperature"])
     model = (v["angstrom"], v["asymmetry"], v["ozone"], v["aerosol_depth"], v["water"], v["ground"])
     _spectra(shape, *inputs, v["tilt"], v["aspect"], *model, out["diffuse"], out["direct"],
              out["extraterrestrial"], out["global_"], out["spectral_axis"], out["zenith"], out["azimuth"],
              out["air_mass"], out["air_mass_pressure_corrected"], out["day_of_year"], out["status"],
-             out["sun_far_below"], rows, threads)
+             out["sun_far_below"], rows, threads, **measured,
+             **({} if sky is None else {name: out[name] for name in ("sky_measured", "clearness", "sky_flags")}))
     _arrays.mark_time_problems(out["status"], views["time_problem"])
     if horizontal:
         # The second call of each element: the same inputs on a level plane.
         level = np.broadcast_to(np.float32(0.0), shape)
         _spectra(shape, *inputs, level, v["aspect"], *model, None, None, None, out["global_horizontal"], None,
-                 None, None, None, None, None, None, None, None, threads)
+                 None, None, None, None, None, None, None, None, threads, **measured)
         # A rejected element (a tilt out of range, say) has no spectra at all.
         out["global_horizontal"][out["status"] != 0] = np.nan
     if out["spectral_axis"] is None:
@@ -324,7 +371,8 @@ def _compute(shape, views, threads, into=None, horizontal=False, axis_per_elemen
 def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, temperature=DEFAULT_TEMPERATURE, *,
              tilt=0.0, aspect=180.0, tracking=False, aerosol_depth=DEFAULT_AEROSOL_DEPTH, angstrom=None,
              asymmetry=None, ozone=None, water=DEFAULT_WATER, reflectance=None, reflectance_wavelength=None,
-             units="energy", horizontal_global=False, threads=None, out=None, **tracker):
+             units="energy", horizontal_global=False, threads=None, out=None, sky=None, ghi=None, dni=None,
+             dhi=None, sky_precision=None, **tracker):
     """Clear-sky spectra and the sun's position for every element of the broadcast inputs.
 
     Parameters
@@ -408,6 +456,26 @@ def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, te
         the fields' dtypes), such as those of an earlier call of the same
         shape: a loop over many batches then allocates nothing. Returned, with
         ``units`` of this call.
+    sky : "clear" or "measured", optional
+        The sky of measured irradiance, as the marlux command's ``--sky``
+        takes it for a weather file's hours: "measured" shapes each
+        element's spectra to its ``ghi``, ``dni`` and ``dhi`` (the clear
+        spectra's direct scaled to the direct normal, the diffuse blended
+        toward the clear global's shape as the sky clouds over and scaled to
+        the diffuse, the global recomposed on the surface by the model's own
+        rule; see the weather files' page), "clear" keeps the clear sky and
+        gives its clearness. Either adds ``sky_measured``, ``clearness`` and
+        ``sky_flags`` to the result.
+    ghi, dni, dhi : array_like of float, optional
+        With ``sky``: the measured global horizontal, direct normal and
+        diffuse horizontal irradiance, W/m2 (the hour's means); NaN or None
+        where missing. Any two are enough; the global alone is split by the
+        diffuse-fraction correlation of Erbs, Klein and Duffie (1982).
+    sky_precision : array_like of float, optional
+        With ``sky``: half a unit of the last digit of each of ghi, dni and
+        dhi (last axis of 3; 0.5 for whole W/m2), the precision within which
+        the global may differ from dni cos(zenith) + dhi before the element
+        is flagged; default 0 (exact values, within a millionth).
 
     Returns
     -------
@@ -455,10 +523,11 @@ def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, te
     (2, 122)
 """
     threads = _arrays.thread_count(threads)
+    measured = _measured(sky, ghi, dni, dhi, sky_precision)
     shape, views, rows = _tracked(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
                                   tracking, tracker, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
-                                  reflectance_wavelength, units)
-    result = _compute(shape, views, threads, out, bool(horizontal_global), rows=rows)
+                                  reflectance_wavelength, units, measured)
+    result = _compute(shape, views, threads, out, bool(horizontal_global), rows=rows, sky=sky)
     return result if out is not None else Spectrum(*(_arrays.scalar_or_array(a) for a in result))
 
 

@@ -12,6 +12,8 @@ from ._marlux import Tracker as _Tracker
 from ._marlux import mismatch as _mismatch
 from ._marlux import orient as _orient
 from ._marlux import single_axis as _single_axis
+from ._marlux import reflectance_wavelengths as _reflectance_wavelengths
+from ._marlux import standard_pressure as _standard_pressure
 from ._marlux import weather_file as _weather_file
 
 __all__ = ["SINGLE_AXIS", "TrackerOrientation", "orient", "single_axis", "Weather", "read_weather", "Mismatch",
@@ -174,17 +176,80 @@ class Weather(NamedTuple):
     albedo: np.ndarray
     #: (line, message) of each line left out.
     problems: list
+    #: The measured global horizontal, direct normal and diffuse horizontal
+    #: irradiance, W/m2, the hour's means (EPW fields 14, 15, 16).
+    ghi: Optional[np.ndarray] = None
+    dni: Optional[np.ndarray] = None
+    dhi: Optional[np.ndarray] = None
+    #: Half a unit of the last digit of each of ghi, dni and dhi as the file
+    #: writes them (0.5 for EPW's whole Wh/m2), shape (hours, 3).
+    sky_precision: Optional[np.ndarray] = None
 
     def filled(self, name, default):
         """The column ``name`` with its missing values replaced by ``default``."""
         values = getattr(self, name)
         return np.where(np.isnan(values), default, values)
 
+    def spectrum(self, sky="clear", *, latitude=None, longitude=None, time_zone=None, pressure=None,
+                 temperature=None, water=None, aerosol_depth=None, reflectance=None, **keywords):
+        """The spectra of every hour as the marlux command computes them for
+        ``--weather`` (with ``--sky``): each hour at its middle, with the
+        file's pressure, temperature, water, aerosol depth and albedo where
+        it gives them and, where it does not, the keyword's value or the
+        command's default (the pressure of the standard atmosphere at an EPW
+        station's elevation, 25 C, 2 cm, 0.08, the built-in reflectance).
+
+        ``sky="measured"`` shapes the spectra to the file's measured ghi,
+        dni and dhi (see ``marlux.spectrum``); "clear" keeps the clear sky.
+        The site comes from an EPW header; a plain CSV needs ``latitude``,
+        ``longitude`` and ``time_zone`` (hours). Any other keyword of
+        ``marlux.spectrum`` (tilt, aspect, tracking, units, ...) passes
+        through. Returns a ``marlux.Spectrum`` with ``sky_measured``,
+        ``clearness`` and ``sky_flags``.
+        """
+        from . import spectrum as _spectrum
+
+        if self.site is not None:
+            given = [name for name, value in (("latitude", latitude), ("longitude", longitude),
+                                              ("time_zone", time_zone)) if value is not None]
+            if given:
+                raise ValueError(f"{given[0]}: the EPW file gives the site and its standard time zone")
+            latitude, longitude, time_zone = (self.site[name] for name in ("latitude", "longitude", "time_zone"))
+            if pressure is None:
+                pressure = _standard_pressure(np.float32(self.site["elevation"]))
+        elif latitude is None or longitude is None or time_zone is None:
+            raise ValueError("a weather file without a site (a plain CSV) needs latitude, longitude and "
+                             "time_zone (hours)")
+        if isinstance(time_zone, str):
+            raise ValueError("a weather file's hours are standard time: give its time_zone in hours")
+        defaults = {"pressure": _results.DEFAULT_PRESSURE if pressure is None else pressure,
+                    "temperature": _results.DEFAULT_TEMPERATURE if temperature is None else temperature,
+                    "water": 2.0 if water is None else water,
+                    "aerosol_depth": 0.08 if aerosol_depth is None else aerosol_depth}
+        filled = {name: self.filled(name, default) for name, default in defaults.items()}
+        # The file's albedo, one value at all wavelengths; elsewhere the
+        # keyword's or the built-in table (a first wavelength of -1).
+        table = np.asarray(_reflectance_wavelengths(), np.float64)
+        wavelengths = np.broadcast_to(table, self.albedo.shape + (6,)).copy()
+        values = np.repeat(self.albedo[:, np.newaxis], 6, axis=1)
+        missing = np.isnan(self.albedo)
+        if reflectance is None:
+            wavelengths[missing, 0] = -1.0
+            values[missing] = 0.2
+        else:
+            values[missing] = reflectance
+        return _spectrum(latitude, longitude, time_zone, self.time, filled["pressure"], filled["temperature"],
+                         water=filled["water"], aerosol_depth=filled["aerosol_depth"], reflectance=values,
+                         reflectance_wavelength=wavelengths, sky=sky, ghi=self.ghi, dni=self.dni, dhi=self.dhi,
+                         sky_precision=self.sky_precision, **keywords)
+
 
 def read_weather(path, year=None):
     """Reads an hourly weather file: EPW, or CSV with a header naming year,
     month, day, hour and any of pressure (mbar), temperature (deg C), water
-    (cm), aod and albedo.
+    (cm), aod, albedo and the measured irradiance ghi, dni and dhi (W/m2).
+    ``Weather.spectrum(sky=...)`` computes its hours as the marlux command
+    does.
 
     Each hour is computed at its middle on the file's standard time: the
     hours end at their labelled time (hour 1 covers 00:00 to 01:00). Each
@@ -209,7 +274,8 @@ def read_weather(path, year=None):
     hours = np.asarray(data["hour"], np.int64)[keep]
     time = dates + ((hours - 1) * 60 + 30).astype("timedelta64[m]")
     columns = {name: np.asarray(data[name])[keep] for name in
-               ("line", "month", "day", "hour", "pressure", "temperature", "water", "aerosol_depth", "albedo")}
+               ("line", "month", "day", "hour", "pressure", "temperature", "water", "aerosol_depth", "albedo",
+                "ghi", "dni", "dhi", "sky_precision")}
     return Weather(site=data["site"], time=time, year=years[keep].astype(np.int32), problems=list(data["problems"]),
                    **columns)
 

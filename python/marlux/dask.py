@@ -222,14 +222,17 @@ def spectrum(latitude, longitude, time_zone, time, pressure=marlux.DEFAULT_PRESS
              temperature=marlux.DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
              aerosol_depth=marlux.DEFAULT_AEROSOL_DEPTH, angstrom=None, asymmetry=None, ozone=None,
              water=marlux.DEFAULT_WATER, reflectance=None, reflectance_wavelength=None, units="energy",
-             spectra=SPECTRA, chunks=None, chunk_elements=None, threads=1, **tracker):
+             spectra=SPECTRA, chunks=None, chunk_elements=None, threads=1, sky=None, ghi=None, dni=None,
+             dhi=None, sky_precision=None, **tracker):
     """Clear-sky spectra and the sun's position as lazy Dask arrays.
 
     Takes the arguments of ``marlux.spectrum`` (``tracking="single-axis"`` with
     its tracker keywords included); the site, time, weather,
     surface and atmosphere arguments may be Dask arrays (time as datetime64),
     ``reflectance``, ``reflectance_wavelength`` and ``units`` hold for the
-    whole batch.
+    whole batch. With ``sky`` the spectra are those of the measured sky of
+    ``ghi``, ``dni`` and ``dhi`` (which may be Dask arrays; ``sky_precision``
+    holds for the whole batch), as ``marlux.spectrum`` gives them.
 
     Parameters
     ----------
@@ -263,6 +266,13 @@ def spectrum(latitude, longitude, time_zone, time, pressure=marlux.DEFAULT_PRESS
                                                  tilt, aspect, tracking, aerosol_depth, angstrom, asymmetry,
                                                  ozone, water, reflectance, reflectance_wavelength, units,
                                                  tracker)
+    marlux._measured(sky, *(None if v is None else np.zeros(()) for v in (ghi, dni, dhi)), sky_precision)
+    for name, value in (("ghi", ghi), ("dni", dni), ("dhi", dhi)):
+        if value is not None:
+            # The measured sky in double precision, as the command reads it.
+            arrays[name] = value.astype(np.float64) if isinstance(value, da.Array) else np.asarray(value, np.float64)
+    if sky is not None:
+        constants.update(sky=sky, sky_precision=sky_precision)
     limit = _chunk_limit(chunk_elements, "spectrum")
     shape, chunks, laid_out, scalars = _layout(arrays, chunks, limit)
     widths = {**{name: marlux.BANDS for name in keep}, **{name: 1 for name in POSITION}}

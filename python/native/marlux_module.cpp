@@ -18,7 +18,9 @@
 #include <pybind11/pybind11.h>
 
 #include "products/broadband.h"
+#include "products/measured_sky.h"
 #include "products/model_tables.h"
+#include "products/plane_parts.h"
 #include "marlux.h"
 #include "strided_batch.h"
 #include "pv_binding.h"
@@ -39,6 +41,75 @@ struct spectrum_outputs {
     batch::sun_columns sun;
 };
 
+// Where the measured sky of each element goes (null: not kept).
+struct sky_outputs {
+    bool* measured;
+    double* clearness;
+    uint32_t* flags;
+};
+
+// The element's spectra under its measured sky, as the marlux command makes
+// them for an hour of a weather file: the horizontal clear sky in energy
+// units, the file's components on it (products::measure_hour) on the
+// element's plane (`surface`; single-axis rows turned toward the sun), then
+// the unit system's factors; without `apply` only the clearness of the
+// clear sky. Where the clear sky stands (a fault flagged, or
+// a rejected element) the rows are left as the export wrote them.
+void measured_sky(int32_t status, int32_t units, const float location[3], const int32_t date[6],
+                  const float weather[2], const float surface[2], const products::tracker_frame* tracker,
+                  const float atmosphere[5], const float ground[12], const products::measured_irradiance& file,
+                  bool apply, float* const rows[5], const sky_outputs& out, std::ptrdiff_t i) {
+    bool used = false;
+    double clearness = std::numeric_limits<double>::quiet_NaN();
+    uint32_t flags = 0;
+    if (status == 0) {
+        float diffuse[MARLUX_BANDS], direct[MARLUX_BANDS], extraterrestrial[MARLUX_BANDS], global[MARLUX_BANDS],
+            axis[MARLUX_BANDS], sun_angles[2], air_masses[2], shadowband[3];
+        int32_t day_numbers[2];
+        float level[2] = {0.0f, 180.0f};
+        if (marlux(MARLUX_UNITS_ENERGY, location, date, weather, level, atmosphere, ground, diffuse, direct,
+                   extraterrestrial, global, axis, sun_angles, air_masses, day_numbers, shadowband) == 0) {
+            products::spectral_inputs inputs;
+            inputs.units = MARLUX_UNITS_ENERGY;
+            std::copy_n(location, 3, inputs.position.location);
+            std::copy_n(date, 6, inputs.position.date_time);
+            std::copy_n(weather, 2, inputs.position.weather);
+            inputs.surface[0] = surface[0];
+            inputs.surface[1] = surface[1];
+            if (tracker != nullptr) {
+                const products::tracked_surface aimed = products::surface_facing(*tracker, sun_angles[0], sun_angles[1]);
+                inputs.surface[0] = aimed.tilt;
+                inputs.surface[1] = aimed.aspect;
+            }
+            const double normal = products::broadband_total(axis, extraterrestrial, MARLUX_BANDS);
+            const double horizontal = products::horizontal_extraterrestrial(normal, sun_angles[0]);
+            if (!apply) {
+                // The clear sky, with the clearness of the measured global.
+                if (horizontal > 0.0 && !std::isnan(file.global)) clearness = file.global / horizontal;
+                if (out.measured != nullptr) out.measured[i] = false;
+                if (out.clearness != nullptr) out.clearness[i] = clearness;
+                if (out.flags != nullptr) out.flags[i] = 0;
+                return;
+            }
+            products::measured_hour hour;
+            products::measure_hour(inputs, ground, {axis, direct, diffuse, global, extraterrestrial},
+                                   horizontal, file, hour);
+            used = hour.used;
+            clearness = hour.sky.clearness;
+            flags = hour.sky.flags;
+            if (used) {
+                std::copy_n(hour.direct, MARLUX_BANDS, rows[1]);
+                std::copy_n(hour.diffuse_surface, MARLUX_BANDS, rows[0]);
+                std::copy_n(hour.global_surface, MARLUX_BANDS, rows[3]);
+                for (int r : {0, 1, 3}) products::energy_to_units(units, rows[r]);
+            }
+        }
+    }
+    if (out.measured != nullptr) out.measured[i] = used;
+    if (out.clearness != nullptr) out.clearness[i] = clearness;
+    if (out.flags != nullptr) out.flags[i] = flags;
+}
+
 enum input_slot {
     in_units, in_latitude, in_longitude, in_time_zone, in_time, in_pressure, in_temperature, in_tilt, in_aspect,
     in_angstrom, in_asymmetry, in_ozone, in_aerosol_depth, in_water, in_ground, input_count
@@ -53,7 +124,9 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
              const py::object& extraterrestrial, const py::object& global, const py::object& spectral_axis,
              const py::object& zenith, const py::object& azimuth, const py::object& air_mass,
              const py::object& air_mass_pressure, const py::object& day_of_year, const py::object& status,
-             const py::object& far_below, const products::tracker_frame* tracker, int threads) {
+             const py::object& far_below, const products::tracker_frame* tracker, int threads,
+             const py::object& measured, const py::object& sky_measured, const py::object& clearness,
+             const py::object& sky_flags, bool sky_apply) {
     using namespace batch;
     const std::vector<std::ptrdiff_t> shape = batch_shape(shape_tuple);
     const time_input when = take_time(date_time, shape);
@@ -81,15 +154,27 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
                                take_output<float>("spectral_axis", spectral_axis, shape, MARLUX_BANDS),
                                take_sun_columns(zenith, azimuth, air_mass, air_mass_pressure, day_of_year,
                                                 status, far_below, shape)};
-    const strided_input* const inputs[input_count] = {
+    // The measured sky of each element (global, direct normal, diffuse and
+    // the precision of each, W/m2), or none: the clear sky.
+    static const double no_sky[6] = {0, 0, 0, 0, 0, 0};
+    strided_input sky_input;
+    sky_input.data = reinterpret_cast<const char*>(no_sky);
+    sky_input.strides.assign(shape.size(), 0);
+    sky_input.inner = sizeof(double);
+    const bool with_sky = !measured.is_none();
+    if (with_sky) sky_input = take_input<double>("measured", py::reinterpret_borrow<py::array>(measured), shape, 6);
+    const sky_outputs sky_out{take_output<bool>("sky_measured", sky_measured, shape),
+                              take_output<double>("clearness", clearness, shape),
+                              take_output<uint32_t>("sky_flags", sky_flags, shape)};
+    const strided_input* const inputs[input_count + 1] = {
         &taken[0], &taken[1], &taken[2], &taken[3], &taken[4], &taken[5],  &taken[6], &taken[7],
-        &taken[8], &taken[9], &taken[10], &taken[11], &taken[12], &taken[13], &taken[14]};
+        &taken[8], &taken[9], &taken[10], &taken[11], &taken[12], &taken[13], &taken[14], &sky_input};
 
     struct scratch_rows {
         float rows[5][MARLUX_BANDS];
     };
-    auto body = [out, &inputs, &when, tracker, scratch = scratch_rows{}, clock = civil_reader{}, held = held_zenith{}](
-                    std::ptrdiff_t i, const std::ptrdiff_t (&at)[input_count]) mutable {
+    auto body = [out, &inputs, &when, tracker, with_sky, sky_apply, sky_out, scratch = scratch_rows{}, clock = civil_reader{},
+                 held = held_zenith{}](std::ptrdiff_t i, const std::ptrdiff_t (&at)[input_count + 1]) mutable {
         auto value = [&](int slot, int k = 0) { return read<float>(*inputs[slot], at[slot], k); };
         const int32_t unit_system = read<int32_t>(*inputs[in_units], at[in_units]);
         const float location[3] = {value(in_latitude), value(in_longitude), value(in_time_zone)};
@@ -123,6 +208,16 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
                          air_masses, day_numbers, shadowband);
         if (result != 0) {
             for (float* r : spectrum_rows) std::fill(r, r + MARLUX_BANDS, not_computed);
+        }
+        if (with_sky) {
+            products::measured_irradiance file;
+            double* const fields[6] = {&file.global, &file.direct_normal, &file.diffuse, &file.global_resolution,
+                                       &file.direct_resolution, &file.diffuse_resolution};
+            for (int k = 0; k < 6; ++k) *fields[k] = read<double>(*inputs[input_count], at[input_count], k);
+            const float level[2] = {0.0f, 180.0f};
+            const float plane[2] = {value(in_tilt), value(in_aspect)};
+            measured_sky(result, unit_system, location, date, weather, tracker != nullptr ? level : plane, tracker,
+                         atmosphere, ground, file, sky_apply, spectrum_rows, sky_out, i);
         }
         out.sun.store(i, result, sun_angles, air_masses, day_numbers,
                       out.sun.far_below && result == 0 ? held.at(weather[0], weather[1]) : 0.0f);
@@ -182,7 +277,8 @@ PYBIND11_MODULE(_marlux, m) {
           py::arg("direct"), py::arg("extraterrestrial"), py::arg("global_"), py::arg("spectral_axis"),
           py::arg("zenith"), py::arg("azimuth"), py::arg("air_mass"), py::arg("air_mass_pressure_corrected"),
           py::arg("day_of_year"), py::arg("status"), py::arg("sun_far_below"), py::arg("tracker").none(true),
-          py::arg("threads"));
+          py::arg("threads"), py::arg("measured") = py::none(), py::arg("sky_measured") = py::none(),
+          py::arg("clearness") = py::none(), py::arg("sky_flags") = py::none(), py::arg("sky_apply") = true);
     m.def("broadband_totals", &broadband_totals, py::arg("axis"), py::arg("spectrum"));
     m.def("band_axis", &band_axis, py::arg("units"));
     m.def("reflectance_wavelengths", &reflectance_wavelengths);

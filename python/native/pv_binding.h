@@ -20,6 +20,7 @@
 #include "products/single_axis_tracker.h"
 #include "products/spectral_mismatch.h"
 #include "products/text_lines.h"
+#include "products/standard_atmosphere.h"
 #include "products/weather_file.h"
 
 namespace pv_binding {
@@ -168,7 +169,8 @@ inline py::dict weather(const std::string& text, const std::string& source, int 
     const auto n = static_cast<py::ssize_t>(data->hours.size());
     py::array_t<std::int64_t> line(n);
     py::array_t<std::int32_t> year(n), month(n), day(n), hour(n);
-    doubles pressure(n), temperature(n), water(n), aod(n), albedo(n);
+    doubles pressure(n), temperature(n), water(n), aod(n), albedo(n), ghi(n), dni(n), dhi(n);
+    doubles precision({n, static_cast<py::ssize_t>(3)});
     for (py::ssize_t i = 0; i < n; ++i) {
         const products::weather_hour& h = data->hours[static_cast<std::size_t>(i)];
         line.mutable_data()[i] = h.line;
@@ -181,6 +183,12 @@ inline py::dict weather(const std::string& text, const std::string& source, int 
         water.mutable_data()[i] = h.water;
         aod.mutable_data()[i] = h.aerosol_depth;
         albedo.mutable_data()[i] = h.albedo;
+        ghi.mutable_data()[i] = h.global_horizontal;
+        dni.mutable_data()[i] = h.direct_normal;
+        dhi.mutable_data()[i] = h.diffuse_horizontal;
+        precision.mutable_data()[3 * i] = h.global_resolution;
+        precision.mutable_data()[3 * i + 1] = h.direct_resolution;
+        precision.mutable_data()[3 * i + 2] = h.diffuse_resolution;
     }
     out["line"] = line;
     out["year"] = year;
@@ -192,6 +200,10 @@ inline py::dict weather(const std::string& text, const std::string& source, int 
     out["water"] = water;
     out["aerosol_depth"] = aod;
     out["albedo"] = albedo;
+    out["ghi"] = ghi;
+    out["dni"] = dni;
+    out["dhi"] = dhi;
+    out["sky_precision"] = precision;
     py::list problems;
     // Every line left out, in file order: those that do not read, and the
     // hours of a day the calendar lacks.
@@ -280,6 +292,7 @@ inline void define(py::module_& m) {
           py::arg("longitude"), py::arg("time_zone"), py::arg("date_time"), py::arg("pressure"),
           py::arg("temperature"), py::arg("rotation"), py::arg("surface_tilt"), py::arg("surface_aspect"),
           py::arg("true_tracking"), py::arg("backtracking"), py::arg("stowed"), py::arg("threads"));
+    m.def("standard_pressure", &products::standard_pressure, py::arg("elevation"));
     m.def("weather", &weather, py::arg("text"), py::arg("source"), py::arg("year") = 0);
     m.def("weather_file", &weather_file, py::arg("path"), py::arg("source"), py::arg("year") = 0);
     m.def("mismatch", &mismatch, py::arg("axis"), py::arg("spectrum"), py::arg("response_wavelength"),
