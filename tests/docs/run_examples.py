@@ -31,8 +31,9 @@ conventions it reads (docs/development.md describes them for writers):
 
 Each page runs in a scratch folder of its own, which holds links to the
 build ("build/bin/marlux" is the build's command) and to the source folders
-that examples read (examples/, scripts/, include/, tests/), and an empty
-docs/ so that an example that writes a plot there leaves the sources alone.
+that examples read (examples/, scripts/, include/, tests/), and a docs/
+holding only links to the weather files of docs/ (*.epw), so that an example
+that writes a plot there leaves the sources alone.
 Python runs as /usr/bin/python3 with the build's package on PYTHONPATH.
 """
 
@@ -278,6 +279,10 @@ def scratch_folder(source, build, root):
         if os.path.isdir(target):
             os.symlink(target, os.path.join(folder, name))
     os.mkdir(os.path.join(folder, "docs"))
+    # The weather files the pages' worked examples read, linked one by one.
+    for name in sorted(os.listdir(os.path.join(source, "docs"))):
+        if name.endswith(".epw"):
+            os.symlink(os.path.join(source, "docs", name), os.path.join(folder, "docs", name))
     return folder
 
 
