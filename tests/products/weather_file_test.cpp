@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "products/weather_file.h"
 
@@ -143,4 +144,58 @@ TEST(WeatherFile, HoursEndAtTheirLabel) {
     EXPECT_EQ(products::days_in_month(2000, 2), 29);
 }
 
+// The measured sky: EPW fields 14-16 with their missing code, the CSV's
+// columns by any of their names, and the precision each value is written
+// to; a value that does not read is a bad line, one out of range missing.
+TEST(WeatherFile, MeasuredIrradianceAndItsPrecision) {
+    std::string epw = epw_header + epw_hour(2001, 6, 21, 13, "20", "100000", "10", "0.1", "0.2");
+    // Fields 14, 15, 16 of that line: 0, 0, 0; a second line with 812, 9999, 95.
+    std::string second = epw_hour(2001, 6, 21, 14, "20", "100000", "10", "0.1", "0.2");
+    std::vector<std::string> fields;
+    for (std::size_t from = 0, comma; from < second.size(); from = comma + 1) {
+        comma = second.find_first_of(",\n", from);
+        fields.push_back(second.substr(from, comma - from));
+    }
+    fields[13] = "812";
+    fields[14] = "9999";
+    fields[15] = "95";
+    second.clear();
+    for (const std::string& f : fields) second += (second.empty() ? "" : ",") + f;
+    std::string why;
+    const auto data = products::parse_weather(epw + second + "\n", "t.epw", why);
+    ASSERT_TRUE(data) << why;
+    ASSERT_EQ(data->hours.size(), 2u);
+    const auto& h = data->hours[1];
+    EXPECT_EQ(h.global_horizontal, 812.0);
+    EXPECT_TRUE(std::isnan(h.direct_normal));
+    EXPECT_EQ(h.diffuse_horizontal, 95.0);
+    EXPECT_EQ(h.global_resolution, 0.5);
+    EXPECT_EQ(h.diffuse_resolution, 0.5);
+    EXPECT_EQ(data->hours[0].global_horizontal, 0.0);
+
+    const std::string csv =
+        "year,month,day,hour,GHI,direct-normal,dhi\n"
+        "2001,6,21,13,512.25,5.1e2,\n"
+        "2001,6,21,14,-3,2500,80.5\n"
+        "2001,6,21,15,x,500,80\n";
+    const auto plain = products::parse_weather(csv, "t.csv", why);
+    ASSERT_TRUE(plain) << why;
+    ASSERT_EQ(plain->hours.size(), 2u);
+    const auto& a = plain->hours[0];
+    EXPECT_EQ(a.global_horizontal, 512.25);
+    EXPECT_EQ(a.global_resolution, 0.005);
+    EXPECT_EQ(a.direct_normal, 510.0);
+    EXPECT_EQ(a.direct_resolution, 5.0);
+    EXPECT_TRUE(std::isnan(a.diffuse_horizontal));
+    const auto& b = plain->hours[1];
+    EXPECT_TRUE(std::isnan(b.global_horizontal));  // below 0
+    EXPECT_TRUE(std::isnan(b.direct_normal));      // above 2000 W/m2
+    EXPECT_EQ(b.diffuse_horizontal, 80.5);
+    EXPECT_EQ(b.diffuse_resolution, 0.05);
+    ASSERT_EQ(plain->problems.size(), 1u);
+    EXPECT_NE(plain->problems[0].message.find("t.csv:4: column ghi 'x' is not a number"), std::string::npos)
+        << plain->problems[0].message;
+}
+
 }  // namespace
+
