@@ -31,7 +31,7 @@ void add_weather_options(CLI::App& app, weather_options& weather, CLI::Option* t
                          const marlux_series_options& series, CLI::Option* input) {
     weather.weather = app.add_option("--weather", weather.path,
                                      "Hourly weather file, EPW (site from its header) or CSV with a header (year, "
-                                     "month, day, hour and any of pressure, temperature, water, aod, albedo): "
+                                     "month, day, hour and any of pressure, temperature, water, aod, albedo, ghi, dni, dhi): "
                                      "one row per hour, computed at the middle of the hour on the file's "
                                      "standard time")
                          ->option_text("FILE")
