@@ -144,6 +144,63 @@ TEST(HorizonCommand, ASeriesFlagsTheRowsWhoseSunIsBehindTheSkyline) {
     EXPECT_GT(clear, 10);
 }
 
+// One EPW hour at noon's fields the command reads (temperature, pressure,
+// water, aerosol depth, albedo); every other field 0.
+std::string epw_hour(int month, int day, int hour) {
+    std::vector<std::string> fields(35, "0");
+    fields[0] = "2001";
+    fields[1] = std::to_string(month);
+    fields[2] = std::to_string(day);
+    fields[3] = std::to_string(hour);
+    fields[4] = "60";
+    fields[5] = "A7A7";
+    fields[6] = "20";
+    fields[9] = "101300";
+    fields[28] = "15";
+    fields[29] = "0.1";
+    fields[32] = "0.2";
+    std::string line;
+    for (const std::string& f : fields) line += (line.empty() ? "" : ",") + f;
+    return line + "\n";
+}
+
+TEST(HorizonCommand, AWeatherFileFlagsItsHoursBehindTheSkyline) {
+    scratch_directory dir;
+    std::string epw =
+        "LOCATION,Testville,Region,Country,Made here,000001,-33.95,18.60,2.0,42.0\n"
+        "DESIGN CONDITIONS,0\nTYPICAL/EXTREME PERIODS,0\nGROUND TEMPERATURES,0\n"
+        "HOLIDAYS/DAYLIGHT SAVINGS,No,0,0,0\nCOMMENTS 1,test\nCOMMENTS 2,\n"
+        "DATA PERIODS,1,1,Data,Sunday, 1/ 1,12/31\n";
+    for (int hour = 1; hour <= 24; ++hour) epw += epw_hour(1, 15, hour);
+    const std::string weather = dir.path + "site.epw", wall = dir.path + "wall.csv", flat = dir.path + "flat.csv";
+    write_file(weather, epw);
+    write_file(wall, "0,85\n");
+    write_file(flat, "0,0\n");
+    const tool_run plain = run_tool(marlux_tool, {"--weather", weather, "--tilt", "20", "--aspect", "0"});
+    const tool_run walled = run_tool(marlux_tool, {"--weather", weather, "--tilt", "20", "--aspect", "0", "--horizon", wall});
+    const tool_run open = run_tool(marlux_tool, {"--weather", weather, "--tilt", "20", "--aspect", "0", "--horizon", flat});
+    ASSERT_EQ(walled.exit_code, 0) << walled.err;
+    ASSERT_EQ(open.exit_code, 0) << open.err;
+    const auto header = header_of(walled.out);
+    const std::size_t flag = index_of(header, "horizon_blocked"), zenith = index_of(header, "zenith_deg"),
+                      direct = index_of(header, "direct_normal_W_m2");
+    const auto plain_rows = csv_rows(plain.out), open_rows = csv_rows(open.out);
+    int lit = 0;
+    for (const auto& row : csv_rows(walled.out)) {
+        const bool up = std::stod(row[zenith]) < 90.0;
+        EXPECT_EQ(row[flag], up ? "1" : "0") << row[0];
+        EXPECT_EQ(row[direct], "0") << row[0];
+        lit += up;
+    }
+    EXPECT_GT(lit, 8);
+    ASSERT_EQ(open_rows.size(), plain_rows.size());
+    for (std::size_t r = 0; r < open_rows.size(); ++r) {
+        std::vector<std::string> row = open_rows[r];
+        row.erase(row.begin() + static_cast<std::ptrdiff_t>(flag));
+        EXPECT_EQ(row, plain_rows[r]);
+    }
+}
+
 TEST(HorizonCommand, FileAndPlaceAreChecked) {
     scratch_directory dir;
     const std::string bad = dir.path + "bad.csv", good = dir.path + "good.csv";
