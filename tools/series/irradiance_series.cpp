@@ -64,6 +64,7 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
         row.status = flat.status;
         return row;
     }
+    row.horizon_blocked = flat.horizon.blocked;
     row.extraterrestrial = products::broadband_total(flat.axis, flat.extraterrestrial, MARLUX_BANDS);
     row.direct_normal = products::broadband_total(flat.axis, flat.direct, MARLUX_BANDS);
     row.diffuse_horizontal = products::broadband_total(flat.axis, flat.diffuse, MARLUX_BANDS);
@@ -198,6 +199,7 @@ std::string irradiance_csv_header(const irradiance_settings& settings) {
     }
     if (settings.response) header += ",global_response_weighted";
     if (settings.response && settings.reference) header += ",mismatch_factor,mismatch_from_um,mismatch_to_um";
+    if (settings.request.horizon) header += ",horizon_blocked";
     header += ",sun_far_below";
     if (settings.sky != irradiance_settings::sky_kind::none) header += ",sky,clearness,sky_flags";
     return header + "\n";
@@ -242,6 +244,7 @@ void append_irradiance_row(std::string& out, const irradiance_settings& settings
             if (std::isfinite(row.mismatch)) append_double(out, value);
         }
     }
+    if (settings.request.horizon) out += row.horizon_blocked ? ",1" : ",0";
     out += row.far_below ? ",1" : ",0";
     if (settings.sky != irradiance_settings::sky_kind::none) {
         // The clearness in full double precision; empty with the sun down or
