@@ -137,7 +137,9 @@ TEST(HorizonCommand, ASeriesFlagsTheRowsWhoseSunIsBehindTheSkyline) {
         if (std::fabs(above) < 1e-6) continue;  // on the line itself
         const bool behind = z < 90.0 && above < 0.0;
         EXPECT_EQ(row[flag], behind ? "1" : "0") << row[0];
-        if (behind) EXPECT_EQ(row[direct], "0") << row[0];
+        if (behind) {
+            EXPECT_EQ(row[direct], "0") << row[0];
+        }
         (behind ? blocked : clear) += 1;
     }
     EXPECT_GT(blocked, 10);
