@@ -44,6 +44,14 @@ void add_marlux_series_options(CLI::App& app, marlux_series_options& series, CLI
         ->needs(daily)
         ->option_text("UNIT")
         ->group(group);
+    app.add_option("--daily-rule", series.daily_rule,
+                   "How a series' days are integrated: daylight (each day from nodes of its own between sunrise and "
+                   "sunset, the same at any step) or rows (the trapezoid rule on the rows) [default: daylight]; a "
+                   "weather file's days always sum its hours")
+        ->check(one_of({"daylight", "rows"}))
+        ->needs(daily)
+        ->option_text("RULE")
+        ->group(group);
     series.spectra = app.add_option("--spectra", series.spectra_path,
                                     "Also write the spectra of every instant on the surface to FILE, in the unit "
                                     "system of --units: NetCDF when FILE ends in .nc, otherwise one CSV row per "
@@ -217,6 +225,7 @@ int run_series_job(const CLI::App& app, const marlux_series_options& series, con
     pass.progress = !series.no_progress;
     pass.data = rows_wanted ? series_data::rows : series_data::none;
     pass.daily = series.daily || course_plot;
+    pass.daylight = series.daily_rule == "daylight";
     pass.course = course_plot;
     pass.map = map_plot;
     if (to_netcdf) pass.spectra = [&netcdf](const spectra_block& block) { netcdf.write(block); };
@@ -305,7 +314,7 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
 
     // A day's course needs several instants an hour; coarser steps cut the
     // mornings and evenings short, and daily steps see only midnights.
-    if ((series.daily || !inputs.plot_path.empty()) && plan.step_seconds > 3600) {
+    if (((series.daily && series.daily_rule == "rows") || !inputs.plot_path.empty()) && plan.step_seconds > 3600) {
         print_messages(app, {"warning: a step of " + series.step_text +
                              " samples a day's course too coarsely for accurate daily totals: use 1h or less "
                              "(10min for a clear day to within a fraction of a percent)"});

@@ -24,6 +24,7 @@ struct marlux_series_options {
     bool no_progress = false;
     bool daily = false;
     std::string daily_unit = "Wh";
+    std::string daily_rule = "daylight";  // or "rows": the trapezoid rule on the rows
     std::string spectra_path;
     std::string map_plot_path;
     CLI::Option* from = nullptr;
