@@ -113,6 +113,13 @@ void check_series_request(const CLI::App& app, const marlux_series_options& seri
     }
     settings.request = inputs.request;
     settings.bands = inputs.bands;
+    settings.light_integral = series.daily;
+    if (!inputs.photon_range_text.empty()) {
+        settings.photon_range = products::parse_photon_range(inputs.photon_range_text, why);
+        if (!settings.photon_range) errors.push_back("--ape-range: " + why);
+    } else if (inputs.photon_energy) {
+        settings.photon_range = products::photon_range{};
+    }
     if (!inputs.response_path.empty()) {
         settings.response = products::read_spectral_response(inputs.response_path, why);
         if (!settings.response) errors.push_back("--response: " + why);
