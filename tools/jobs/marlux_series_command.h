@@ -98,6 +98,9 @@ struct series_job {
     // The files the job reads besides the response and the reference (the
     // weather file): no output may be one of them.
     std::vector<std::pair<std::string, std::string>> read_files;  // option, path
+    // What --summary says of a series after its site: " from ... to ... (N
+    // instants at STEP)" (a weather file is named by its file).
+    std::string title;
 };
 
 // Opens every output, computes and writes the job, and returns the exit code.
