@@ -95,3 +95,22 @@ def test_ranges_outside_the_bands_are_refused(photon_range, text):
     sky = marlux.spectrum(48.0, 11.0, 1.0, "2026-03-20T12:00")
     with pytest.raises(ValueError, match=text):
         marlux.average_photon_energy(sky, photon_range)
+
+
+def test_dask_measures_are_the_numpy_calls():
+    da = pytest.importorskip("dask.array")
+    import marlux.dask as marlux_dask
+
+    lat = np.array([-20.0, 35.0, 55.0])[:, None]
+    hours = np.arange("2026-06-01T00", "2026-06-03T00", dtype="datetime64[h]")
+    lazy = marlux_dask.spectrum(lat, 10.0, 1.0, hours, tilt=20.0, spectra=("global_",), chunks=(2, 7))
+    sky = marlux.spectrum(lat, 10.0, 1.0, hours, tilt=20.0)
+    ape = marlux_dask.average_photon_energy(lazy["global_"], (0.35, 1.05)).compute(scheduler="synchronous")
+    np.testing.assert_array_equal(ape, marlux.average_photon_energy(sky, (0.35, 1.05)))
+    period = marlux_dask.period_measures(lazy["global_"], 3600.0, response=RESPONSE, reference=REFERENCE)
+    computed = {name: value.compute(scheduler="synchronous") for name, value in period.items()}
+    for i in range(lat.shape[0]):
+        serial = marlux.period_measures((sky.spectral_axis[i], sky.global_[i]), 3600.0, response=RESPONSE,
+                                        reference=REFERENCE)
+        for name in serial._fields:
+            assert computed[name][i] == getattr(serial, name), (i, name)
