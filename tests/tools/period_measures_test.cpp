@@ -268,3 +268,66 @@ TEST(PeriodMeasures, AreRatiosOfTheHoursSums) {
 }
 
 }  // namespace
+
+namespace {
+
+// The number after `label` in `text`, or NaN.
+double after(const std::string& text, const std::string& label) {
+    const std::size_t at = text.find(label);
+    if (at == std::string::npos) return std::nan("");
+    return std::strtod(text.c_str() + at + label.size(), nullptr);
+}
+
+// --summary says in a few lines what the daily table's total row says, for
+// a series and for a weather file; it takes standard output alone.
+TEST(PeriodSummary, GivesTheWholePeriodsFigures) {
+    const scratch_directory dir;
+    const std::string response = dir.path + "response.csv";
+    const std::string reference = dir.path + "reference.csv";
+    const std::string weather = dir.path + "hours.csv";
+    {
+        std::FILE* f = std::fopen(response.c_str(), "w");
+        std::fputs("wavelength_um,response\n0.30,0.0\n0.60,0.5\n0.90,0.9\n1.10,0.3\n1.20,0.0\n", f);
+        std::fclose(f);
+        f = std::fopen(reference.c_str(), "w");
+        std::fputs("wavelength_um,irradiance\n0.30,400\n0.50,1600\n0.80,1300\n1.20,900\n", f);
+        std::fclose(f);
+        f = std::fopen(weather.c_str(), "w");
+        std::fputs("year,month,day,hour,temperature,water\n", f);
+        for (int d = 1; d <= 2; ++d) {
+            for (int h = 1; h <= 24; ++h) std::fprintf(f, "2026,9,%d,%d,18,%.1f\n", d, h, 1.0 + 0.1 * h);
+        }
+        std::fclose(f);
+    }
+    const std::vector<std::string> curves = {"--tilt", "25", "--ape-range", "0.35:1.05", "--response", response,
+                                             "--reference", reference};
+    const std::vector<std::vector<std::string>> sources = {
+        {"--from", "2026-09-01T00:00", "--to", "2026-09-03T00:00"}, {"--weather", weather}};
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source[0]);
+        const tool_run summary = run_tool(MARLUX_TOOL, joined(joined(source, curves), {"--summary"}));
+        const tool_run daily = run_tool(MARLUX_TOOL, joined(joined(source, curves), {"--daily", "--daily-unit", "kWh"}));
+        ASSERT_EQ(summary.exit_code, 0) << summary.err;
+        ASSERT_EQ(daily.exit_code, 0) << daily.err;
+        const auto total = named_rows(daily.out).back();
+        ASSERT_EQ(total.at("date"), "total");
+        EXPECT_NE(summary.out.find(": 2 days, 48 hours\n"), std::string::npos) << summary.out;
+        for (const auto& [label, column] :
+             {std::pair{"global on the surface ", "global_surface_kWh_m2"}, {"direct normal ", "direct_normal_kWh_m2"},
+              {"diffuse horizontal ", "diffuse_horizontal_kWh_m2"}}) {
+            EXPECT_NEAR(after(summary.out, label), number(total, column), 0.005) << label;
+        }
+        EXPECT_NEAR(after(summary.out, "Average photon energy, 0.35-1.05 um: "),
+                    number(total, "average_photon_energy_eV"), 5e-5);
+        EXPECT_NEAR(after(summary.out, "Daily light integral: "), number(total, "daily_light_integral_mol_m2") / 2,
+                    0.005);
+        EXPECT_NEAR(after(summary.out, "mismatch factor of the period's light: "), number(total, "mismatch_factor"),
+                    5e-7);
+    }
+    const tool_run both = run_tool(MARLUX_TOOL, joined(sources[0], {"--summary", "--daily"}));
+    EXPECT_EQ(both.exit_code, 2);
+    EXPECT_NE(both.err.find("--summary and --daily"), std::string::npos) << both.err;
+    EXPECT_EQ(both.out, "");
+}
+
+}  // namespace
