@@ -138,7 +138,9 @@ TEST(DaylightNodes, GaussLegendreIsExactForPolynomialsOfItsDegree) {
             EXPECT_GT(rule.nodes[i], -1.0);
             EXPECT_LT(rule.nodes[i], 1.0);
             EXPECT_EQ(rule.nodes[i], -rule.nodes[n - 1 - i]);
-            if (i > 0) EXPECT_LT(rule.nodes[i - 1], rule.nodes[i]);
+            if (i > 0) {
+                EXPECT_LT(rule.nodes[i - 1], rule.nodes[i]);
+            }
         }
     }
 }
