@@ -88,12 +88,12 @@ private:
 
 // Daily totals that do not depend on a series' step: each day's totals come
 // from nodes of its own, placed where the sun is up. A day's light is zero
-// from one sunset to the next sunrise and a smooth curve in between (the
-// direct beam starts at its horizon value, not at zero, so the curve is
-// smooth inside its span but not at its ends): a Gauss-Legendre rule on each
-// span of daylight integrates such a curve to a small fraction of a percent
-// with a few dozen values, where the trapezoid rule on a series' rows leaves
-// errors of the order of the step's share of the day.
+// from one sunset to the next sunrise and a smooth curve in between, but for
+// a few kinks: the direct beam starts at its horizon value, not at zero, and
+// the light on a tilted surface bends where the sun passes behind it. Cut at
+// those instants, each span holds a smooth curve, which a Gauss-Legendre rule
+// integrates to some 1e-5 with a few dozen values; the trapezoid rule on a
+// series' hourly rows leaves errors of a percent on short days.
 
 // The day that `instant` falls on: from midnight to midnight of the
 // instants' own time line, or, given `zone`, of its wall clock (the instants
@@ -140,10 +140,11 @@ struct quadrature_node {
 std::vector<quadrature_node> span_nodes(const phase_span& span, const quadrature_rule& rule, double longest_piece);
 
 // The nodes of every day of a series over first..last (instants of its
-// totals' time line, as daily_totals takes them): for each day from the
-// one of `first` to the one of `last`, the part of it that the series covers
-// and the nodes of its spans of daylight in that part (sunlit_spans). A day that the series
-// covers for no time (a series that ends at midnight) is not listed.
+// totals' time line, as daily_totals takes them): for each day from the one
+// of `first` to the one of `last`, the part of it that the series covers and
+// the nodes of its spans of daylight in that part (sunlit_spans, then
+// span_nodes). A day that the series covers for no time (a series that ends
+// at midnight) is not listed.
 struct day_nodes {
     zone_day day{};
     double covered_seconds = 0.0;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <memory>
 #include <mutex>
 
@@ -123,7 +124,7 @@ int light_phase(const spectrum_request& request, const position_result& sun) {
         const products::tracker_orientation o = aim_tracker(request.tracker, zenith, sun.sun_angles[1], tilt, aspect);
         turned = (o.backtracking ? 2 : 0) + (std::fabs(o.true_tracking) > request.tracker.max_angle ? 4 : 0);
     }
-    constexpr double degree = 3.14159265358979323846 / 180.0;
+    constexpr double degree = std::numbers::pi / 180.0;
     const double z = zenith * degree;
     const double facing = std::cos(z) * std::cos(tilt * degree) +
                           std::sin(z) * std::sin(tilt * degree) * std::cos((sun.sun_angles[1] - aspect) * degree);
