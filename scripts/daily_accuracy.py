@@ -12,7 +12,7 @@ latitude, the largest relative difference over the months for each
 component, and then the largest of all. Days whose reference is below
 1 Wh/m2 (no sunrise, or a component that is zero) are left out of the
 relative figures. EXTRA OPTIONS go to both runs (a surface, an atmosphere).
---quick takes three sites and two months, as the test does.
+--quick takes three latitudes and two months.
 """
 
 import argparse
