@@ -5,12 +5,13 @@
 // of the period's light together (ratios of its sums, as the daily table
 // gives them for each day).
 //
-//   Weather file site.epw at 40.42 N, 3.70 W, UTC+1: 365 days, 8760 hours
-//     surface tilted 30 deg facing 180 deg
-//   Totals (kWh/m2): global on the surface 2093.41, diffuse on the surface 391.12, ...
-//   Average photon energy, 0.3-4.0 um: 1.4897 eV
-//   Daily light integral: 47.31 mol/m2 per day on average
-//   Spectral mismatch factor of the period's light: 0.975186
+//   Weather file hours.csv at 43.61 N, 3.88 E, UTC+1: 2 days, 48 hours
+//     surface tilted 20 deg, facing 180 deg from north
+//   Totals (kWh/m2): global on the surface 17.28, diffuse on the surface 2.30, global horizontal 17.31, ...
+//   Average photon energy, 0.3-4.0 um: 1.4856 eV
+//   Daily light integral: 63.30 mol/m2 per day on average
+//   Response-weighted global on the surface: 7.07 kWh/m2 (times the response's unit)
+//   Spectral mismatch factor of the period's light: 0.977425
 #pragma once
 
 #include <string>
