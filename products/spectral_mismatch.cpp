@@ -112,6 +112,19 @@ std::optional<mismatch_result> spectral_mismatch(const double* wavelength, const
     return out;
 }
 
+void mismatch_period::add(const mismatch_result& instant, double weight) {
+    spectrum_response += weight * instant.spectrum_response;
+    spectrum += weight * instant.spectrum;
+    reference_response = instant.reference_response;
+    reference = instant.reference;
+}
+
+double mismatch_period::factor() const {
+    const double above = spectrum_response * reference;
+    const double below = reference_response * spectrum;
+    return below != 0.0 ? above / below : std::numeric_limits<double>::quiet_NaN();
+}
+
 std::string mismatch_curves_problem(const sampled_curve& response, const sampled_curve& reference) {
     float axis[MARLUX_BANDS];
     products::band_axis(MARLUX_UNITS_ENERGY, axis);

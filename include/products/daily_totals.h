@@ -18,6 +18,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "products/civil_time.h"
@@ -83,5 +85,78 @@ private:
     std::vector<day_total> days_;
     day_total whole_;
 };
+
+// Daily totals that do not depend on a series' step: each day's totals come
+// from nodes of its own, placed where the sun is up. A day's light is zero
+// from one sunset to the next sunrise and a smooth curve in between, but for
+// a few kinks: the direct beam starts at its horizon value, not at zero, and
+// the light on a tilted surface bends where the sun passes behind it. Cut at
+// those instants, each span holds a smooth curve, which a Gauss-Legendre rule
+// integrates to some 1e-5 with a few dozen values; the trapezoid rule on a
+// series' hourly rows leaves errors of a percent on short days.
+
+// The day that `instant` falls on: from midnight to midnight of the
+// instants' own time line, or, given `zone`, of its wall clock (the instants
+// UTC).
+zone_day day_containing(const date::time_zone* zone, std::chrono::sys_seconds instant);
+
+// The Gauss-Legendre rule of `count` nodes on -1..1: nodes ascending, weights
+// summing to 2 (the roots of the Legendre polynomial by Newton's method, in
+// double precision).
+struct quadrature_rule {
+    std::vector<double> nodes;
+    std::vector<double> weights;
+};
+quadrature_rule gauss_legendre(int count);
+
+// The spans of from..to in which the sun is up, cut where its light changes
+// course: `phase` is 0 with the sun down, and otherwise a number that
+// changes wherever the light on the surface has a kink (the sun passing
+// behind a tilted surface, a tracker reaching its limit), so that each span
+// holds a smooth curve. `phase` is asked at every `probe` seconds and at
+// both ends, and each change between two probes is bisected to the whole
+// second; spans meet, or begin and end, half a second past the last second
+// of the old phase (within from..to), so that the second of a change counts
+// half. A phase shorter than the probe may be missed.
+struct phase_span {
+    double from = 0.0;  // seconds since 1970 on the time line
+    double to = 0.0;
+};
+std::vector<phase_span> sunlit_spans(std::chrono::sys_seconds from, std::chrono::sys_seconds to,
+                                     std::int64_t probe, const std::function<int(std::chrono::sys_seconds)>& phase);
+
+// One node of a day's rule: the whole second it is evaluated at and the
+// seconds it stands for.
+struct quadrature_node {
+    std::chrono::sys_seconds at{};
+    double weight = 0.0;
+};
+
+// The rule on `span`, cut into equal pieces of at most `longest_piece`
+// seconds with `rule` on each: the nodes in time order. Each node is
+// rounded to the whole second the libraries take (at most half a second off,
+// a relative error of some 1e-5 of a day's total at worst, and less as the
+// roundings of a span's nodes cancel).
+std::vector<quadrature_node> span_nodes(const phase_span& span, const quadrature_rule& rule, double longest_piece);
+
+// The nodes of every day of a series over first..last (instants of its
+// totals' time line, as daily_totals takes them): for each day from the one
+// of `first` to the one of `last`, the part of it that the series covers and
+// the nodes of its spans of daylight in that part (sunlit_spans, then
+// span_nodes). A day that the series covers for no time (a series that ends
+// at midnight) is not listed.
+struct day_nodes {
+    zone_day day{};
+    double covered_seconds = 0.0;
+    std::vector<quadrature_node> nodes;
+};
+struct daylight_rule {
+    int nodes_per_piece = 20;
+    double longest_piece = 6 * 3600.0;  // seconds
+    std::int64_t probe = 600;          // seconds between the checks for the sun
+};
+std::vector<day_nodes> daylight_nodes(std::chrono::sys_seconds first, std::chrono::sys_seconds last,
+                                      const date::time_zone* zone, const daylight_rule& rule,
+                                      const std::function<int(std::chrono::sys_seconds)>& phase);
 
 }  // namespace products

@@ -45,6 +45,27 @@ std::optional<mismatch_result> spectral_mismatch(const double* wavelength, const
                                                  const sampled_curve& response, const sampled_curve& reference,
                                                  std::string* why = nullptr);
 
+// The mismatch factor of a period (a day, a year): of the light of all its
+// instants together, each instant weighted by the time it stands for (w_t):
+//
+//   M = (sum of w_t x integral of E_t R / integral of E_ref R) x (integral of E_ref / sum of w_t x integral of E_t)
+//
+// a ratio of sums, which is the mean of the instants' factors weighted by
+// their light, w_t x integral of E_t (not their plain mean: a dim morning
+// hour counts for its little energy). The sums are added by the caller (the
+// daily totals integrate them over time as they do the irradiances); the
+// reference's two integrals are the same for every instant.
+struct mismatch_period {
+    double spectrum_response = 0.0;   // sum of w_t x integral of E_t R
+    double spectrum = 0.0;            // sum of w_t x integral of E_t
+    double reference_response = 0.0;  // integral of E_ref R
+    double reference = 0.0;           // integral of E_ref
+    // Adds one instant's integrals, weighted (its reference integrals are kept).
+    void add(const mismatch_result& instant, double weight);
+    // M, as one division of two products (as for one instant); NaN with no light.
+    double factor() const;
+};
+
 // Why the factor of `response` against `reference` is undefined for every
 // spectrum of the model (the cause as spectral_mismatch gives it), or empty
 // when it is defined for a lit surface: checked once, before a job.

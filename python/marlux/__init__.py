@@ -39,11 +39,13 @@ from ._marlux import spectra as _spectra
 from ._version import __version__
 from . import _pv
 from ._pv import Mismatch, TrackerOrientation, Weather, mismatch, read_weather, single_axis  # noqa: F401
+from ._photons import PeriodMeasures, average_photon_energy, period_measures  # noqa: F401
 
 __all__ = ["Spectrum", "BroadbandTotals", "spectrum", "spectrum_chunks", "spectrum_dataset", "broadband",
            "wavelengths", "status_message", "BANDS", "UNITS", "DEFAULT_AEROSOL_DEPTH", "DEFAULT_WATER",
            "DEFAULT_PRESSURE", "DEFAULT_TEMPERATURE", "MAX_THREADS"]
 __all__ += ["single_axis", "read_weather", "mismatch", "TrackerOrientation", "Weather", "Mismatch"]
+__all__ += ["average_photon_energy", "period_measures", "PeriodMeasures"]
 __all__ += ["SPECTRUM_UNITS", "AXIS_UNITS", "FIELD_DOCS"]
 
 

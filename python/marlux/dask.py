@@ -33,7 +33,8 @@ import numpy as np
 import marlux
 from kestrum._common import _arrays, _datasets
 
-__all__ = ["spectrum", "broadband", "sun_position", "to_zarr", "SPECTRA", "POSITION", "DEFAULT_CHUNK_ELEMENTS"]
+__all__ = ["spectrum", "broadband", "sun_position", "to_zarr", "average_photon_energy", "period_measures", "SPECTRA",
+           "POSITION", "DEFAULT_CHUNK_ELEMENTS"]
 
 
 def __dir__():
@@ -353,6 +354,66 @@ def sun_position(latitude, longitude, time_zone, time, pressure=marlux.DEFAULT_P
 # is complete in its "complete" attribute.
 
 _WRITTEN = "written"
+
+
+def _photon_energy_block(block, photon_range):
+    return marlux.average_photon_energy((marlux.wavelengths(), block), photon_range)
+
+
+def average_photon_energy(global_, photon_range=(0.3, 4.0)):
+    """The average photon energy (eV) of each lazy spectrum, as ``marlux.average_photon_energy``.
+
+    ``global_`` is a Dask array of energy spectra (W/m2/um) whose last axis is
+    the 122 bands, such as ``spectrum(...)["global_"]``; the result has its
+    other axes, chunk for chunk, and each value is the NumPy call's bits.
+    """
+    if global_.shape[-1] != marlux.BANDS or global_.chunks[-1] != (marlux.BANDS,):
+        global_ = global_.rechunk({global_.ndim - 1: marlux.BANDS})
+    return da.map_blocks(_photon_energy_block, global_, photon_range=tuple(photon_range), drop_axis=global_.ndim - 1,
+                         dtype=np.float64, meta=np.empty((0,) * (global_.ndim - 1), np.float64),
+                         name="marlux-photon-energy")
+
+
+_PERIOD_FIELDS = ("average_photon_energy", "light_integral", "energy", "mismatch")
+
+
+def _period_block(block, seconds, photon_range, response, reference):
+    # block: (..., time, 122); one period per element of the other axes.
+    cells = block.shape[:-2]
+    out = np.empty(cells + (len(_PERIOD_FIELDS),), np.float64)
+    axis = marlux.wavelengths()
+    for index in np.ndindex(*cells):
+        m = marlux.period_measures((axis, block[index]), seconds, photon_range, response, reference)
+        out[index] = tuple(m)
+    return out
+
+
+def period_measures(global_, seconds, photon_range=(0.3, 4.0), response=None, reference=None):
+    """The measures of a period for each element of a lazy grid of spectra.
+
+    ``global_`` is a Dask array of energy spectra whose last two axes are the
+    period's instants and the 122 bands (``spectrum(...)["global_"]`` over a
+    grid whose last input axis is time); ``seconds`` is the time each instant
+    stands for (a scalar, or one value per instant). Each element of the
+    other axes gets ``marlux.period_measures`` of its instants, the NumPy
+    call's bits: the time axis is brought into one chunk so that its sums run
+    in order. Returns a dict of Dask arrays of those axes:
+    ``average_photon_energy`` (eV), ``light_integral`` (mol/m2, 400-700 nm),
+    ``energy`` (Wh/m2 over the range) and ``mismatch`` (NaN without a response
+    and a reference).
+    """
+    if global_.ndim < 2 or global_.shape[-1] != marlux.BANDS:
+        raise ValueError("global_ must end in a time axis and the 122 bands")
+    seconds = np.asarray(seconds, np.float64)
+    if seconds.ndim not in (0, 1) or (seconds.ndim == 1 and seconds.size != global_.shape[-2]):
+        raise ValueError("seconds: a scalar, or one value per instant")
+    whole = global_.rechunk({global_.ndim - 2: -1, global_.ndim - 1: marlux.BANDS})
+    packed = da.map_blocks(_period_block, whole, seconds=seconds, photon_range=tuple(photon_range),
+                           response=response, reference=reference, drop_axis=[whole.ndim - 2, whole.ndim - 1],
+                           new_axis=whole.ndim - 2, chunks=whole.chunks[:-2] + ((len(_PERIOD_FIELDS),),),
+                           dtype=np.float64, meta=np.empty((0,) * (whole.ndim - 1), np.float64),
+                           name="marlux-period")
+    return {name: packed[..., k] for k, name in enumerate(_PERIOD_FIELDS)}
 
 
 def _write_packed(block, targets, layout, marker, live, block_info=None):

@@ -26,6 +26,7 @@
 #include "marlux.h"
 #include "strided_batch.h"
 #include "pv_binding.h"
+#include "photon_binding.h"
 
 namespace py = pybind11;
 
@@ -305,6 +306,7 @@ products::horizon_profile horizon_profile(
 PYBIND11_MODULE(_marlux, m) {
     m.doc() = "Batch loop over the marlux export (use marlux.spectrum).";
     pv_binding::define(m);
+    photon_binding::define(m);
     m.def("spectra", &spectra, py::arg("shape"), py::arg("units"), py::arg("latitude"), py::arg("longitude"),
           py::arg("time_zone"), py::arg("date_time"), py::arg("pressure"), py::arg("temperature"), py::arg("tilt"),
           py::arg("aspect"), py::arg("angstrom"), py::arg("asymmetry"), py::arg("ozone"),

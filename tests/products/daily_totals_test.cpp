@@ -1,6 +1,8 @@
 // Daily totals: the trapezoid rule in time, with intervals split at midnight
 // and days counted only where the series covers them.
 #include <chrono>
+#include <cmath>
+#include <numbers>
 #include <iterator>
 #include <vector>
 
@@ -117,6 +119,87 @@ TEST(HeldTotals, EachSampleCountsItsSpanOnItsDay) {
     EXPECT_EQ(totals.whole().covered_seconds, 5 * 3600.0);
     EXPECT_EQ(totals.whole().totals[0], 461.0 * 3600);
     EXPECT_EQ(totals.whole().totals[1], 31.0 * 3600);
+}
+
+// The Gauss-Legendre rule of n nodes integrates every polynomial of degree
+// up to 2n - 1 exactly on -1..1 (x^k integrates to 2 / (k + 1) for even k,
+// 0 for odd), and its nodes lie inside, ascending, mirrored about 0.
+TEST(DaylightNodes, GaussLegendreIsExactForPolynomialsOfItsDegree) {
+    for (int n : {1, 2, 5, 20, 40}) {
+        SCOPED_TRACE(n);
+        const products::quadrature_rule rule = products::gauss_legendre(n);
+        ASSERT_EQ(rule.nodes.size(), static_cast<std::size_t>(n));
+        for (int k = 0; k <= 2 * n - 1; ++k) {
+            double sum = 0.0;
+            for (int i = 0; i < n; ++i) sum += rule.weights[i] * std::pow(rule.nodes[i], k);
+            EXPECT_NEAR(sum, k % 2 == 0 ? 2.0 / (k + 1) : 0.0, 1e-13) << "x^" << k;
+        }
+        for (int i = 0; i < n; ++i) {
+            EXPECT_GT(rule.nodes[i], -1.0);
+            EXPECT_LT(rule.nodes[i], 1.0);
+            EXPECT_EQ(rule.nodes[i], -rule.nodes[n - 1 - i]);
+            if (i > 0) {
+                EXPECT_LT(rule.nodes[i - 1], rule.nodes[i]);
+            }
+        }
+    }
+}
+
+// The spans of daylight: a change of phase between two probes is found to
+// the second and counts half of it; a span open at either end of the range
+// runs to that end; the sun down gives none.
+TEST(DaylightNodes, SpansFollowThePhasesToTheSecond) {
+    using std::chrono::seconds;
+    const sys_seconds t0 = june_21;
+    // Up at 1000 s, behind the plane from 3000 s, down at 5000 s (the last
+    // lit second 4999).
+    const auto phase = [t0](sys_seconds t) {
+        const auto s = (t - t0).count();
+        return s < 1000 ? 0 : s < 3000 ? 1 : s < 5000 ? 2 : 0;
+    };
+    const double base = static_cast<double>(t0.time_since_epoch().count());
+    const struct {
+        const char* name;
+        int from, to;
+        std::vector<std::pair<double, double>> spans;  // seconds after t0
+    } cases[] = {
+        {"a whole day's light", 0, 7200, {{999.5, 2999.5}, {2999.5, 4999.5}}},
+        {"starting in the light", 2000, 7200, {{2000, 2999.5}, {2999.5, 4999.5}}},
+        {"ending in the light", 0, 4000, {{999.5, 2999.5}, {2999.5, 4000}}},
+        {"all dark", 5000, 9000, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto spans = products::sunlit_spans(t0 + seconds(c.from), t0 + seconds(c.to), 600, phase);
+        ASSERT_EQ(spans.size(), c.spans.size());
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            EXPECT_EQ(spans[i].from - base, c.spans[i].first);
+            EXPECT_EQ(spans[i].to - base, c.spans[i].second);
+        }
+    }
+}
+
+// A smooth curve over a span (a half sine, as a day's light roughly is),
+// integrated by the rule's nodes at whole seconds, against its integral,
+// 2 L / pi; the weights add up to the span.
+TEST(DaylightNodes, NodesIntegrateASmoothDayToItsIntegral) {
+    const sys_seconds t0 = june_21;
+    const double base = static_cast<double>(t0.time_since_epoch().count());
+    const products::phase_span span{base + 21000.5, base + 65000.5};  // 12.2 hours
+    const double length = span.to - span.from;
+    for (double piece : {length, 6 * 3600.0}) {
+        const auto nodes = products::span_nodes(span, products::gauss_legendre(20), piece);
+        double weights = 0.0;
+        double integral = 0.0;
+        for (const auto& node : nodes) {
+            const double t = static_cast<double>(node.at.time_since_epoch().count());
+            EXPECT_EQ(t, std::floor(t));
+            weights += node.weight;
+            integral += node.weight * std::sin(std::numbers::pi * (t - span.from) / length);
+        }
+        EXPECT_NEAR(weights, length, 1e-9);
+        EXPECT_NEAR(integral / (2.0 * length / std::numbers::pi), 1.0, 2e-5) << piece;
+    }
 }
 
 }  // namespace

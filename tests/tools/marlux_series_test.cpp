@@ -221,10 +221,11 @@ TEST(MarluxSeries, DailyTotalsAgreeWithAnIntegrationOfTheRows) {
     // does not land on it: each day's total must split the interval there.
     const std::vector<std::string> series = {"--lat", "78.2", "--lon", "15.6", "--from", "2026-06-20T09:00",
                                              "--to", "2026-06-22T15:00", "--step", "7min", "--tilt", "60"};
+    const std::vector<std::string> rows_rule = {"--daily", "--daily-rule", "rows"};
     const tool_run rows_run = run_tool(MARLUX_TOOL, series);
     ASSERT_EQ(rows_run.exit_code, 0) << rows_run.err;
     std::vector<std::string> daily_args = series;
-    daily_args.push_back("--daily");
+    daily_args.insert(daily_args.end(), rows_rule.begin(), rows_rule.end());
     const tool_run daily_run = run_tool(MARLUX_TOOL, daily_args);
     ASSERT_EQ(daily_run.exit_code, 0) << daily_run.err;
     daily_args.insert(daily_args.end(), {"--daily-unit", "kWh"});
@@ -295,18 +296,25 @@ TEST(MarluxSeries, DailyTotalsAgreeWithAnIntegrationOfTheRows) {
     }
 }
 
-// Daily steps see only midnights, where every irradiance is zero: the totals
-// are written, with a warning, and a fine step gets none.
+// Daily steps see only midnights, where every irradiance is zero: the rows'
+// trapezoid rule writes its totals with a warning, and a fine step gets none;
+// the daylight rule needs no warning, its totals being those of any step.
 TEST(MarluxSeries, StepsTooCoarseForDailyTotalsAreWarnedOf) {
-    const tool_run coarse =
-        run_tool(MARLUX_TOOL, {"--from", "2026-06-01T00:00", "--to", "2026-06-03T00:00", "--step", "1d", "--daily"});
+    const std::vector<std::string> days = {"--from", "2026-06-01T00:00", "--to", "2026-06-03T00:00", "--daily"};
+    const auto run = [&days](std::vector<std::string> extra) {
+        extra.insert(extra.begin(), days.begin(), days.end());
+        return run_tool(MARLUX_TOOL, extra);
+    };
+    const tool_run coarse = run({"--step", "1d", "--daily-rule", "rows"});
     EXPECT_EQ(coarse.exit_code, 0) << coarse.err;
     EXPECT_NE(coarse.err.find("warning: a step of 1d"), std::string::npos) << coarse.err;
     EXPECT_EQ(csv_rows(coarse.out).size(), 3u);
-    const tool_run fine =
-        run_tool(MARLUX_TOOL, {"--from", "2026-06-01T00:00", "--to", "2026-06-03T00:00", "--step", "1h", "--daily"});
+    const tool_run fine = run({"--step", "1h", "--daily-rule", "rows"});
     EXPECT_EQ(fine.exit_code, 0) << fine.err;
     EXPECT_EQ(fine.err, "");
+    const tool_run daylight = run({"--step", "1d"});
+    EXPECT_EQ(daylight.exit_code, 0) << daylight.err;
+    EXPECT_EQ(daylight.err, "");
 }
 
 TEST(MarluxSeries, SpectraOfEveryInstantAreTheLibrarysInTheChosenUnits) {

@@ -57,6 +57,8 @@ struct marlux_options {
     std::string response_path;
     CLI::Option* response = nullptr;
     std::string reference_path;
+    bool photon_energy = false;
+    std::string photon_range_text;
     marlux_series_options series;
     std::string input_path;
     CLI::Option* input = nullptr;
@@ -104,6 +106,14 @@ void add_marlux_options(CLI::App& app, marlux_options& o) {
         ->option_text("FILE")
         ->needs(o.response)
         ->group("Bands");
+    app.add_flag("--ape", o.photon_energy,
+                 "Add the average photon energy (eV) of the global spectrum on the surface over 0.3-4.0 um to each "
+                 "row of a series or a weather file, and to --daily its value for each day (energy over photons)")
+        ->group("Bands");
+    app.add_option("--ape-range", o.photon_range_text,
+                   "The range of wavelengths of --ape, um (implies --ape) [default: 0.3:4.0]")
+        ->option_text("A:B")
+        ->group("Bands");
     add_marlux_series_options(app, o.series, o.time);
     o.input = app.add_option("--input,-i", o.input_path,
                              "Batch file: CSV with a header, one case per row (columns named after the site, "
@@ -125,7 +135,7 @@ void add_marlux_options(CLI::App& app, marlux_options& o) {
 // What every job reads the same way: the numbers, the site and the tracker.
 std::vector<std::string> finish_marlux_options(const CLI::App& app, marlux_options& o) {
     std::vector<std::string> errors;
-    for (const char* name : {"--daily", "--bands", "--spectra", "--plot-spectra"}) {
+    for (const char* name : {"--daily", "--bands", "--spectra", "--plot-spectra", "--ape", "--ape-range"}) {
         if (app.count(name) > 0 && o.series.from->count() == 0 && o.weather.weather->count() == 0) {
             errors.push_back(std::string(name) + " requires --from or --weather");
         }
@@ -141,7 +151,8 @@ std::vector<std::string> finish_marlux_options(const CLI::App& app, marlux_optio
 }
 
 marlux_series_request series_request(const marlux_options& o) {
-    return {o.request, o.format, o.output_path, o.plot_path, o.bands, o.response_path, o.threads, o.reference_path};
+    return {o.request,   o.format,         o.output_path, o.plot_path,       o.bands,
+            o.response_path, o.threads,   o.reference_path, o.photon_energy, o.photon_range_text};
 }
 
 // A batch: one row of output per row of --input.

@@ -6,6 +6,7 @@
 #include "command_line.h"
 #include "marlux.h"
 #include "daily_report.h"
+#include "period_summary.h"
 #include "irradiance_run.h"
 #include "job_outputs.h"
 #include "output_format.h"
@@ -45,6 +46,14 @@ void add_marlux_series_options(CLI::App& app, marlux_series_options& series, CLI
         ->needs(daily)
         ->option_text("UNIT")
         ->group(group);
+    app.add_option("--daily-rule", series.daily_rule,
+                   "How a series' days are integrated: daylight (each day from nodes of its own between sunrise and "
+                   "sunset, the same at any step) or rows (the trapezoid rule on the rows) [default: daylight]; a "
+                   "weather file's days always sum its hours")
+        ->check(one_of({"daylight", "rows"}))
+        ->needs(daily)
+        ->option_text("RULE")
+        ->group(group);
     series.spectra = app.add_option("--spectra", series.spectra_path,
                                     "Also write the spectra of every instant on the surface to FILE, in the unit "
                                     "system of --units: NetCDF when FILE ends in .nc, otherwise one CSV row per "
@@ -72,7 +81,8 @@ bool open_series_outputs(const marlux_series_options& series, const marlux_serie
     };
     out.spectra = add("--spectra", series.spectra_path, !series.spectra_path.empty());
     out.rows_file = add("--output", inputs.output_path, out.rows_to_output);
-    out.standard_output = add("standard output", "-", !out.rows_to_output || series.daily);
+    out.standard_output = add("standard output", "-",
+                              !out.rows_to_output || series.daily || inputs.format == output_format::summary);
     out.course = add("--plot", inputs.plot_path, !inputs.plot_path.empty());
     out.map = add("--plot-spectra", series.map_plot_path, !series.map_plot_path.empty());
     return why.empty();
@@ -82,9 +92,16 @@ void check_series_request(const CLI::App& app, const marlux_series_options& seri
                           const marlux_series_request& inputs, const std::string& rows, bool with_plot,
                           irradiance_settings& settings, std::vector<std::string>& errors) {
     std::string why;
-    if (inputs.format == output_format::summary || inputs.format == output_format::json ||
-        has_ending(inputs.output_path, ".json")) {
+    const bool summary = inputs.format == output_format::summary;
+    if (inputs.format == output_format::json || has_ending(inputs.output_path, ".json")) {
         errors.push_back(rows + " written as CSV only");
+    }
+    if (summary && series.daily) {
+        errors.push_back("--summary and --daily both write to standard output: choose one (--output FILE takes the "
+                         "rows beside either)");
+    }
+    if (summary && !inputs.output_path.empty() && names_standard_output(inputs.output_path)) {
+        errors.push_back("--summary writes to standard output: --output - would put the rows there too");
     }
     if (series.daily && !inputs.output_path.empty() && names_standard_output(inputs.output_path)) {
         errors.push_back("--daily writes its table to standard output: --output - would put the rows there too");
@@ -106,6 +123,13 @@ void check_series_request(const CLI::App& app, const marlux_series_options& seri
     }
     settings.request = inputs.request;
     settings.bands = inputs.bands;
+    settings.light_integral = series.daily || summary;
+    if (!inputs.photon_range_text.empty()) {
+        settings.photon_range = products::parse_photon_range(inputs.photon_range_text, why);
+        if (!settings.photon_range) errors.push_back("--ape-range: " + why);
+    } else if (inputs.photon_energy || summary) {
+        settings.photon_range = products::photon_range{};
+    }
     if (!inputs.response_path.empty()) {
         settings.response = products::read_spectral_response(inputs.response_path, why);
         if (!settings.response) errors.push_back("--response: " + why);
@@ -183,7 +207,8 @@ int run_series_job(const CLI::App& app, const marlux_series_options& series, con
 
     // Every output of the job, opened before any work: two of them on one
     // file are refused here, and none is put into place unless all are whole.
-    const bool rows_wanted = !series.daily || rows_to_output;
+    const bool summary = inputs.format == output_format::summary;
+    const bool rows_wanted = (!series.daily && !summary) || rows_to_output;
     const bool to_netcdf = !series.spectra_path.empty() && has_ending(series.spectra_path, ".nc");
     series_outputs opened;
     for (const auto& [option, path] : job.read_files) opened.set.add_input(option, path);
@@ -217,7 +242,8 @@ int run_series_job(const CLI::App& app, const marlux_series_options& series, con
     pass.threads = job.threads;
     pass.progress = !series.no_progress;
     pass.data = rows_wanted ? series_data::rows : series_data::none;
-    pass.daily = series.daily || course_plot;
+    pass.daily = series.daily || course_plot || summary;
+    pass.daylight = series.daily_rule == "daylight";
     pass.course = course_plot;
     pass.map = map_plot;
     if (to_netcdf) pass.spectra = [&netcdf](const spectra_block& block) { netcdf.write(block); };
@@ -242,6 +268,11 @@ int run_series_job(const CLI::App& app, const marlux_series_options& series, con
     }
 
     if (series.daily) standard_output->write(daily_csv(settings, gathered, series.daily_unit == "kWh"));
+    if (summary) {
+        const bool weather = job.calendar_year != 0 && !job.read_files.empty();
+        standard_output->write(period_summary(weather ? "Weather file " + job.read_files.front().second : "Series",
+                                              weather ? "" : job.title, settings, gathered));
+    }
     // The plots, into their temporary files once everything else is written.
     if (!write_series_plots(job, settings, opened, gathered, why)) return fail(why);
     if (!outputs.commit(why)) return fail(why);
@@ -309,7 +340,7 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
 
     // A day's course needs several instants an hour; coarser steps cut the
     // mornings and evenings short, and daily steps see only midnights.
-    if ((series.daily || !inputs.plot_path.empty()) && plan.step_seconds > 3600) {
+    if (((series.daily && series.daily_rule == "rows") || !inputs.plot_path.empty()) && plan.step_seconds > 3600) {
         print_messages(app, {"warning: a step of " + series.step_text +
                              " samples a day's course too coarsely for accurate daily totals: use 1h or less "
                              "(10min for a clear day to within a fraction of a percent)"});
@@ -318,6 +349,9 @@ int run_marlux_series(const CLI::App& app, marlux_series_options& series, const 
     job.source = &source;
     job.threads = inputs.threads > 0 ? static_cast<int>(inputs.threads) : available_cores();
     job.netcdf_instants = plan.count;
+    job.title = " from " + products::format_civil_time(first) + " to " + products::format_civil_time(last) + " " +
+                describe_clock(inputs.request.site) + " (" + std::to_string(plan.count) + " instants at " +
+                series.step_text + ")";
     return run_series_job(app, series, inputs, job);
 }
 

@@ -24,6 +24,7 @@ struct marlux_series_options {
     bool no_progress = false;
     bool daily = false;
     std::string daily_unit = "Wh";
+    std::string daily_rule = "daylight";  // or "rows": the trapezoid rule on the rows
     std::string spectra_path;
     std::string map_plot_path;
     CLI::Option* from = nullptr;
@@ -46,6 +47,8 @@ struct marlux_series_request {
     std::string response_path;
     unsigned threads = 0;     // 0: all cores
     std::string reference_path;  // with response_path: the mismatch factor
+    bool photon_energy = false;     // --ape: the average photon energy, over 0.3-4.0 um
+    std::string photon_range_text;  // --ape-range A:B: over that range instead
 };
 
 // Every output of a series, opened before any work: two of them on one file
@@ -95,6 +98,9 @@ struct series_job {
     // The files the job reads besides the response and the reference (the
     // weather file): no output may be one of them.
     std::vector<std::pair<std::string, std::string>> read_files;  // option, path
+    // What --summary says of a series after its site: " from ... to ... (N
+    // instants at STEP)" (a weather file is named by its file).
+    std::string title;
 };
 
 // Opens every output, computes and writes the job, and returns the exit code.

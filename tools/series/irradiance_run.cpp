@@ -1,13 +1,17 @@
 #include "irradiance_run.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <map>
+#include <numbers>
 #include <memory>
 #include <mutex>
 
 #include "status_message.h"
 #include "products/model_tables.h"
 #include "products/time_reference.h"
+#include "products/worker_pool.h"
 
 namespace tools {
 
@@ -95,6 +99,96 @@ private:
     spectrum_request request_;
     products::series_clock clock_;
 };
+
+// The site of `request` at an instant of the totals' time line (the site's
+// clock; a zone's UTC).
+void set_site_at(spectrum_request& request, std::chrono::sys_seconds instant, int& offset) {
+    const bool zone = request.site.reference.type == products::time_reference::kind::zone;
+    const products::series_clock clock(request.site.reference, zone ? products::civil_time{} : products::from_time_point(instant),
+                                       instant, 1, 0);
+    set_site(request.site, clock, offset);
+}
+
+// Where the light on the surface of `request` changes course with the sun
+// at `sun`: 0 with the sun down (the refracted zenith at 90 degrees or more,
+// where the model's light ends), and otherwise a number that changes as the
+// sun passes behind a tilted surface, or a tracker starts or stops
+// backtracking or reaches its limit.
+int light_phase(const spectrum_request& request, const position_result& sun) {
+    const float zenith = sun.sun_angles[0];
+    if (!(zenith < 90.0f)) return 0;
+    if (request.track || request.tilt < 0.0f || !surface_is_tilted(request)) return 1;
+    float tilt = request.tilt;
+    float aspect = request.aspect;
+    int turned = 0;
+    if (request.single_axis) {
+        const products::tracker_orientation o = aim_tracker(request.tracker, zenith, sun.sun_angles[1], tilt, aspect);
+        turned = (o.backtracking ? 2 : 0) + (std::fabs(o.true_tracking) > request.tracker.max_angle ? 4 : 0);
+    }
+    constexpr double degree = std::numbers::pi / 180.0;
+    const double z = zenith * degree;
+    const double facing = std::cos(z) * std::cos(tilt * degree) +
+                          std::sin(z) * std::sin(tilt * degree) * std::cos((sun.sun_angles[1] - aspect) * degree);
+    return 1 + (facing > 0.0 ? 1 : 0) + turned;
+}
+
+// The days of a series from their own nodes: the instants of its first and
+// last row bound what it covers; each day's spans of daylight (the sun's
+// refracted centre above the horizon, where the model's light starts) take
+// the rule's nodes, each computed as a row is, and the days are integrated
+// on several threads, each day's nodes added in their order.
+std::vector<products::day_total> daylight_days(const irradiance_settings& settings, const irradiance_job& job,
+                                               const irradiance_source& source, std::size_t components) {
+    std::vector<products::day_total> days;
+    const std::int64_t rows = source.rows();
+    if (rows < 2) return days;
+    irradiance_row row;
+    std::vector<std::string> notes;
+    std::chrono::sys_seconds ends[2];
+    for (int e = 0; e < 2; ++e) {
+        const std::unique_ptr<irradiance_cursor> cursor = source.open(e == 0 ? 0 : rows - 1);
+        cursor->current(row, notes);
+        ends[e] = row.totals_at;
+    }
+    const site_inputs& site = settings.request.site;
+    const date::time_zone* zone =
+        site.reference.type == products::time_reference::kind::zone ? site.reference.zone : nullptr;
+    std::vector<std::pair<std::chrono::sys_seconds, std::chrono::sys_seconds>> spans;
+    for (products::zone_day day = products::day_containing(zone, ends[0]); day.start < ends[1];
+         day = products::day_containing(zone, day.end)) {
+        const auto from = std::max(day.start, ends[0]);
+        const auto to = std::min(day.end, ends[1]);
+        if (to > from) spans.emplace_back(from, to);
+    }
+    days.resize(spans.size());
+    std::atomic<std::size_t> next{0};
+    products::run_on_threads(job.threads, [&] {
+        spectrum_request request = settings.request;
+        int offset = no_offset;
+        const auto phase = [&](std::chrono::sys_seconds t) {
+            set_site_at(request, t, offset);
+            return light_phase(settings.request, compute_position(request.site));
+        };
+        for (std::size_t d = next++; d < spans.size(); d = next++) {
+            const std::vector<products::day_nodes> found =
+                products::daylight_nodes(spans[d].first, spans[d].second, zone, job.rule, phase);
+            products::day_total& out = days[d];
+            out.totals.assign(components, 0.0);
+            if (found.empty()) continue;
+            out.date = found.front().day.date;
+            out.covered_seconds = found.front().covered_seconds;
+            out.length_seconds = static_cast<double>((found.front().day.end - found.front().day.start).count());
+            for (const products::quadrature_node& node : found.front().nodes) {
+                set_site_at(request, node.at, offset);
+                const irradiance_instant result = compute_irradiance(settings, request, offset, nullptr);
+                if (result.status != 0) continue;
+                const std::vector<double> values = daily_components(settings, result);
+                for (std::size_t c = 0; c < components; ++c) out.totals[c] += node.weight * values[c];
+            }
+        }
+    });
+    return days;
+}
 
 // Adds a block's days, course and picture columns to what the blocks before
 // it gathered (`computed` counts the rows computed before the block); a
@@ -221,7 +315,7 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
         text.clear();
         block_side side;
         spectrum_result chosen;
-        if (job.daily && !held) {
+        if (job.daily && !held && !job.daylight) {
             const site_inputs& site = settings.request.site;
             side.days = site.reference.type == products::time_reference::kind::zone
                             ? std::make_unique<products::daily_totals>(components, *site.reference.zone)
@@ -232,7 +326,7 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
                                                                  : nullptr;
         float global[MARLUX_BANDS];
         // The first row of the next block closes this block's last interval.
-        const std::int64_t end = std::min(rows, first + count + (job.daily && !held ? 1 : 0));
+        const std::int64_t end = std::min(rows, first + count + (job.daily && !held && !job.daylight ? 1 : 0));
         const std::unique_ptr<irradiance_cursor> cursor = source.open(first);
         irradiance_row row;
         std::vector<std::string> unused_notes;  // of the next block's row, which that block reports
@@ -262,7 +356,7 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
                     text += '\n';
                 }
             }
-            if (job.daily) add_daily(side, local, row, result, own, held);
+            if (job.daily && !(job.daylight && !held)) add_daily(side, local, row, result, own, held);
             if (own) gather_row(side, job, row, result, to_spectra ? &chosen : nullptr, to_map ? global : nullptr);
             if (own) {
                 const unsigned faults[3] = {products::sky_missing, products::sky_light_sun_down, products::sky_disagree};
@@ -296,6 +390,7 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
         gathered.days = held_sums.days();
         gathered.whole = held_sums.whole();
     } else {
+        if (job.daily && job.daylight && !outcome.stopped) gathered.days = daylight_days(local, job, source, components);
         gathered.whole.totals.assign(components, 0.0);
         if (!gathered.days.empty()) gathered.whole.date = gathered.days.front().date;
         for (const products::day_total& day : gathered.days) {

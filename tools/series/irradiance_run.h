@@ -122,6 +122,13 @@ struct irradiance_job {
     bool progress = true;
     series_data data = series_data::rows;
     bool daily = false;   // gather daily totals
+    // The daily totals of a series from nodes of each day's own between
+    // sunrise and sunset (daylight_nodes of daily_totals.h), at extra library
+    // calls, rather than from the rows: the same totals at any step. Rows that
+    // each stand for a span of their own (a weather file's hours) are always
+    // summed.
+    bool daylight = false;
+    products::daylight_rule rule;
     bool course = false;  // gather the broadband course for a plot
     bool map = false;     // gather global spectra for the wavelength-by-time picture
     spectra_writer spectra;  // given: called with every block's spectra, in order

@@ -6,6 +6,7 @@
 #include "products/broadband.h"
 #include "products/capped_sun.h"
 #include "products/plane_parts.h"
+#include "products/model_tables.h"
 #include "products/number_text.h"
 #include "position_series.h"
 #include "products/time_reference.h"
@@ -129,6 +130,14 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
     row.global_surface = products::broadband_total(energy->axis, energy->global, MARLUX_BANDS);
     if (surface_global != nullptr) std::copy(energy->global, energy->global + MARLUX_BANDS, surface_global);
     if (settings.bands) row.bands = products::integrate_named_bands(energy->axis, energy->global, MARLUX_BANDS);
+    if (settings.light_integral) {
+        row.light_photons = settings.bands ? row.bands.visible_photons
+                                           : products::integrate_named_bands(energy->axis, energy->global,
+                                                                             MARLUX_BANDS).visible_photons;
+    }
+    if (settings.photon_range) {
+        row.photons = products::integrate_photons(energy->axis, energy->global, MARLUX_BANDS, *settings.photon_range);
+    }
     if (settings.response) {
         row.response =
             products::weighted_integral(energy->axis, energy->global, MARLUX_BANDS, settings.response->curve);
@@ -140,6 +149,8 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
                 row.mismatch = m->factor;
                 row.mismatch_first = m->first;
                 row.mismatch_last = m->last;
+                row.mismatch_spectrum_response = m->spectrum_response;
+                row.mismatch_spectrum = m->spectrum;
             }
         }
     }
@@ -199,6 +210,7 @@ std::string irradiance_csv_header(const irradiance_settings& settings) {
     }
     if (settings.response) header += ",global_response_weighted";
     if (settings.response && settings.reference) header += ",mismatch_factor,mismatch_from_um,mismatch_to_um";
+    if (settings.photon_range) header += ",average_photon_energy_eV";
     if (settings.request.horizon) header += ",horizon_blocked";
     header += ",sun_far_below";
     if (settings.sky != irradiance_settings::sky_kind::none) header += ",sky,clearness,sky_flags";
@@ -244,6 +256,12 @@ void append_irradiance_row(std::string& out, const irradiance_settings& settings
             if (std::isfinite(row.mismatch)) append_double(out, value);
         }
     }
+    if (settings.photon_range) {
+        // Empty with no light on the surface.
+        out += ',';
+        const double ape = products::average_photon_energy(row.photons);
+        if (std::isfinite(ape)) append_float(out, static_cast<float>(ape));
+    }
     if (settings.request.horizon) out += row.horizon_blocked ? ",1" : ",0";
     out += row.far_below ? ",1" : ",0";
     if (settings.sky != irradiance_settings::sky_kind::none) {
@@ -283,6 +301,15 @@ std::vector<daily_column> daily_columns(const irradiance_settings& settings, boo
         columns.push_back({"global_near_infrared" + energy, hours});
     }
     if (settings.response) columns.push_back({"global_response_weighted" + energy, hours});
+    if (settings.light_integral) columns.push_back({"daily_light_integral_mol_m2", 1e-6});
+    if (settings.photon_range) {
+        columns.push_back({"photon_energy", 1.0, true});
+        columns.push_back({"photon_count", 1.0, true});
+    }
+    if (settings.response && settings.reference) {
+        columns.push_back({"mismatch_spectrum_response", 1.0, true});
+        columns.push_back({"mismatch_spectrum", 1.0, true});
+    }
     return columns;
 }
 
@@ -298,6 +325,11 @@ std::vector<double> daily_components(const irradiance_settings& settings, const 
                                      row.bands.near_infrared});
     }
     if (settings.response) values.push_back(row.response);
+    if (settings.light_integral) values.push_back(row.light_photons);
+    if (settings.photon_range) values.insert(values.end(), {row.photons.energy, row.photons.photons});
+    if (settings.response && settings.reference) {
+        values.insert(values.end(), {row.mismatch_spectrum_response, row.mismatch_spectrum});
+    }
     return values;
 }
 
@@ -322,6 +354,20 @@ std::optional<products::mismatch_result> model_mismatch(const float* wavelength,
         e[i] = shortest_decimal(spectrum[i]);
     }
     return products::spectral_mismatch(x, e, MARLUX_BANDS, response, reference);
+}
+
+products::mismatch_result reference_integrals(const irradiance_settings& settings) {
+    products::mismatch_result out;
+    if (!settings.response || !settings.reference) return out;
+    float axis[MARLUX_BANDS];
+    float flat[MARLUX_BANDS];
+    products::band_axis(MARLUX_UNITS_ENERGY, axis);
+    for (float& value : flat) value = 1.0f;
+    if (const auto m = model_mismatch(axis, flat, settings.reference_response, *settings.reference)) {
+        out.reference = m->reference;
+        out.reference_response = m->reference_response;
+    }
+    return out;
 }
 
 std::vector<double> to_day_units(const irradiance_settings& settings, const std::vector<double>& totals, bool kilo) {

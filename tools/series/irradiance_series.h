@@ -17,6 +17,7 @@
 #include "products/band_integrals.h"
 #include "products/measured_sky.h"
 #include "products/civil_time.h"
+#include "products/photon_measures.h"
 #include "products/single_axis_tracker.h"
 #include "products/spectral_mismatch.h"
 #include "products/spectral_response.h"
@@ -39,6 +40,12 @@ struct irradiance_settings {
     // clearness and sky_flags, and `measured` shapes the spectra to the
     // file's measured irradiance (measured_sky.h).
     enum class sky_kind { none, clear, measured } sky = sky_kind::none;
+    // The photon flux 400-700 nm of the global irradiance on the surface, for
+    // the daily light integral (set with daily totals).
+    bool light_integral = false;
+    // Given: add the average photon energy of the global spectrum on the
+    // surface over this range.
+    std::optional<products::photon_range> photon_range;
 };
 
 // The surface of `request` is not horizontal (tilted, sun-following or
@@ -77,6 +84,12 @@ struct irradiance_instant {
     bool sky_measured = false;
     double clearness = 0.0;
     unsigned sky_flags = 0;
+    // Its integrals of E R and E (the response scaled to a largest value of 1),
+    // which a period's factor sums.
+    double mismatch_spectrum_response = 0.0;
+    double mismatch_spectrum = 0.0;
+    double light_photons = 0.0;  // umol/m2/s, 400-700 nm, with light_integral
+    products::photon_integrals photons;  // with photon_range
 };
 
 // Computes one instant: `request` is the row's request, its site with the
@@ -109,6 +122,9 @@ std::string spectra_csv_header(const site_inputs& site, int32_t units);
 struct daily_column {
     std::string name;
     double scale;
+    // A sum behind a column derived from the totals (the average photon
+    // energy, the mismatch factor of the day), not written itself.
+    bool hidden = false;
 };
 std::vector<daily_column> daily_columns(const irradiance_settings& settings, bool kilo);
 std::vector<double> daily_components(const irradiance_settings& settings, const irradiance_instant& row);
@@ -123,6 +139,10 @@ products::tracker_orientation aim_tracker(const products::tracker_axis& axis, fl
 std::optional<products::mismatch_result> model_mismatch(const float* wavelength, const float* spectrum,
                                                         const products::sampled_curve& response,
                                                         const products::sampled_curve& reference);
+
+// The reference's integrals for the mismatch factor (the same for every
+// spectrum of the model), in a result whose spectrum's integrals are zero.
+products::mismatch_result reference_integrals(const irradiance_settings& settings);
 
 std::vector<double> to_day_units(const irradiance_settings& settings, const std::vector<double>& totals, bool kilo);
 
