@@ -52,8 +52,17 @@ std::vector<std::string> joined(std::vector<std::string> a, const std::vector<st
 // lie within 0.05 % of the rows' trapezoid rule at 10-second steps, the
 // limit: short winter days, the midnight sun, a south-facing plane with the
 // sun behind it for hours, a zone's 25-hour day, a series that starts and
-// ends within the day. Where the sun does not rise both rules give nothing.
+// ends within the day, a skyline that hides the sun for part of the morning
+// and the evening (the beam stops there, a kink of its own). Where the sun
+// does not rise both rules give nothing.
 TEST(DailyTotalsByDaylight, HourlyStepsAgreeWithTenSecondSteps) {
+    const scratch_directory dir;
+    const std::string skyline = dir.path + "skyline.csv";
+    {
+        std::FILE* f = std::fopen(skyline.c_str(), "w");
+        std::fputs("azimuth,elevation\n0,0\n90,20\n180,5\n270,25\n", f);
+        std::fclose(f);
+    }
     const struct {
         const char* name;
         std::vector<std::string> args;
@@ -71,6 +80,8 @@ TEST(DailyTotalsByDaylight, HourlyStepsAgreeWithTenSecondSteps) {
                                   "2026-10-25T00:00", "--to", "2026-10-26T00:00", "--track"}},
         {"part of a day", {"--lat", "60", "--lon", "25", "--tz", "2", "--from", "2026-03-15T09:00", "--to",
                            "2026-03-15T15:00", "--single-axis", "--gcr", "0.4"}},
+        {"behind a skyline", {"--lat", "40.42", "--lon", "-3.7", "--tz", "1", "--from", "2026-06-15T00:00", "--to",
+                              "2026-06-16T00:00", "--tilt", "30", "--aspect", "200", "--horizon", skyline}},
         {"polar night", {"--lat", "70", "--lon", "20", "--tz", "1", "--from", "2026-12-15T00:00", "--to",
                          "2026-12-16T00:00"}},
     };

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "status_message.h"
+#include "products/horizon_profile.h"
 #include "products/model_tables.h"
 #include "products/time_reference.h"
 #include "products/worker_pool.h"
@@ -113,11 +114,13 @@ void set_site_at(spectrum_request& request, std::chrono::sys_seconds instant, in
 // at `sun`: 0 with the sun down (the refracted zenith at 90 degrees or more,
 // where the model's light ends), and otherwise a number that changes as the
 // sun passes behind a tilted surface, or a tracker starts or stops
-// backtracking or reaches its limit.
+// backtracking or reaches its limit, or the sun goes behind the horizon
+// profile (its beam blocked).
 int light_phase(const spectrum_request& request, const position_result& sun) {
     const float zenith = sun.sun_angles[0];
     if (!(zenith < 90.0f)) return 0;
-    if (request.track || request.tilt < 0.0f || !surface_is_tilted(request)) return 1;
+    const int behind = request.horizon && products::sun_behind_horizon(*request.horizon, zenith, sun.sun_angles[1]) ? 8 : 0;
+    if (request.track || request.tilt < 0.0f || !surface_is_tilted(request)) return 1 + behind;
     float tilt = request.tilt;
     float aspect = request.aspect;
     int turned = 0;
@@ -129,7 +132,7 @@ int light_phase(const spectrum_request& request, const position_result& sun) {
     const double z = zenith * degree;
     const double facing = std::cos(z) * std::cos(tilt * degree) +
                           std::sin(z) * std::sin(tilt * degree) * std::cos((sun.sun_angles[1] - aspect) * degree);
-    return 1 + (facing > 0.0 ? 1 : 0) + turned;
+    return 1 + (facing > 0.0 ? 1 : 0) + turned + behind;
 }
 
 // The days of a series from their own nodes: the instants of its first and
