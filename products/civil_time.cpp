@@ -1,7 +1,9 @@
 #include "products/civil_time.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "products/number_text.h"
@@ -38,6 +40,16 @@ void write_two(char* out, int32_t value) {
     out[0] = static_cast<char>('0' + value / 10);
     out[1] = static_cast<char>('0' + value % 10);
 }
+
+// Four numbers below 100, one in each 16-bit lane, as the characters of
+// their two digits (the tens in the lower byte of each lane), all lanes at
+// once: the tens of each are (x * 103) >> 10, exactly.
+std::uint64_t pair_characters(std::uint64_t lanes) {
+    const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000Full;
+    return (tens | ((lanes - tens * 10) << 8)) | 0x3030303030303030ull;
+}
+
+bool is_two_digits(int32_t value) { return static_cast<std::uint32_t>(value) < 100; }
 
 }  // namespace
 
@@ -136,6 +148,31 @@ char* write_civil_time(char* out, const civil_time& t) {
         for (int i = 0; i < n; ++i) out[i] = text[i];
         return out + n;
     }
+    // A series writes one of these per row: the fields of two digits each,
+    // laid out in words of eight characters (the first in the lowest byte)
+    // without a division.
+    if (is_two_digits(t.month) && is_two_digits(t.day) && is_two_digits(t.hour) && is_two_digits(t.minute) &&
+        is_two_digits(t.second)) {
+        const auto lane = [](std::uint32_t value, int k) { return static_cast<std::uint64_t>(value) << (16 * k); };
+        const auto year = static_cast<std::uint32_t>(t.year);
+        const std::uint32_t century = year / 100;
+        const std::uint64_t date = pair_characters(lane(century, 0) | lane(year - 100 * century, 1) |
+                                                   lane(static_cast<std::uint32_t>(t.month), 2) |
+                                                   lane(static_cast<std::uint32_t>(t.day), 3));
+        const std::uint64_t clock = pair_characters(lane(static_cast<std::uint32_t>(t.hour), 0) |
+                                                    lane(static_cast<std::uint32_t>(t.minute), 1) |
+                                                    lane(static_cast<std::uint32_t>(t.second), 2));
+        // "YYYY-MM-", "DDTHH:MM", ":SS".
+        const std::uint64_t first = (date & 0xFFFFFFFFull) | std::uint64_t{'-'} << 32 |
+                                    (date >> 32 & 0xFFFF) << 40 | std::uint64_t{'-'} << 56;
+        const std::uint64_t second = date >> 48 | std::uint64_t{'T'} << 16 | (clock & 0xFFFF) << 24 |
+                                     std::uint64_t{':'} << 40 | (clock >> 16 & 0xFFFF) << 48;
+        const std::uint64_t last = std::uint64_t{':'} | (clock >> 32 & 0xFFFF) << 8;
+        std::memcpy(out, &first, 8);
+        std::memcpy(out + 8, &second, 8);
+        std::memcpy(out + 16, &last, 3);
+        return out + 19;
+    }
     write_two(out, t.year / 100);
     write_two(out + 2, t.year % 100);
     out[4] = '-';
@@ -202,9 +239,13 @@ void instant_walker::next() {
 }
 
 void instant_walker::set_clock() {
-    current_.hour = static_cast<int32_t>(second_of_day_ / 3600);
-    current_.minute = static_cast<int32_t>(second_of_day_ / 60 % 60);
-    current_.second = static_cast<int32_t>(second_of_day_ % 60);
+    // Within a day: unsigned 32-bit quotients, each a multiplication.
+    const auto second = static_cast<std::uint32_t>(second_of_day_);
+    const std::uint32_t hour = second / 3600;
+    const std::uint32_t minutes = second / 60;
+    current_.hour = static_cast<int32_t>(hour);
+    current_.minute = static_cast<int32_t>(minutes - 60 * hour);
+    current_.second = static_cast<int32_t>(second - 60 * minutes);
     if (current_.year == 2051 && current_.month == 1 && current_.day == 1 && second_of_day_ == 0) {
         current_ = civil_time{2050, 12, 31, 24, 0, 0};
     }
