@@ -41,15 +41,13 @@ void write_two(char* out, int32_t value) {
     out[1] = static_cast<char>('0' + value % 10);
 }
 
-// Four numbers below 100, one in each 16-bit lane, as the characters of
-// their two digits (the tens in the lower byte of each lane), all lanes at
-// once: the tens of each are (x * 103) >> 10, exactly.
+// Four numbers below 128, one in each 16-bit lane, as the characters of
+// their tens and units (the tens in the lower byte of each lane), all lanes
+// at once: the tens of each are (x * 103) >> 10, exactly below 179.
 std::uint64_t pair_characters(std::uint64_t lanes) {
     const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000Full;
     return (tens | ((lanes - tens * 10) << 8)) | 0x3030303030303030ull;
 }
-
-bool is_two_digits(int32_t value) { return static_cast<std::uint32_t>(value) < 100; }
 
 }  // namespace
 
@@ -148,11 +146,12 @@ char* write_civil_time(char* out, const civil_time& t) {
         for (int i = 0; i < n; ++i) out[i] = text[i];
         return out + n;
     }
-    // A series writes one of these per row: the fields of two digits each,
-    // laid out in words of eight characters (the first in the lowest byte)
-    // without a division.
-    if (is_two_digits(t.month) && is_two_digits(t.day) && is_two_digits(t.hour) && is_two_digits(t.minute) &&
-        is_two_digits(t.second)) {
+    // A series writes one of these per row: the fields laid out in words of
+    // eight characters (the first in the lowest byte) without a division.
+    // Each field below 128 (none negative: a sign bit fails the test) gets
+    // the characters write_two gives it.
+    const auto fields = static_cast<std::uint32_t>(t.month | t.day | t.hour | t.minute | t.second);
+    if (fields < 128) {
         const auto lane = [](std::uint32_t value, int k) { return static_cast<std::uint64_t>(value) << (16 * k); };
         const auto year = static_cast<std::uint32_t>(t.year);
         const std::uint32_t century = year / 100;

@@ -62,8 +62,8 @@ TEST(CivilTime, SeriesInstantsAndTheirTextAreTheCalendars) {
     }
 }
 
-// The text of fields at the ends of their ranges, the end of a day as 24:00
-// and years of fewer than four digits.
+// The text of fields at the ends of their ranges, the end of a day as 24:00,
+// years of fewer than four digits, and fields beyond two digits.
 TEST(CivilTime, TextOfEveryFieldsEnds) {
     const struct {
         civil_time time;
@@ -76,6 +76,10 @@ TEST(CivilTime, TextOfEveryFieldsEnds) {
         {{99, 11, 30, 23, 59, 58}, "0099-11-30T23:59:58"},
         {{9999, 12, 31, 23, 59, 59}, "9999-12-31T23:59:59"},
         {{1901, 2, 3, 4, 5, 6}, "1901-02-03T04:05:06"},
+        // Fields out of range (an instant quoted as given): each field's tens
+        // and units as characters from '0' on, the year's by its century.
+        {{2026, 100, 127, 99, 0, 0}, "2026-:0-<7T99:00:00"},
+        {{2026, 128, 1, 0, 0, 0}, "2026-<8-01T00:00:00"},
     };
     for (const auto& c : cases) EXPECT_EQ(format_civil_time(c.time), c.text);
 }
