@@ -187,6 +187,34 @@ char* write_civil_time(char* out, const civil_time& t) {
     return out + 19;
 }
 
+char* write_civil_time(char* out, const civil_time& t, civil_date_text& kept) {
+    const auto clock_fields = static_cast<std::uint32_t>(t.hour | t.minute | t.second);
+    if (kept.kept && t.day == kept.day && t.month == kept.month && t.year == kept.year && clock_fields < 128) {
+        // The kept date, then the clock as write_civil_time lays it out:
+        // "HH:MM:SS".
+        std::memcpy(out, kept.text, sizeof kept.text);
+        const std::uint64_t clock =
+            pair_characters(static_cast<std::uint64_t>(t.hour) |
+                            static_cast<std::uint64_t>(t.minute) << 16 | static_cast<std::uint64_t>(t.second) << 32);
+        const std::uint64_t text = (clock & 0xFFFF) | std::uint64_t{':'} << 16 | (clock >> 16 & 0xFFFF) << 24 |
+                                   std::uint64_t{':'} << 40 | (clock >> 32 & 0xFFFF) << 48;
+        std::memcpy(out + 11, &text, sizeof text);
+        return out + 19;
+    }
+    char* const end = write_civil_time(out, t);
+    // The date is the text's first 11 characters wherever its fields took
+    // the layout of words above (its year within 0..9999).
+    kept.kept = t.year >= 0 && t.year <= 9999 &&
+                static_cast<std::uint32_t>(t.month | t.day | t.hour | t.minute | t.second) < 128;
+    if (kept.kept) {
+        kept.year = t.year;
+        kept.month = t.month;
+        kept.day = t.day;
+        std::memcpy(kept.text, out, 11);
+    }
+    return end;
+}
+
 std::string format_civil_time(const civil_time& t) {
     char text[40];
     return std::string(text, write_civil_time(text, t));

@@ -54,9 +54,14 @@ TEST(CivilTime, SeriesInstantsAndTheirTextAreTheCalendars) {
         // From row 0, and from a later row as a block of a parallel series starts.
         for (const std::int64_t first : {std::int64_t{0}, std::int64_t{w.rows / 3}}) {
             instant_walker walker(w.from, w.step, first);
+            civil_date_text date;
             for (std::int64_t k = first; k < w.rows; ++k, walker.next()) {
                 const std::string want = c_library_text(start + k * w.step);
                 ASSERT_EQ(format_civil_time(walker.current()), want) << "step " << w.step << ", row " << k;
+                // As the rows of a series write it, the date kept from the row before.
+                char text[32];
+                ASSERT_EQ(std::string(text, write_civil_time(text, walker.current(), date)), want)
+                    << "step " << w.step << ", row " << k;
             }
         }
     }
@@ -80,8 +85,20 @@ TEST(CivilTime, TextOfEveryFieldsEnds) {
         // and units as characters from '0' on, the year's by its century.
         {{2026, 100, 127, 99, 0, 0}, "2026-:0-<7T99:00:00"},
         {{2026, 128, 1, 0, 0, 0}, "2026-<8-01T00:00:00"},
+        {{2026, 6, 21, 130, 0, 7}, "2026-06-21T=0:00:07"},
+        {{2026, 6, 21, 12, -1, 0}, "2026-06-21T12:0/:00"},
     };
-    for (const auto& c : cases) EXPECT_EQ(format_civil_time(c.time), c.text);
+    // Alone, and after every other case (the kept date of the one before
+    // it, the same day or another).
+    civil_date_text date;
+    for (const auto& before : cases) {
+        for (const auto& c : cases) {
+            EXPECT_EQ(format_civil_time(c.time), c.text);
+            char text[32];
+            write_civil_time(text, before.time, date);
+            EXPECT_EQ(std::string(text, write_civil_time(text, c.time, date)), c.text) << "after " << before.text;
+        }
+    }
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ position_result compute_position(const site_inputs& site) {
 
 char* write_position_row(char* out, const products::civil_time& time, const position_result& position, float capped,
                          int offset_minutes, position_columns& columns) {
-    out = products::write_civil_time(out, time);
+    out = products::write_civil_time(out, time, columns.date);
     if (offset_minutes != no_offset) out = products::write_offset(out, offset_minutes);
     *out++ = ',';
     out = write_float(out, position.sun_angles[0], columns.zenith);

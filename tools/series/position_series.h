@@ -41,6 +41,7 @@ constexpr int no_offset = 1 << 30;
 struct position_columns {
     float_column zenith, azimuth, air_mass, air_mass_corrected;
     integer_column day_of_year;
+    products::civil_date_text date;
 };
 char* write_position_row(char* out, const products::civil_time& time, const position_result& position, float capped,
                          int offset_minutes, position_columns& columns);
