@@ -21,8 +21,8 @@ char* write_integer(char* out, std::int64_t value);
 // A column's last value and its text, so that a value that repeats the one
 // before it (the capped zenith angle and the air masses through a night) is
 // copied rather than formatted again. Values are compared by their bits. The
-// text is kept from a value's second row on: reading back a text just
-// written, before its stores are done, costs more than writing it.
+// text is kept from a value's second row on, so that a value that changes
+// every row is written once, with no copy.
 struct float_column {
     std::uint32_t bits = 0;
     bool seen = false;  // `bits` holds the last value

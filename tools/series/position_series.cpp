@@ -124,8 +124,9 @@ block_outcome write_position_series(const site_inputs& site, const series_plan& 
         const float weather[2] = {site.pressure, site.temperature};
         // The rows in runs: a run's instants, then its library calls one
         // after the other, then its text. Made in turn row by row, the calls
-        // take a tenth longer than in a loop of their own (the clock's and
-        // the text's code between them), though none depends on the other.
+        // take about an eighth longer than in a loop of their own (the
+        // clock's and the text's code between them), though none depends on
+        // another.
         struct computed_row {
             products::series_step step;
             position_result position;
