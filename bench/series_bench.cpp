@@ -66,6 +66,30 @@ void BM_plain_loop(benchmark::State& state) {
 }
 BENCHMARK(BM_plain_loop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The series' clock and its library calls in turn, row by row, without the
+// text: beside the plain loop, what the calls cost with the clock's code
+// between them (the writer makes a run of instants, then their calls).
+void BM_clock_and_calls(benchmark::State& state) {
+    const series_plan plan = year_plan();
+    const site_inputs site;
+    const float weather[2] = {site.pressure, site.temperature};
+    for (auto _ : state) {
+        products::series_clock clock(site.reference, plan.from, plan.from_utc, plan.step_seconds, 0);
+        float sun_angles[2], air_masses[2], surface[2], shadowband[3];
+        int32_t day_numbers[2];
+        for (std::int64_t k = 0; k < plan.count; ++k, clock.next()) {
+            const products::series_step& step = clock.current();
+            const products::civil_time& t = step.library.time;
+            const float location[3] = {site.latitude, site.longitude, step.library.time_zone};
+            const int32_t date_time[6] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
+            benchmark::DoNotOptimize(kestrum(location, date_time, weather, sun_angles, air_masses, day_numbers,
+                                             surface, shadowband));
+            benchmark::ClobberMemory();
+        }
+    }
+}
+BENCHMARK(BM_clock_and_calls)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The rows' text alone: the year's positions computed before the loop, then
 // written as the series writes them, block by block into one buffer.
 void BM_row_text(benchmark::State& state) {
@@ -128,6 +152,10 @@ int main(int argc, char** argv) {
     const double decade_one = reporter.time("BM_decade_writer/1/real_time");
     const double decade_eight = reporter.time("BM_decade_writer/8/real_time");
     const double text = reporter.time("BM_row_text/real_time");
+    const double in_turn = reporter.time("BM_clock_and_calls/real_time");
+    if (loop > 0 && in_turn > 0) {
+        std::fprintf(stderr, "the clock and the calls in turn, row by row / plain loop: %.3f\n", in_turn / loop);
+    }
     if (loop > 0 && one > 0 && text > 0) {
         std::fprintf(stderr, "rows' text alone / plain loop: %.3f; the rest of the writer / plain loop: %.3f\n",
                      text / loop, (one - loop - text) / loop);

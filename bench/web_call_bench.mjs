@@ -122,6 +122,6 @@ for (const name of ['kestrum', 'marlux']) {
   const [native, one, many, loop] = names.map((k) => median(rounds[k][name]));
   const ratio = (x) => `${x.toFixed(0).padStart(7)} (x${(x / native).toFixed(2)})`;
   console.log(`${name.padEnd(8)} native ${native.toFixed(0).padStart(7)}   one call ${ratio(one)}   batch ${ratio(many)}`
-    + `   module loop alone ${ratio(loop)}`);
+    + `   module loop alone ${ratio(loop)}   the package around the loop x${(many / loop).toFixed(3)}`);
 }
 console.log('aims: a kestrum and a marlux batch within x1.30 per element, one sunPosition call within x3.00');

@@ -1,7 +1,9 @@
 #include "products/civil_time.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "products/number_text.h"
@@ -37,6 +39,14 @@ bool read_char(const std::string& text, std::size_t& pos, char a, char b = '\0')
 void write_two(char* out, int32_t value) {
     out[0] = static_cast<char>('0' + value / 10);
     out[1] = static_cast<char>('0' + value % 10);
+}
+
+// Four numbers below 128, one in each 16-bit lane, as the characters of
+// their tens and units (the tens in the lower byte of each lane), all lanes
+// at once: the tens of each are (x * 103) >> 10, exactly below 179.
+std::uint64_t pair_characters(std::uint64_t lanes) {
+    const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000Full;
+    return (tens | ((lanes - tens * 10) << 8)) | 0x3030303030303030ull;
 }
 
 }  // namespace
@@ -136,6 +146,32 @@ char* write_civil_time(char* out, const civil_time& t) {
         for (int i = 0; i < n; ++i) out[i] = text[i];
         return out + n;
     }
+    // A series writes one of these per row: the fields laid out in words of
+    // eight characters (the first in the lowest byte) without a division.
+    // Each field below 128 (none negative: a sign bit fails the test) gets
+    // the characters write_two gives it.
+    const auto fields = static_cast<std::uint32_t>(t.month | t.day | t.hour | t.minute | t.second);
+    if (fields < 128) {
+        const auto lane = [](std::uint32_t value, int k) { return static_cast<std::uint64_t>(value) << (16 * k); };
+        const auto year = static_cast<std::uint32_t>(t.year);
+        const std::uint32_t century = year / 100;
+        const std::uint64_t date = pair_characters(lane(century, 0) | lane(year - 100 * century, 1) |
+                                                   lane(static_cast<std::uint32_t>(t.month), 2) |
+                                                   lane(static_cast<std::uint32_t>(t.day), 3));
+        const std::uint64_t clock = pair_characters(lane(static_cast<std::uint32_t>(t.hour), 0) |
+                                                    lane(static_cast<std::uint32_t>(t.minute), 1) |
+                                                    lane(static_cast<std::uint32_t>(t.second), 2));
+        // "YYYY-MM-", "DDTHH:MM", ":SS".
+        const std::uint64_t first = (date & 0xFFFFFFFFull) | std::uint64_t{'-'} << 32 |
+                                    (date >> 32 & 0xFFFF) << 40 | std::uint64_t{'-'} << 56;
+        const std::uint64_t second = date >> 48 | std::uint64_t{'T'} << 16 | (clock & 0xFFFF) << 24 |
+                                     std::uint64_t{':'} << 40 | (clock >> 16 & 0xFFFF) << 48;
+        const std::uint64_t last = std::uint64_t{':'} | (clock >> 32 & 0xFFFF) << 8;
+        std::memcpy(out, &first, 8);
+        std::memcpy(out + 8, &second, 8);
+        std::memcpy(out + 16, &last, 3);
+        return out + 19;
+    }
     write_two(out, t.year / 100);
     write_two(out + 2, t.year % 100);
     out[4] = '-';
@@ -149,6 +185,34 @@ char* write_civil_time(char* out, const civil_time& t) {
     out[16] = ':';
     write_two(out + 17, t.second);
     return out + 19;
+}
+
+char* write_civil_time(char* out, const civil_time& t, civil_date_text& kept) {
+    const auto clock_fields = static_cast<std::uint32_t>(t.hour | t.minute | t.second);
+    if (kept.kept && t.day == kept.day && t.month == kept.month && t.year == kept.year && clock_fields < 128) {
+        // The kept date, then the clock as write_civil_time lays it out:
+        // "HH:MM:SS".
+        std::memcpy(out, kept.text, sizeof kept.text);
+        const std::uint64_t clock =
+            pair_characters(static_cast<std::uint64_t>(t.hour) |
+                            static_cast<std::uint64_t>(t.minute) << 16 | static_cast<std::uint64_t>(t.second) << 32);
+        const std::uint64_t text = (clock & 0xFFFF) | std::uint64_t{':'} << 16 | (clock >> 16 & 0xFFFF) << 24 |
+                                   std::uint64_t{':'} << 40 | (clock >> 32 & 0xFFFF) << 48;
+        std::memcpy(out + 11, &text, sizeof text);
+        return out + 19;
+    }
+    char* const end = write_civil_time(out, t);
+    // The date is the text's first 11 characters wherever its fields took
+    // the layout of words above (its year within 0..9999).
+    kept.kept = t.year >= 0 && t.year <= 9999 &&
+                static_cast<std::uint32_t>(t.month | t.day | t.hour | t.minute | t.second) < 128;
+    if (kept.kept) {
+        kept.year = t.year;
+        kept.month = t.month;
+        kept.day = t.day;
+        std::memcpy(kept.text, out, 11);
+    }
+    return end;
 }
 
 std::string format_civil_time(const civil_time& t) {
@@ -202,9 +266,13 @@ void instant_walker::next() {
 }
 
 void instant_walker::set_clock() {
-    current_.hour = static_cast<int32_t>(second_of_day_ / 3600);
-    current_.minute = static_cast<int32_t>(second_of_day_ / 60 % 60);
-    current_.second = static_cast<int32_t>(second_of_day_ % 60);
+    // Within a day: unsigned 32-bit quotients, each a multiplication.
+    const auto second = static_cast<std::uint32_t>(second_of_day_);
+    const std::uint32_t hour = second / 3600;
+    const std::uint32_t minutes = second / 60;
+    current_.hour = static_cast<int32_t>(hour);
+    current_.minute = static_cast<int32_t>(minutes - 60 * hour);
+    current_.second = static_cast<int32_t>(second - 60 * minutes);
     if (current_.year == 2051 && current_.month == 1 && current_.day == 1 && second_of_day_ == 0) {
         current_ = civil_time{2050, 12, 31, 24, 0, 0};
     }

@@ -61,6 +61,16 @@ std::string format_civil_time(const civil_time& t);
 // Writes "YYYY-MM-DDTHH:MM:SS" (19 characters) at `out`; returns the end.
 char* write_civil_time(char* out, const civil_time& t);
 
+// The same text, for rows written one after the other: the date's text
+// ("YYYY-MM-DDT") is kept in `kept` and copied while the date stays the
+// same. `out` must hold 19 bytes.
+struct civil_date_text {
+    int32_t year = 0, month = 0, day = 0;
+    bool kept = false;
+    char text[16] = {};
+};
+char* write_civil_time(char* out, const civil_time& t, civil_date_text& kept);
+
 // Seconds on the local standard time line, and back.
 std::chrono::sys_seconds to_time_point(const civil_time& t);
 civil_time from_time_point(std::chrono::sys_seconds t);

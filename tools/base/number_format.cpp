@@ -15,15 +15,35 @@ char* write_float(char* out, float value) { return products::write_shortest(out,
 char* write_float(char* out, float value, float_column& column) {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    if (column.length == 0 || bits != column.bits) {
-        column.bits = bits;
-        column.length = static_cast<int>(write_float(column.text, value) - column.text);
+    const bool repeated = column.seen && bits == column.bits;
+    if (repeated && column.length > 0) {
+        // The whole buffer, a copy of fixed length (the bytes past the text's
+        // end are scratch, as write_float leaves them).
+        std::memcpy(out, column.text, sizeof column.text);
+        return out + column.length;
     }
-    std::memcpy(out, column.text, static_cast<std::size_t>(column.length));
-    return out + column.length;
+    char* const end = write_float(out, value);
+    if (repeated) {
+        column.length = static_cast<int>(end - out);
+        std::memcpy(column.text, out, static_cast<std::size_t>(column.length));
+    } else {
+        column.bits = bits;
+        column.seen = true;
+        column.length = 0;
+    }
+    return end;
 }
 
 char* write_integer(char* out, std::int64_t value) { return std::to_chars(out, out + max_number_chars, value).ptr; }
+
+char* write_integer(char* out, std::int64_t value, integer_column& column) {
+    if (column.length == 0 || value != column.value) {
+        column.value = value;
+        column.length = static_cast<int>(write_integer(column.text, value) - column.text);
+    }
+    std::memcpy(out, column.text, sizeof column.text);
+    return out + column.length;
+}
 
 void append_float(std::string& out, float value) {
     char text[max_number_chars];

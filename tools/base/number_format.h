@@ -20,15 +20,28 @@ char* write_integer(char* out, std::int64_t value);
 
 // A column's last value and its text, so that a value that repeats the one
 // before it (the capped zenith angle and the air masses through a night) is
-// copied rather than formatted again. Values are compared by their bits.
+// copied rather than formatted again. Values are compared by their bits. The
+// text is kept from a value's second row on, so that a value that changes
+// every row is written once, with no copy.
 struct float_column {
     std::uint32_t bits = 0;
-    int length = 0;  // 0: nothing written yet
-    char text[max_number_chars];
+    bool seen = false;  // `bits` holds the last value
+    int length = 0;     // 0: its text not kept
+    char text[max_number_chars] = {};
 };
 
-// As write_float(out, value), through the column's last text.
+// As write_float(out, value), through the column's last text; `out` must
+// hold max_number_chars bytes, those past the returned end overwritten.
 char* write_float(char* out, float value, float_column& column);
+
+// The same for a column of whole numbers (the day of the year, which a
+// series repeats for a day of rows).
+struct integer_column {
+    std::int64_t value = 0;
+    int length = 0;  // 0: nothing written yet
+    char text[max_number_chars] = {};
+};
+char* write_integer(char* out, std::int64_t value, integer_column& column);
 
 // Appends the shortest round-trip decimal of `value` to `out`.
 void append_float(std::string& out, float value);

@@ -1,5 +1,7 @@
 #include "position_series.h"
 
+#include <algorithm>
+
 #include "products/capped_sun.h"
 #include "kestrum.h"
 #include "products/time_reference.h"
@@ -14,6 +16,10 @@ namespace {
 // threads finish a long series within a small block of each other; few
 // enough that the blocks waiting to be written take little memory.
 constexpr std::int64_t rows_per_block = 512;
+
+// Rows whose library calls are made before their text is written (see
+// write_position_series): a few kilobytes of results, in the first-level cache.
+constexpr int rows_per_run = 64;
 
 // A series this long draws its progress bar: a few tenths of a second or more
 // on one core.
@@ -37,7 +43,7 @@ position_result compute_position(const site_inputs& site) {
 
 char* write_position_row(char* out, const products::civil_time& time, const position_result& position, float capped,
                          int offset_minutes, position_columns& columns) {
-    out = products::write_civil_time(out, time);
+    out = products::write_civil_time(out, time, columns.date);
     if (offset_minutes != no_offset) out = products::write_offset(out, offset_minutes);
     *out++ = ',';
     out = write_float(out, position.sun_angles[0], columns.zenith);
@@ -48,7 +54,7 @@ char* write_position_row(char* out, const products::civil_time& time, const posi
     *out++ = ',';
     out = write_float(out, position.air_masses[1], columns.air_mass_corrected);
     *out++ = ',';
-    out = write_integer(out, position.day_numbers[0]);
+    out = write_integer(out, position.day_numbers[0], columns.day_of_year);
     *out++ = ',';
     *out++ = products::is_capped(position.sun_angles[0], capped) ? '1' : '0';
     *out++ = '\n';
@@ -113,25 +119,53 @@ block_outcome write_position_series(const site_inputs& site, const series_plan& 
     const auto compute = [&site, &plan, zone, capped](std::int64_t first, std::int64_t count, block_output& out) {
         char* const begin = out.room(static_cast<std::size_t>(count) * max_position_row);
         char* end = begin;
-        site_inputs instant = site;
         position_columns columns;
         products::series_clock clock(site.reference, plan.from, plan.from_utc, plan.step_seconds, first);
-        for (std::int64_t k = 0; k < count; ++k, clock.next()) {
-            const products::series_step& step = clock.current();
-            const int offset = zone ? step.offset_minutes : no_offset;
-            instant.time = step.shown;
-            instant.library_time = step.library.time;
-            instant.time_zone = step.library.time_zone;
-            const position_result position = compute_position(instant);
-            if (position.status != 0) {
+        const float weather[2] = {site.pressure, site.temperature};
+        // The rows in runs: a run's instants, then its library calls one
+        // after the other, then its text. Made in turn row by row, the calls
+        // take about an eighth longer than in a loop of their own (the
+        // clock's and the text's code between them), though none depends on
+        // another.
+        struct computed_row {
+            products::series_step step;
+            position_result position;
+        };
+        computed_row rows[rows_per_run];
+        for (std::int64_t k = 0; k < count;) {
+            const int run = static_cast<int>(std::min<std::int64_t>(rows_per_run, count - k));
+            for (int j = 0; j < run; ++j, clock.next()) rows[j].step = clock.current();
+            int done = 0;
+            for (; done < run; ++done) {
+                computed_row& row = rows[done];
+                const products::civil_time& t = row.step.library.time;
+                const float location[3] = {site.latitude, site.longitude, row.step.library.time_zone};
+                const int32_t date_time[6] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
+                float surface[2];
+                float shadowband[3];
+                row.position.status = kestrum(location, date_time, weather, row.position.sun_angles,
+                                              row.position.air_masses, row.position.day_numbers, surface, shadowband);
+                if (row.position.status != 0) break;
+            }
+            for (int j = 0; j < done; ++j) {
+                const computed_row& row = rows[j];
+                end = write_position_row(end, row.step.shown, row.position, capped,
+                                         zone ? row.step.offset_minutes : no_offset, columns);
+            }
+            if (done < run) {
+                const computed_row& row = rows[done];
+                site_inputs instant = site;
+                instant.time = row.step.shown;
+                instant.library_time = row.step.library.time;
+                instant.time_zone = row.step.library.time_zone;
                 for (const std::string& line : position_status_messages(
-                         position.status, instant, "row time " + products::format_civil_time(instant.time))) {
+                         row.position.status, instant, "row time " + products::format_civil_time(instant.time))) {
                     out.messages += "kestrum: " + line + "\n";
                 }
                 out.stop = true;
                 break;
             }
-            end = write_position_row(end, instant.time, position, capped, offset, columns);
+            k += run;
         }
         out.extend(end);
     };

@@ -35,11 +35,13 @@ constexpr std::size_t max_position_row = 160;
 // zone's wall clock; `no_offset` leaves it out. The last column is 1 where
 // the libraries held the sun at 9 degrees below the horizon (`capped`: the
 // zenith angle they return then), 0 elsewhere.
-// `columns` keeps the last text of each float column, for rows written one
+// `columns` keeps the last text of each column of numbers, for rows written one
 // after the other.
 constexpr int no_offset = 1 << 30;
 struct position_columns {
     float_column zenith, azimuth, air_mass, air_mass_corrected;
+    integer_column day_of_year;
+    products::civil_date_text date;
 };
 char* write_position_row(char* out, const products::civil_time& time, const position_result& position, float capped,
                          int offset_minutes, position_columns& columns);
