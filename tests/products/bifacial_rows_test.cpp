@@ -185,7 +185,7 @@ TEST(BifacialRowsTest, SideViewFactorsAgreeWithRaysCastThroughTheSection) {
             const double facing = s.rotation + (side == 0 ? 0.0 : pi);
             double rays[kinds], stripes[kinds];
             face_view(s, ax, ay, bx, by, facing, 96, 3000, false, rays);
-            face_view(s, ax, ay, bx, by, facing, 96, 8000, true, stripes);
+            face_view(s, ax, ay, bx, by, facing, 96, 20000, true, stripes);
             const products::row_side_view& view = side == 0 ? section.front : section.rear;
             const double neighbour = rays[row_front] + rays[row_rear];
             EXPECT_NEAR(view.sky, rays[sky], 1e-6);
