@@ -32,6 +32,8 @@ from kestrum._common._results import DEFAULT_PRESSURE, DEFAULT_TEMPERATURE
 
 from ._marlux import band_axis as _native_band_axis
 from ._marlux import broadband_totals as _broadband_totals
+from ._marlux import horizon_profile as _horizon_profile
+from ._marlux import HorizonProfile as _HorizonProfile
 from ._marlux import reflectance_wavelengths as _reflectance_wavelengths
 from ._marlux import spectra as _spectra
 from ._version import __version__
@@ -106,6 +108,7 @@ class Spectrum(NamedTuple):
     units: np.ndarray
     sun_far_below: np.ndarray
     global_horizontal: Optional[np.ndarray] = None
+    horizon_blocked: Optional[np.ndarray] = None
 
 
 #: The docstring of each result field, with its unit.
@@ -126,6 +129,8 @@ FIELD_DOCS = {
     "units": "The unit system's code of each element, 1 energy, 2 photons, 3 photon-energy (int32).",
     "global_horizontal": "With horizontal_global=True: the global irradiance on the horizontal plane, in the "
                          "unit of global_ (float32, 122 bands); None otherwise.",
+    "horizon_blocked": "With horizon: True where the sun was up behind the horizon profile, its beam and "
+                       "circumsolar light blocked (bool); None otherwise.",
 }
 _results.document_fields(Spectrum, FIELD_DOCS)
 
@@ -215,6 +220,27 @@ def _ground(reflectance, reflectance_wavelength):
     return np.concatenate([wavelengths, values], axis=-1)
 
 
+def _horizon(horizon):
+    """The checked horizon profile of the ``horizon`` keyword, or None."""
+    if horizon is None or isinstance(horizon, _HorizonProfile):
+        return horizon
+    if isinstance(horizon, tuple) and len(horizon) == 2:
+        azimuth, elevation = (_arrays.real(f"horizon {name}", part) for name, part in
+                              zip(("azimuth", "elevation"), horizon))
+    else:
+        points = _arrays.real("horizon", horizon)
+        if points.ndim != 2 or points.shape[1] != 2:
+            raise ValueError("horizon must be two arrays (azimuth, elevation) or an array of shape (n, 2), "
+                             f"not of shape {points.shape}")
+        azimuth, elevation = points[:, 0], points[:, 1]
+    azimuth = np.ascontiguousarray(azimuth, np.float64)
+    elevation = np.ascontiguousarray(elevation, np.float64)
+    if azimuth.ndim != 1 or elevation.shape != azimuth.shape:
+        raise ValueError("horizon: azimuth and elevation must be two one-dimensional arrays of one length, not "
+                         f"of shapes {azimuth.shape} and {elevation.shape}")
+    return _horizon_profile(azimuth, elevation)
+
+
 def _one_reflectance(values):
     """One reflectance value per element, given to the library at its six wavelengths."""
     wavelengths = np.broadcast_to(_REFLECTANCE_WAVELENGTHS, values.shape + (6,))
@@ -274,7 +300,8 @@ def _one_unit_system(codes):
     return None
 
 
-def _compute(shape, views, threads, into=None, horizontal=False, axis_per_element=False, rows=None):
+def _compute(shape, views, threads, into=None, horizontal=False, axis_per_element=False, rows=None,
+             horizon=None):
     views = _arrays.whole(views)
     code = None if axis_per_element else _one_unit_system(views["units"])
     if into is not None:
@@ -282,6 +309,9 @@ def _compute(shape, views, threads, into=None, horizontal=False, axis_per_elemen
             raise TypeError(f"out must be a Spectrum of arrays, not {type(into).__name__}")
         out = into._asdict()
         del out["units"]
+        kept_blocked = out.pop("horizon_blocked")
+        if horizon is not None and kept_blocked is None:
+            raise ValueError("out has no horizon_blocked array for horizon=")
         kept_horizontal = out.pop("global_horizontal")
         if horizontal and kept_horizontal is None:
             raise ValueError("out has no global_horizontal array for horizontal_global=True")
@@ -292,12 +322,16 @@ def _compute(shape, views, threads, into=None, horizontal=False, axis_per_elemen
             out["spectral_axis"] = _results.allocate(shape, {"axis": (np.float32, BANDS)}, _CHUNKED)["axis"]
         if horizontal:
             out["global_horizontal"] = kept_horizontal
+        if horizon is not None:
+            out["horizon_blocked"] = kept_blocked
     else:
         layout = dict(_LAYOUT)
         if code is None:
             layout["spectral_axis"] = (np.float32, BANDS)
         if horizontal:
             layout["global_horizontal"] = (np.float32, BANDS)
+        if horizon is not None:
+            layout["horizon_blocked"] = (np.bool_, 0)
         out = _results.allocate(shape, layout, _CHUNKED)
         out.setdefault("spectral_axis", None)
     v = views
@@ -307,13 +341,13 @@ def _compute(shape, views, threads, into=None, horizontal=False, axis_per_elemen
     _spectra(shape, *inputs, v["tilt"], v["aspect"], *model, out["diffuse"], out["direct"],
              out["extraterrestrial"], out["global_"], out["spectral_axis"], out["zenith"], out["azimuth"],
              out["air_mass"], out["air_mass_pressure_corrected"], out["day_of_year"], out["status"],
-             out["sun_far_below"], rows, threads)
+             out["sun_far_below"], rows, horizon, out.get("horizon_blocked"), threads)
     _arrays.mark_time_problems(out["status"], views["time_problem"])
     if horizontal:
         # The second call of each element: the same inputs on a level plane.
         level = np.broadcast_to(np.float32(0.0), shape)
         _spectra(shape, *inputs, level, v["aspect"], *model, None, None, None, out["global_horizontal"], None,
-                 None, None, None, None, None, None, None, None, threads)
+                 None, None, None, None, None, None, None, None, horizon, None, threads)
         # A rejected element (a tilt out of range, say) has no spectra at all.
         out["global_horizontal"][out["status"] != 0] = np.nan
     if out["spectral_axis"] is None:
@@ -324,7 +358,7 @@ def _compute(shape, views, threads, into=None, horizontal=False, axis_per_elemen
 def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, temperature=DEFAULT_TEMPERATURE, *,
              tilt=0.0, aspect=180.0, tracking=False, aerosol_depth=DEFAULT_AEROSOL_DEPTH, angstrom=None,
              asymmetry=None, ozone=None, water=DEFAULT_WATER, reflectance=None, reflectance_wavelength=None,
-             units="energy", horizontal_global=False, threads=None, out=None, **tracker):
+             units="energy", horizontal_global=False, horizon=None, threads=None, out=None, **tracker):
     """Clear-sky spectra and the sun's position for every element of the broadcast inputs.
 
     Parameters
@@ -399,6 +433,16 @@ def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, te
         horizontal plane (what a second call with tilt 0 gives, and at that
         call's cost: a second call of the export per element; NaN, as every
         spectrum, where the element was rejected).
+    horizon : tuple of two array_like, or array_like of shape (n, 2), optional
+        A horizon profile for the whole batch: the skyline's azimuths (degrees
+        clockwise from north, rising strictly, 0..360) and elevations (degrees,
+        -90..90), straight between points and wrapping at 360 (the commands'
+        ``--horizon`` file). Where the sun's centre is below it, the beam and
+        the circumsolar light are blocked (``direct`` is 0); the isotropic sky
+        on the surface is reduced by the part the skyline hides from it (its
+        sky view ratio); the ground-reflected light is unchanged. A skyline
+        that hides nothing gives the spectra without it, bit for bit. Adds
+        ``horizon_blocked``. None (the default): a flat horizon.
     threads : int, optional
         Threads to compute on (1..MAX_THREADS, 4096); default all the CPUs this
         process may use, and never more than those whatever is asked. The
@@ -416,7 +460,8 @@ def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, te
         ``global_horizontal``) and ``spectral_axis`` of the broadcast shape
         plus a last axis of 122; ``zenith``, ``azimuth``, ``air_mass``,
         ``air_mass_pressure_corrected``, ``day_of_year``, ``status``,
-        ``units`` and ``sun_far_below`` of the broadcast shape.
+        ``units`` and ``sun_far_below`` (and ``horizon_blocked``) of the
+        broadcast shape.
 
     Raises
     ------
@@ -458,7 +503,8 @@ def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, te
     shape, views, rows = _tracked(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
                                   tracking, tracker, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
                                   reflectance_wavelength, units)
-    result = _compute(shape, views, threads, out, bool(horizontal_global), rows=rows)
+    profile = _horizon(horizon)
+    result = _compute(shape, views, threads, out, bool(horizontal_global), rows=rows, horizon=profile)
     return result if out is not None else Spectrum(*(_arrays.scalar_or_array(a) for a in result))
 
 
@@ -466,7 +512,7 @@ def spectrum_chunks(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESS
                     temperature=DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
                     aerosol_depth=DEFAULT_AEROSOL_DEPTH, angstrom=None, asymmetry=None, ozone=None,
                     water=DEFAULT_WATER, reflectance=None, reflectance_wavelength=None, units="energy",
-                    horizontal_global=False, chunk_elements=8192, threads=None, **tracker):
+                    horizontal_global=False, horizon=None, chunk_elements=8192, threads=None, **tracker):
     """Spectra for a batch too large to hold at once, chunk by chunk.
 
     Takes the arguments of ``spectrum`` and yields ``(index, Spectrum)`` pairs
@@ -494,8 +540,10 @@ def spectrum_chunks(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESS
                                   tracking, tracker, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
                                   reflectance_wavelength, units)
     horizontal = bool(horizontal_global)
+    profile = _horizon(horizon)
     return _arrays.computed_chunks(
-        shape, views, limit, lambda part_shape, part: _compute(part_shape, part, threads, None, horizontal, rows=rows))
+        shape, views, limit,
+        lambda part_shape, part: _compute(part_shape, part, threads, None, horizontal, rows=rows, horizon=profile))
 
 
 def broadband(result):

@@ -190,7 +190,7 @@ def _array_arguments(latitude, longitude, time_zone, time, pressure, temperature
 
 def _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect, tracking,
                         aerosol_depth, angstrom, asymmetry, ozone, water, reflectance, reflectance_wavelength,
-                        units, tracker=None):
+                        units, tracker=None, horizon=None):
     more = dict(tilt=tilt, aspect=aspect, aerosol_depth=aerosol_depth, water=water)
     for name, value in (("angstrom", angstrom), ("asymmetry", asymmetry), ("ozone", ozone)):
         if value is not None:
@@ -213,6 +213,10 @@ def _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperat
     if np.ndim(code) != 0:
         raise ValueError("marlux.dask takes one unit system for the whole batch")
     constants = {"reflectance": reflectance, "reflectance_wavelength": reflectance_wavelength, "units": int(code)}
+    if horizon is not None:
+        # Checked here; each task reads the points again (they travel as arrays).
+        profile = marlux._horizon(horizon)
+        constants["horizon"] = (np.asarray(profile.azimuth), np.asarray(profile.elevation))
     if single_axis:
         constants.update(tracking=tracking, **marlux._pv.tracker_keywords(tracker))
     return arrays, utc, constants
@@ -222,14 +226,15 @@ def spectrum(latitude, longitude, time_zone, time, pressure=marlux.DEFAULT_PRESS
              temperature=marlux.DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
              aerosol_depth=marlux.DEFAULT_AEROSOL_DEPTH, angstrom=None, asymmetry=None, ozone=None,
              water=marlux.DEFAULT_WATER, reflectance=None, reflectance_wavelength=None, units="energy",
-             spectra=SPECTRA, chunks=None, chunk_elements=None, threads=1, **tracker):
+             spectra=SPECTRA, horizon=None, chunks=None, chunk_elements=None, threads=1, **tracker):
     """Clear-sky spectra and the sun's position as lazy Dask arrays.
 
     Takes the arguments of ``marlux.spectrum`` (``tracking="single-axis"`` with
     its tracker keywords included); the site, time, weather,
     surface and atmosphere arguments may be Dask arrays (time as datetime64),
-    ``reflectance``, ``reflectance_wavelength`` and ``units`` hold for the
-    whole batch.
+    ``reflectance``, ``reflectance_wavelength``, ``units`` and ``horizon``
+    hold for the whole batch (the spectra are those under the horizon
+    profile; its ``horizon_blocked`` flag is not among the results).
 
     Parameters
     ----------
@@ -262,7 +267,7 @@ def spectrum(latitude, longitude, time_zone, time, pressure=marlux.DEFAULT_PRESS
     arrays, utc, constants = _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperature,
                                                  tilt, aspect, tracking, aerosol_depth, angstrom, asymmetry,
                                                  ozone, water, reflectance, reflectance_wavelength, units,
-                                                 tracker)
+                                                 tracker, horizon)
     limit = _chunk_limit(chunk_elements, "spectrum")
     shape, chunks, laid_out, scalars = _layout(arrays, chunks, limit)
     widths = {**{name: marlux.BANDS for name in keep}, **{name: 1 for name in POSITION}}
@@ -280,7 +285,7 @@ def broadband(latitude, longitude, time_zone, time, pressure=marlux.DEFAULT_PRES
               temperature=marlux.DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
               aerosol_depth=marlux.DEFAULT_AEROSOL_DEPTH, angstrom=None, asymmetry=None, ozone=None,
               water=marlux.DEFAULT_WATER, reflectance=None, reflectance_wavelength=None,
-              horizontal_global=False, chunks=None, chunk_elements=None, threads=1, **tracker):
+              horizontal_global=False, horizon=None, chunks=None, chunk_elements=None, threads=1, **tracker):
     """Broadband totals (W/m2) and the sun's position as lazy Dask arrays.
 
     Takes the arguments of ``spectrum`` (in energy units). The spectra are
@@ -299,7 +304,7 @@ def broadband(latitude, longitude, time_zone, time, pressure=marlux.DEFAULT_PRES
     arrays, utc, constants = _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperature,
                                                  tilt, aspect, tracking, aerosol_depth, angstrom, asymmetry,
                                                  ozone, water, reflectance, reflectance_wavelength, "energy",
-                                                 tracker)
+                                                 tracker, horizon)
     limit = _chunk_limit(chunk_elements, "broadband")
     shape, chunks, laid_out, scalars = _layout(arrays, chunks, limit)
     horizontal = bool(horizontal_global)

@@ -12,12 +12,14 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include "products/broadband.h"
+#include "products/horizon_profile.h"
 #include "products/model_tables.h"
 #include "marlux.h"
 #include "strided_batch.h"
@@ -53,7 +55,8 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
              const py::object& extraterrestrial, const py::object& global, const py::object& spectral_axis,
              const py::object& zenith, const py::object& azimuth, const py::object& air_mass,
              const py::object& air_mass_pressure, const py::object& day_of_year, const py::object& status,
-             const py::object& far_below, const products::tracker_frame* tracker, int threads) {
+             const py::object& far_below, const products::tracker_frame* tracker,
+             const products::horizon_profile* horizon, const py::object& horizon_blocked, int threads) {
     using namespace batch;
     const std::vector<std::ptrdiff_t> shape = batch_shape(shape_tuple);
     const time_input when = take_time(date_time, shape);
@@ -81,6 +84,7 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
                                take_output<float>("spectral_axis", spectral_axis, shape, MARLUX_BANDS),
                                take_sun_columns(zenith, azimuth, air_mass, air_mass_pressure, day_of_year,
                                                 status, far_below, shape)};
+    bool* const blocked_out = take_output<bool>("horizon_blocked", horizon_blocked, shape);
     const strided_input* const inputs[input_count] = {
         &taken[0], &taken[1], &taken[2], &taken[3], &taken[4], &taken[5],  &taken[6], &taken[7],
         &taken[8], &taken[9], &taken[10], &taken[11], &taken[12], &taken[13], &taken[14]};
@@ -88,7 +92,7 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
     struct scratch_rows {
         float rows[5][MARLUX_BANDS];
     };
-    auto body = [out, &inputs, &when, tracker, scratch = scratch_rows{}, clock = civil_reader{}, held = held_zenith{}](
+    auto body = [out, &inputs, &when, tracker, horizon, blocked_out, scratch = scratch_rows{}, clock = civil_reader{}, held = held_zenith{}](
                     std::ptrdiff_t i, const std::ptrdiff_t (&at)[input_count]) mutable {
         auto value = [&](int slot, int k = 0) { return read<float>(*inputs[slot], at[slot], k); };
         const int32_t unit_system = read<int32_t>(*inputs[in_units], at[in_units]);
@@ -112,9 +116,23 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
         };
         float sun_angles[2], air_masses[2], shadowband[3];
         int32_t day_numbers[2];
-        // Single-axis rows: the surface from the sun's position, then the call.
+        // Under a horizon profile, single-axis rows first turn toward the sun
+        // as tracked_spectrum turns them (the level surface where no sun is
+        // known), then the call takes the skyline into account.
+        products::horizon_outcome outcome;
+        if (horizon != nullptr && tracker != nullptr) {
+            const products::tracked_sun sun = products::track_sun(*tracker, location, date, weather);
+            surface[0] = sun.status == 0 ? sun.surface.tilt : 0.0f;
+            surface[1] = sun.status == 0 ? sun.surface.aspect : 180.0f;
+        }
         const int32_t result =
-            tracker != nullptr
+            horizon != nullptr
+                ? products::spectrum_under_horizon(*horizon, unit_system, location, date, weather, surface,
+                                                   atmosphere, ground, spectrum_rows[0], spectrum_rows[1],
+                                                   spectrum_rows[2], spectrum_rows[3], spectrum_rows[4], sun_angles,
+                                                   air_masses, day_numbers, shadowband, &outcome)
+            // Single-axis rows: the surface from the sun's position, then the call.
+            : tracker != nullptr
                 ? products::tracked_spectrum(*tracker, unit_system, location, date, weather, atmosphere, ground,
                                              spectrum_rows[0], spectrum_rows[1], spectrum_rows[2], spectrum_rows[3],
                                              spectrum_rows[4], sun_angles, air_masses, day_numbers, shadowband)
@@ -124,6 +142,7 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
         if (result != 0) {
             for (float* r : spectrum_rows) std::fill(r, r + MARLUX_BANDS, not_computed);
         }
+        if (blocked_out != nullptr) blocked_out[i] = result == 0 && outcome.blocked;
         out.sun.store(i, result, sun_angles, air_masses, day_numbers,
                       out.sun.far_below && result == 0 ? held.at(weather[0], weather[1]) : 0.0f);
     };
@@ -170,6 +189,21 @@ py::array_t<float> reflectance_wavelengths() {
     return wavelengths;
 }
 
+// A horizon profile from arrays of azimuth and elevation (degrees), read by
+// the derived library's own rules; ValueError with its message otherwise.
+products::horizon_profile horizon_profile(
+    const py::array_t<double, py::array::c_style | py::array::forcecast>& azimuth,
+    const py::array_t<double, py::array::c_style | py::array::forcecast>& elevation) {
+    if (azimuth.ndim() != 1 || elevation.ndim() != 1 || azimuth.size() != elevation.size()) {
+        throw py::value_error("horizon: azimuth and elevation must be two one-dimensional arrays of one length");
+    }
+    std::string why;
+    auto profile = products::horizon_from_points(azimuth.data(), elevation.data(),
+                                                 static_cast<std::size_t>(azimuth.size()), "horizon", why);
+    if (!profile) throw py::value_error(why);
+    return std::move(*profile);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_marlux, m) {
@@ -182,7 +216,15 @@ PYBIND11_MODULE(_marlux, m) {
           py::arg("direct"), py::arg("extraterrestrial"), py::arg("global_"), py::arg("spectral_axis"),
           py::arg("zenith"), py::arg("azimuth"), py::arg("air_mass"), py::arg("air_mass_pressure_corrected"),
           py::arg("day_of_year"), py::arg("status"), py::arg("sun_far_below"), py::arg("tracker").none(true),
-          py::arg("threads"));
+          py::arg("horizon").none(true), py::arg("horizon_blocked").none(true), py::arg("threads"));
+    py::class_<products::horizon_profile>(m, "HorizonProfile", "A horizon profile, checked (use horizon=).")
+        .def_property_readonly("azimuth", [](const products::horizon_profile& p) {
+            return py::array_t<double>(static_cast<py::ssize_t>(p.azimuth.size()), p.azimuth.data());
+        })
+        .def_property_readonly("elevation", [](const products::horizon_profile& p) {
+            return py::array_t<double>(static_cast<py::ssize_t>(p.elevation.size()), p.elevation.data());
+        });
+    m.def("horizon_profile", &horizon_profile, py::arg("azimuth"), py::arg("elevation"));
     m.def("broadband_totals", &broadband_totals, py::arg("axis"), py::arg("spectrum"));
     m.def("band_axis", &band_axis, py::arg("units"));
     m.def("reflectance_wavelengths", &reflectance_wavelengths);

@@ -6,11 +6,13 @@
 //   kestrum --from 2026-01-01T00:00 --to 2026-12-31T23:59 --step 1min > year.csv
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "command_line.h"
+#include "horizon_options.h"
 #include "ordered_blocks.h"
 #include "output_format.h"
 #include "output_sink.h"
@@ -52,6 +54,7 @@ struct kestrum_options {
     CLI::Option* output = nullptr;
     unsigned threads = 0;
     bool no_progress = false;
+    horizon_option horizon;
 
     bool series() const { return from->count() > 0; }
     int workers() const { return threads > 0 ? static_cast<int>(threads) : available_cores(); }
@@ -82,6 +85,8 @@ void add_kestrum_options(CLI::App& app, kestrum_options& o) {
                   ->excludes(o.time)
                   ->excludes(o.from)
                   ->excludes(o.to);
+    add_horizon_option(app, o.horizon, "Instant or series",
+                       "with --events, the day's sunrise and sunset over it beside the astronomical ones");
     o.from->needs(o.to)->excludes(o.time);
     o.to->needs(o.from)->excludes(o.time);
     o.step->needs(o.from);
@@ -107,6 +112,8 @@ std::vector<std::string> finish_kestrum_options(const CLI::App& app, kestrum_opt
     std::vector<std::string> errors;
     o.numbers.read(errors);
     finish_site(app, o.site, errors);
+    if (o.horizon.option->count() > 0 && !o.events) errors.push_back("--horizon applies to --events");
+    finish_horizon_option(o.horizon, errors);
     if (o.output->count() > 0) {
         const std::string problem = check_file_option("--output", o.output_path, true);
         if (!problem.empty()) errors.push_back(problem);
@@ -188,13 +195,16 @@ int run_events(const CLI::App& app, kestrum_options& o, std::vector<std::string>
     output_sink sink;
     if (!open_output(app, o.output_path, sink)) return exit_output_failed;
     const output_format chosen = resolve_format(o.format, stdout);
+    const products::horizon_profile* horizon = o.horizon.profile.get();
+    std::optional<products::horizon_sun_times> over;
+    if (horizon != nullptr && !series) over = compute_horizon_day(o.site, first, *horizon);
     if (!series && chosen == output_format::summary) {
-        sink.write(solar_day_summary(o.site, compute_solar_day(o.site, first)));
+        sink.write(solar_day_summary(o.site, compute_solar_day(o.site, first), over ? &*over : nullptr));
     } else if (!series && chosen == output_format::json) {
-        sink.write(solar_day_json(o.site, compute_solar_day(o.site, first)));
+        sink.write(solar_day_json(o.site, compute_solar_day(o.site, first), over ? &*over : nullptr));
     } else {
-        sink.write(solar_day_csv_header());
-        if (write_solar_days(o.site, first, day_count, o.workers(), sink).stopped) return exit_rejected_input;
+        sink.write(solar_day_csv_header(horizon != nullptr));
+        if (write_solar_days(o.site, first, day_count, o.workers(), sink, horizon).stopped) return exit_rejected_input;
     }
     return finish_output(app, sink);
 }

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "command_line.h"
+#include "horizon_options.h"
+#include "solar_day_report.h"
 #include "band_report.h"
 #include "marlux_series_command.h"
 #include "job_outputs.h"
@@ -60,6 +62,7 @@ struct marlux_options {
     CLI::Option* input = nullptr;
     weather_options weather;
     unsigned threads = 0;
+    horizon_option horizon;
 };
 
 void add_marlux_options(CLI::App& app, marlux_options& o) {
@@ -68,6 +71,10 @@ void add_marlux_options(CLI::App& app, marlux_options& o) {
     o.time = add_site_options(app, o.numbers, o.request.site, "Site");
     add_spectrum_options(app, o.numbers, o.request);
     add_tracker_options(app, o.tracker);
+    add_horizon_option(app, o.horizon, "Surface",
+                       "the sun behind it loses its beam and circumsolar light, and the isotropic sky on the "
+                       "surface is reduced by the part it hides; rows of a series say horizon_blocked, and one "
+                       "instant's summary gives the day's sunrise and sunset over it");
     add_format_options(app, o.format);
     o.output = app.add_option("--output,-o", o.output_path,
                               "Also write the bands to FILE (JSON when FILE ends in .json, CSV otherwise; - is "
@@ -126,6 +133,8 @@ std::vector<std::string> finish_marlux_options(const CLI::App& app, marlux_optio
     o.numbers.read(errors);
     finish_site(app, o.request.site, errors);
     finish_tracker_options(o.tracker, errors);
+    finish_horizon_option(o.horizon, errors);
+    o.request.horizon = o.horizon.profile;
     o.request.single_axis = o.tracker.single_axis;
     o.request.tracker = o.tracker.axis;
     return errors;
@@ -146,6 +155,9 @@ int run_batch(const CLI::App& app, marlux_options& o, std::vector<std::string>& 
     }
     if (o.response->count() > 0) {
         errors.push_back("--response applies to one instant, a series or a weather file, not to a batch");
+    }
+    if (o.horizon.option->count() > 0) {
+        errors.push_back("--horizon applies to one instant, a series or a weather file, not to a batch");
     }
     if (o.format == output_format::summary || o.format == output_format::json) {
         errors.push_back("a batch is written as CSV only");
@@ -263,7 +275,38 @@ struct computed_spectrum {
     spectrum_result energy;  // in energy units against wavelength, for totals and bands
     broadband_totals totals;
     std::optional<products::mismatch_result> mismatch;
+    // Under a horizon profile: the day's sunrise and sunset, astronomical and over it.
+    std::optional<products::solar_day> day;
+    std::optional<products::horizon_sun_times> over;
 };
+
+// What the horizon profile did to the spectrum, and the day over it.
+nlohmann::ordered_json horizon_json(const computed_spectrum& computed) {
+    const products::horizon_outcome& h = computed.result.horizon;
+    const auto time_or_null = [](bool known, double minutes) {
+        return known ? nlohmann::ordered_json(clock_text(minutes)) : nlohmann::ordered_json();
+    };
+    const bool ordinary = computed.day->sun == products::solar_day::kind::ordinary;
+    return {{"sun_blocked", h.blocked},
+            {"sky_view", h.sky_view},
+            {"sunrise", time_or_null(computed.over->rises, computed.over->sunrise_minutes)},
+            {"sunset", time_or_null(computed.over->sets, computed.over->sunset_minutes)},
+            {"astronomical_sunrise", time_or_null(ordinary, computed.day->sunrise_minutes)},
+            {"astronomical_sunset", time_or_null(ordinary, computed.day->sunset_minutes)}};
+}
+
+std::string horizon_text(const computed_spectrum& computed) {
+    const products::horizon_outcome& h = computed.result.horizon;
+    std::string text = "Horizon profile: ";
+    text += h.blocked ? "the sun is behind it (no beam, no circumsolar light)" : "the sun is not behind it";
+    text += "; the surface keeps " + format_fixed(h.sky_view, 4) + " of its isotropic sky\n";
+    const products::solar_day& day = *computed.day;
+    if (day.sun == products::solar_day::kind::ordinary) {
+        text += "Astronomical sunrise " + clock_text(day.sunrise_minutes) + ", sunset " +
+                clock_text(day.sunset_minutes) + " (the centre on the horizon, without refraction)\n";
+    }
+    return text + horizon_day_lines(*computed.over);
+}
 
 // The JSON document of one spectrum, with its band integrals, the tracker's
 // orientation and the mismatch factor.
@@ -288,6 +331,7 @@ std::string spectrum_document(const spectrum_request& request, const computed_sp
             document["spectral_mismatch"]["undefined"] = "no light on the surface";
         }
     }
+    if (computed.over) document["horizon_profile"] = horizon_json(computed);
     return json_text(document);
 }
 
@@ -296,6 +340,7 @@ std::string spectrum_text(const spectrum_request& request, const computed_spectr
                           const spectrum_curves& curves, const aimed_tracker& tracker) {
     std::string text = spectrum_summary(request, computed.result, computed.totals) + tracker.line +
                        band_summary(computed.energy, surface_is_tilted(request), curves.response);
+    if (computed.over) text += horizon_text(computed);
     if (const auto& mismatch = computed.mismatch) {
         text += std::isfinite(mismatch->factor)
                     ? "Spectral mismatch factor: " + fmt::format("{:.6f}", mismatch->factor) + " (" +
@@ -338,6 +383,10 @@ int run_spectrum(const CLI::App& app, marlux_options& o, std::vector<std::string
     if (request.ozone < 0.0f) request.ozone_estimated = estimated_ozone(request, result.day_numbers[0]);
     computed.energy = request.units == MARLUX_UNITS_ENERGY ? result : compute_spectrum(request, MARLUX_UNITS_ENERGY);
     computed.totals = integrate_spectra(computed.energy);
+    if (request.horizon) {
+        computed.day = compute_solar_day(request.site, request.site.time);
+        computed.over = compute_horizon_day(request.site, request.site.time, *request.horizon);
+    }
 
     const auto fail = [&app](const std::string& message) {
         print_messages(app, {message});

@@ -96,6 +96,13 @@ spectrum_result compute_spectrum(const spectrum_request& request, int32_t units)
     const float atmosphere[5] = {request.angstrom_exponent, request.asymmetry, request.ozone,
                                  request.aerosol_depth, request.water_vapour};
     float shadowband[3];
+    if (request.horizon) {
+        result.status = products::spectrum_under_horizon(
+            *request.horizon, units, in.location, in.date_time, in.weather, surface, atmosphere,
+            request.ground_reflectance.data(), result.diffuse, result.direct, result.extraterrestrial, result.global,
+            result.axis, result.sun_angles, result.air_masses, result.day_numbers, shadowband, &result.horizon);
+        return result;
+    }
     result.status = marlux(units, in.location, in.date_time, in.weather, surface, atmosphere,
                            request.ground_reflectance.data(), result.diffuse, result.direct, result.extraterrestrial,
                            result.global, result.axis, result.sun_angles, result.air_masses, result.day_numbers,

@@ -4,12 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "marlux.h"
+#include "products/horizon_profile.h"
 #include "products/input_defaults.h"
 #include "products/single_axis_tracker.h"
 #include "number_options.h"
@@ -43,6 +45,9 @@ struct spectrum_request {
     std::array<float, 12> ground_reflectance{{-1.0f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
     std::string units_text = "energy";
     int32_t units = MARLUX_UNITS_ENERGY;
+    // The skyline around the site (--horizon); null: a flat horizon, the
+    // export's own spectra.
+    std::shared_ptr<const products::horizon_profile> horizon;
 };
 
 struct spectrum_result {
@@ -55,6 +60,8 @@ struct spectrum_result {
     float sun_angles[2];
     float air_masses[2];
     int32_t day_numbers[2];
+    // Under a horizon profile: the sun behind it, and the surface's sky view ratio.
+    products::horizon_outcome horizon;
 };
 
 // --tilt and --aspect (group "Surface").
@@ -73,7 +80,8 @@ void finish_spectrum_request(spectrum_request& request, std::vector<std::string>
 // `why` when it is neither.
 bool read_ozone(const std::string& text, float& ozone, std::string& why);
 
-// One marlux call in the given unit system.
+// One marlux call in the given unit system (under the request's horizon
+// profile, when it has one).
 spectrum_result compute_spectrum(const spectrum_request& request, int32_t units);
 
 // The ozone column the model estimates for the request's site on

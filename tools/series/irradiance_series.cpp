@@ -63,6 +63,7 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
         row.status = flat.status;
         return row;
     }
+    row.horizon_blocked = flat.horizon.blocked;
     row.extraterrestrial = products::broadband_total(flat.axis, flat.extraterrestrial, MARLUX_BANDS);
     row.direct_normal = products::broadband_total(flat.axis, flat.direct, MARLUX_BANDS);
     row.diffuse_horizontal = products::broadband_total(flat.axis, flat.diffuse, MARLUX_BANDS);
@@ -152,6 +153,7 @@ std::string irradiance_csv_header(const irradiance_settings& settings) {
     }
     if (settings.response) header += ",global_response_weighted";
     if (settings.response && settings.reference) header += ",mismatch_factor,mismatch_from_um,mismatch_to_um";
+    if (settings.request.horizon) header += ",horizon_blocked";
     return header + ",sun_far_below\n";
 }
 
@@ -194,6 +196,7 @@ void append_irradiance_row(std::string& out, const irradiance_settings& settings
             if (std::isfinite(row.mismatch)) append_double(out, value);
         }
     }
+    if (settings.request.horizon) out += row.horizon_blocked ? ",1" : ",0";
     out += row.far_below ? ",1\n" : ",0\n";
 }
 

@@ -44,6 +44,7 @@ struct irradiance_instant {
     products::civil_time time{};  // on the site's clock
     int offset_minutes = 0;    // of a zone's wall clock, or no_offset
     bool far_below = false;    // the libraries held the sun at 9 degrees below the horizon
+    bool horizon_blocked = false;  // the sun up behind the horizon profile (--horizon)
     float zenith = 0.0f;   // deg, refraction-corrected
     float azimuth = 0.0f;  // deg clockwise from north
     // W/m2, integrated over 0.3 to 4.0 um (broadband_total).
