@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 
 namespace products {
 
@@ -430,6 +431,121 @@ double side_irradiance(const row_side_view& view, double cos_incidence, double c
     }
     return beam + isotropic * view.sky +
            side_ground_irradiance(view, cos_zenith, beam_normal, circumsolar, isotropic, reflectance);
+}
+
+std::vector<std::string> bifacial_rows_problems(const bifacial_rows& rows, const row_names& names) {
+    std::vector<std::string> problems;
+    double largest = std::fabs(static_cast<double>(rows.tilt));
+    if (rows.tracked) {
+        largest = rows.axis.max_angle;
+        if (rows.axis.axis_tilt != 0.0) {
+            problems.push_back("--axis-tilt " + number_text(rows.axis.axis_tilt) +
+                               ": rows are worked out across a horizontal axis (--axis-tilt 0)");
+        }
+        if (rows.axis.cross_axis_slope != 0.0) {
+            problems.push_back("--cross-axis-slope " + number_text(rows.axis.cross_axis_slope) +
+                               ": rows stand on flat ground (--cross-axis-slope 0)");
+        }
+        if (!(largest >= 0.0 && largest <= 90.0)) largest = 90.0;
+    } else if (!(rows.tilt >= 0.0f && rows.tilt <= 90.0f)) {
+        problems.push_back("--tilt " + number_text(rows.tilt) + ": the tilt of rows lies outside 0..90 degrees");
+        largest = 90.0;
+    }
+    for (std::string& problem : row_layout_problems(rows.layout, largest, names)) problems.push_back(problem);
+    return problems;
+}
+
+void rows_spectra(const bifacial_rows& rows, const spectral_inputs& inputs, const float ground_reflectance[12],
+                  row_spectra& result) {
+    result = row_spectra{};
+    spectral_inputs front = inputs;
+    // The front's surface: fixed, or the tracker's for the sun of the
+    // instant (its own sequence: the kestrum export's sun, then the rotation).
+    double across_aspect = rows.aspect;
+    if (rows.tracked) {
+        const tracker_frame frame = frame_of(rows.axis);
+        const tracked_sun sun =
+            track_sun(frame, inputs.position.location, inputs.position.date_time, inputs.position.weather);
+        result.orientation = sun.surface.orientation;
+        front.surface[0] = sun.surface.tilt;
+        front.surface[1] = sun.surface.aspect;
+        result.rotation = static_cast<float>(sun.surface.orientation.rotation);
+        // The side positive rotations turn toward, as an azimuth.
+        across_aspect = std::atan2(frame.side[0], frame.side[1]) / degree;
+    } else {
+        front.surface[0] = rows.tilt;
+        front.surface[1] = rows.aspect;
+        result.rotation = rows.tilt;
+    }
+    result.tilt = front.surface[0];
+    result.aspect = front.surface[1];
+    spectra_in_parts(front, ground_reflectance, {}, result.front_parts);
+    result.status = result.front_parts.status;
+    if (result.status != 0) return;
+
+    // The rear: the plane facing the other way, as the model sees it.
+    const float rear_surface[2] = {180.0f - result.tilt,
+                                   result.aspect >= 180.0f ? result.aspect - 180.0f : result.aspect + 180.0f};
+    result.rear_tilt = rear_surface[0];
+    result.rear_aspect = rear_surface[1];
+    result.rear_geometry = plane_geometry_of(front.position, rear_surface);
+
+    const plane_spectra& parts = result.front_parts;
+    const plane_geometry& geometry = parts.geometry;
+    double sun_across = 0.0, sun_up = 0.0;
+    sun_on_section(across_aspect, geometry.zenith, geometry.azimuth, sun_across, sun_up);
+    result.section = section_of_rows(rows.layout, result.rotation, sun_across, sun_up);
+
+    const double cz = geometry.cos_sun;
+    // The rear's incidence as the engine gives it for the rear plane
+    // (side_irradiance takes no beam when it is not above 0).
+    const double rear_incidence = result.rear_geometry.cos_incidence;
+    float front_ground[MARLUX_BANDS] = {};
+    for (int b = 0; b < MARLUX_BANDS; ++b) {
+        const float direct = parts.direct[b];
+        const float diffuse = parts.diffuse_horizontal[b];
+        // k as the model forms it: the direct normal over the extraterrestrial.
+        const float k = direct / parts.extraterrestrial[b];
+        const double circumsolar = static_cast<double>(diffuse) * static_cast<double>(k);
+        const double isotropic = (1.0 - static_cast<double>(k)) * static_cast<double>(diffuse);
+        const double rho = parts.reflectance[b];
+        // With the sun down there is no light on either side (as on a plane).
+        if (!geometry.sun_up) break;
+        const double beam = direct;
+        const double cs = circumsolar;
+        const double iso = isotropic;
+        result.rear_energy[b] = static_cast<float>(
+            side_irradiance(result.section.rear, rear_incidence, cz, beam, cs, iso, rho));
+        result.rear_ground[b] =
+            static_cast<float>(side_ground_irradiance(result.section.rear, cz, beam, cs, iso, rho));
+        result.front_rows_energy[b] = static_cast<float>(
+            side_irradiance(result.section.front, geometry.cos_incidence, cz, beam, cs, iso, rho));
+        front_ground[b] =
+            static_cast<float>(side_ground_irradiance(result.section.front, cz, beam, cs, iso, rho));
+    }
+    std::copy(std::begin(result.rear_energy), std::end(result.rear_energy), std::begin(result.rear));
+    energy_to_units(inputs.units, result.rear);
+    energy_to_units(inputs.units, result.rear_ground);
+
+    if (rows.front_sees_rows) {
+        part_changes changes;
+        changes.ground = front_ground;
+        plane_parts changed;
+        split_on_plane(geometry,
+                       {parts.direct, parts.diffuse_horizontal, parts.global_horizontal, parts.extraterrestrial},
+                       parts.reflectance, changes, changed);
+        result.front_parts.parts = changed;
+    }
+    sum_on_plane(result.front_parts.parts, MARLUX_UNITS_ENERGY, result.front_diffuse, result.front_energy);
+    sum_on_plane(result.front_parts.parts, inputs.units, result.front_diffuse, result.front_global);
+}
+
+double bifacial_gain(double front_total, double rear_total) {
+    return front_total > 0.0 ? rear_total / front_total : std::numeric_limits<double>::quiet_NaN();
+}
+
+double effective_total(double front_total, double rear_total, double bifaciality) {
+    return front_total + bifaciality * rear_total;
 }
 
 }  // namespace products

@@ -28,8 +28,14 @@
 // isotropic sky it sees between the rows.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "marlux.h"
+#include "products/library_inputs.h"
+#include "products/plane_parts.h"
+#include "products/single_axis_tracker.h"
 
 namespace products {
 
@@ -122,5 +128,62 @@ double side_irradiance(const row_side_view& view, double cos_incidence, double c
 // The ground part alone (the reflection of the ground the side sees).
 double side_ground_irradiance(const row_side_view& view, double cos_zenith, double beam_normal,
                               double circumsolar, double isotropic, double reflectance);
+
+// ---------------------------------------------------------------------------
+// The spectra of both sides of a row for one instant.
+// ---------------------------------------------------------------------------
+
+// Rows fixed at a tilt and aspect, or turning about a horizontal axis.
+struct bifacial_rows {
+    row_layout layout;
+    bool tracked = false;
+    tracker_axis axis;          // when tracked: its tilt and cross-axis slope must be 0
+    float tilt = 20.0f;         // fixed rows: the front's tilt, degrees, 0..90
+    float aspect = 180.0f;      //   and aspect, degrees clockwise from north
+    bool front_sees_rows = false;  // the front's ground part from the rows' view factors
+                                   // (otherwise the lone plane's, as the marlux export gives it)
+};
+
+// What is wrong with the rows, one message each (empty when sound).
+std::vector<std::string> bifacial_rows_problems(const bifacial_rows& rows, const row_names& names = {});
+
+struct row_spectra {
+    int32_t status = 0;         // the marlux export's status for the site, instant and weather
+    float rotation = 0.0f;      // the section's r, degrees (a fixed row's tilt)
+    float tilt = 0.0f;          // the front's tilt and aspect, as the export takes them
+    float aspect = 180.0f;
+    float rear_tilt = 180.0f;   // the rear's: 180 - tilt, the opposite aspect
+    float rear_aspect = 0.0f;
+    tracker_orientation orientation;  // when tracked
+    row_section section;
+    plane_spectra front_parts;  // the horizontal spectra and the front's parts (energy units)
+    plane_geometry rear_geometry;
+    // In `units`: the front's diffuse and global spectra, the rear's
+    // irradiance (all it receives: beam, sky and ground) and its ground part.
+    float front_diffuse[MARLUX_BANDS] = {};
+    float front_global[MARLUX_BANDS] = {};
+    float rear[MARLUX_BANDS] = {};
+    float rear_ground[MARLUX_BANDS] = {};
+    // In energy units (W/m2/um), for totals, band integrals and mismatch.
+    float front_energy[MARLUX_BANDS] = {};
+    float rear_energy[MARLUX_BANDS] = {};
+    // The front as the rows see it throughout (its sky, ground and beam by
+    // the view factors and shading of side_irradiance, like the rear).
+    float front_rows_energy[MARLUX_BANDS] = {};
+};
+
+// One instant for rows: the sun and, for a tracker, the rotation (the
+// tracker's own sequence), the front as the marlux export gives it for the
+// rows' surface (bit for bit, unless front_sees_rows), the section and its
+// view factors, and the rear band by band (side_irradiance, each band
+// formed in double precision and rounded once). `inputs.surface` is not
+// read: the rows give it. After a rejected call every spectrum is 0.
+void rows_spectra(const bifacial_rows& rows, const spectral_inputs& inputs, const float ground_reflectance[12],
+                  row_spectra& result);
+
+// The bifacial gain, rear over front broadband (NaN with no light on the
+// front), and the effective total front + bifaciality x rear.
+double bifacial_gain(double front_total, double rear_total);
+double effective_total(double front_total, double rear_total, double bifaciality);
 
 }  // namespace products

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "kestrum.h"
+#include "marlux.h"
+#include "products/broadband.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -274,6 +278,193 @@ TEST(BifacialRowsTest, LayoutProblemsNameTheOption) {
     EXPECT_EQ(problems[1].rfind("--row-height 0.9:", 0), 0u);
     EXPECT_TRUE(products::row_layout_problems({2.0, 0.5, 0.9}, 60.0).empty());
     EXPECT_EQ(products::row_layout_problems({NAN, 0.5, 1.0}, 0.0).size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// The spectra of both sides.
+// ---------------------------------------------------------------------------
+
+products::spectral_inputs site_inputs(float latitude, float longitude, float zone, int year, int month, int day,
+                                      int hour, int minute, int second) {
+    products::spectral_inputs in;
+    in.units = MARLUX_UNITS_ENERGY;
+    in.position.location[0] = latitude;
+    in.position.location[1] = longitude;
+    in.position.location[2] = zone;
+    const int32_t when[6] = {year, month, day, hour, minute, second};
+    std::copy(when, when + 6, in.position.date_time);
+    in.position.weather[0] = 1013.0f;
+    in.position.weather[1] = 15.0f;
+    const float atmosphere[5] = {1.14f, 0.65f, -1.0f, 0.1f, 1.4f};
+    std::copy(atmosphere, atmosphere + 5, in.atmosphere);
+    return in;
+}
+
+// A ground that reflects more in the near infrared, as vegetation does.
+const float green_ground[12] = {0.3f, 0.5f, 0.7f, 0.8f, 1.3f, 4.0f, 0.05f, 0.08f, 0.1f, 0.45f, 0.35f, 0.1f};
+
+struct export_plane {
+    int32_t status;
+    float diffuse[MARLUX_BANDS], direct[MARLUX_BANDS], extraterrestrial[MARLUX_BANDS], global[MARLUX_BANDS],
+        axis[MARLUX_BANDS];
+};
+
+export_plane plane_from_export(const products::spectral_inputs& in, float tilt, float aspect,
+                               const float reflectance[12]) {
+    export_plane out{};
+    float surface[2] = {tilt, aspect};
+    float reflect[12];
+    std::copy(reflectance, reflectance + 12, reflect);
+    float sun[2], masses[2], band[3];
+    int32_t days[2];
+    out.status = marlux(in.units, in.position.location, in.position.date_time, in.position.weather, surface,
+                        in.atmosphere, reflect, out.diffuse, out.direct, out.extraterrestrial, out.global, out.axis,
+                        sun, masses, days, band);
+    return out;
+}
+
+// Without the rows' view of the ground, the front is the marlux export's
+// plane for the rows' surface, to the bit; for a tracker, the tracker's own
+// sequence.
+TEST(BifacialRowsTest, FrontIsTheExportsPlaneBitForBit) {
+    const products::spectral_inputs in = site_inputs(40.0f, -105.0f, -7.0f, 2024, 6, 21, 9, 30, 0);
+    products::bifacial_rows fixed;
+    fixed.tilt = 25.0f;
+    fixed.aspect = 170.0f;
+    products::row_spectra rows;
+    products::rows_spectra(fixed, in, green_ground, rows);
+    ASSERT_EQ(rows.status, 0);
+    const export_plane plane = plane_from_export(in, 25.0f, 170.0f, green_ground);
+    for (int b = 0; b < MARLUX_BANDS; ++b) {
+        EXPECT_EQ(rows.front_global[b], plane.global[b]) << b;
+        EXPECT_EQ(rows.front_diffuse[b], plane.diffuse[b]) << b;
+    }
+
+    products::bifacial_rows tracker;
+    tracker.tracked = true;
+    tracker.axis.backtrack = true;
+    products::rows_spectra(tracker, in, green_ground, rows);
+    ASSERT_EQ(rows.status, 0);
+    float diffuse[MARLUX_BANDS], direct[MARLUX_BANDS], extra[MARLUX_BANDS], global[MARLUX_BANDS],
+        axis[MARLUX_BANDS], sun[2], masses[2], band[3];
+    int32_t days[2];
+    products::tracked_sun tracked;
+    ASSERT_EQ(products::tracked_spectrum(products::frame_of(tracker.axis), in.units, in.position.location,
+                                         in.position.date_time, in.position.weather, in.atmosphere, green_ground,
+                                         diffuse, direct, extra, global, axis, sun, masses, days, band, &tracked),
+              0);
+    EXPECT_EQ(rows.tilt, tracked.surface.tilt);
+    EXPECT_EQ(rows.aspect, tracked.surface.aspect);
+    for (int b = 0; b < MARLUX_BANDS; ++b) EXPECT_EQ(rows.front_global[b], global[b]) << b;
+}
+
+// Rows far apart and high up: the rear is the lone plane facing the other
+// way (tilt 180 - t, the opposite aspect) that the marlux export computes,
+// here with the sun behind the rows; the front seeing the ground through
+// the rows' view factors is then the lone front plane too.
+TEST(BifacialRowsTest, FarApartAndHighUpTheRearIsTheOppositePlane) {
+    products::bifacial_rows fixed;
+    fixed.layout = {1.0, 0.002, 400.0};
+    fixed.tilt = 60.0f;
+    fixed.aspect = 180.0f;
+    const products::spectral_inputs in = site_inputs(40.0f, -105.0f, -7.0f, 2024, 6, 21, 18, 0, 0);
+    products::row_spectra rows;
+    products::rows_spectra(fixed, in, green_ground, rows);
+    ASSERT_EQ(rows.status, 0);
+    ASSERT_GT(rows.rear_geometry.cos_incidence, 0.1f);  // the sun behind the rows
+    EXPECT_EQ(rows.rear_tilt, 120.0f);
+    EXPECT_EQ(rows.rear_aspect, 0.0f);
+    const export_plane rear = plane_from_export(in, 120.0f, 0.0f, green_ground);
+    const double rear_total = products::broadband_total(rear.axis, rear.global, MARLUX_BANDS);
+    EXPECT_NEAR(products::broadband_total(rear.axis, rows.rear, MARLUX_BANDS), rear_total, 3e-3 * rear_total);
+    for (int b = 0; b < MARLUX_BANDS; ++b) {
+        EXPECT_NEAR(rows.rear[b], rear.global[b], 3e-3 * rear.global[b] + 1e-3) << b;
+    }
+    // The ground part carries the ground's reflectance: the near infrared
+    // (0.45 at 1.0 um) against the blue (0.05 to 0.08).
+    fixed.front_sees_rows = true;
+    products::row_spectra seen;
+    products::rows_spectra(fixed, in, green_ground, seen);
+    for (int b = 0; b < MARLUX_BANDS; ++b) {
+        EXPECT_NEAR(seen.front_global[b], rows.front_global[b], 3e-3 * rows.front_global[b] + 1e-3) << b;
+    }
+}
+
+// The sun at the zenith's meridian: the second of solar noon, found with the
+// kestrum export as the azimuth passes north or south.
+int noon_second(const products::spectral_inputs& in) {
+    const auto east_of_meridian = [&](int second) {
+        int32_t when[6] = {in.position.date_time[0], in.position.date_time[1], in.position.date_time[2], 0, 0,
+                           second};
+        when[3] = second / 3600;
+        when[4] = second / 60 % 60;
+        when[5] = second % 60;
+        float sun[2], masses[2], surface[2] = {0.0f, 180.0f}, band[3];
+        int32_t days[2];
+        kestrum(in.position.location, when, in.position.weather, sun, masses, days, surface, band);
+        return std::sin(sun[1] * pi / 180.0) > 0.0;
+    };
+    int lo = 11 * 3600, hi = 13 * 3600;  // the sun east at 11:00, west at 13:00
+    while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        (east_of_meridian(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
+
+// A vertical row facing east, at noon on the equator: the sun on neither
+// side, and the rear (facing west) receives what the front does. In June
+// the noon sun stands 23 degrees north, away from the zenith where its
+// azimuth turns fastest.
+TEST(BifacialRowsTest, VerticalEastFacingRowAtNoonOnTheEquatorIsSymmetric) {
+    products::spectral_inputs in = site_inputs(0.0f, 0.0f, 0.0f, 2024, 6, 21, 12, 0, 0);
+    // Of the seconds about noon, the one where the beam is most nearly
+    // parallel to the row (the engine's angles are single precision).
+    const auto set_second = [&](int second) {
+        in.position.date_time[3] = second / 3600;
+        in.position.date_time[4] = second / 60 % 60;
+        in.position.date_time[5] = second % 60;
+    };
+    const int noon = noon_second(in);
+    int best = noon;
+    float least = 1.0f;
+    for (int second = noon - 30; second <= noon + 30; ++second) {
+        set_second(second);
+        const float surface[2] = {90.0f, 90.0f};
+        const float ci = std::fabs(products::plane_geometry_of(in.position, surface).cos_incidence);
+        const float surface_west[2] = {90.0f, 270.0f};
+        const float cw = std::fabs(products::plane_geometry_of(in.position, surface_west).cos_incidence);
+        if (std::max(ci, cw) < least) least = std::max(ci, cw), best = second;
+    }
+    set_second(best);
+    products::bifacial_rows vertical;
+    vertical.tilt = 90.0f;
+    vertical.aspect = 90.0f;
+    products::row_spectra rows;
+    products::rows_spectra(vertical, in, green_ground, rows);
+    ASSERT_EQ(rows.status, 0);
+    EXPECT_NEAR(rows.section.front.sky, rows.section.rear.sky, 1e-12);
+    EXPECT_NEAR(rows.section.front.ground_lit, rows.section.rear.ground_lit, 1e-6);
+    EXPECT_NEAR(rows.section.front.ground_sky, rows.section.rear.ground_sky, 1e-6);
+    EXPECT_LT(std::fabs(rows.front_parts.geometry.cos_incidence - rows.rear_geometry.cos_incidence), 2e-5);
+    for (int b = 0; b < MARLUX_BANDS; ++b) {
+        EXPECT_NEAR(rows.rear_energy[b], rows.front_rows_energy[b], 2e-4 * rows.front_rows_energy[b] + 1e-4) << b;
+    }
+}
+
+TEST(BifacialRowsTest, RowsRefuseTiltedAxesAndRowsOnTheGround) {
+    products::bifacial_rows tracker;
+    tracker.tracked = true;
+    tracker.axis.axis_tilt = 10.0;
+    tracker.layout.axis_height = 0.9;  // half of 2 m reaches 1 m turned to 90 degrees
+    tracker.axis.max_angle = 90.0;
+    const auto problems = products::bifacial_rows_problems(tracker);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].rfind("--axis-tilt 10:", 0), 0u);
+    EXPECT_EQ(problems[1].rfind("--row-height 0.9:", 0), 0u);
+    tracker.axis.axis_tilt = 0.0;
+    tracker.axis.max_angle = 60.0;
+    EXPECT_TRUE(products::bifacial_rows_problems(tracker).empty());
 }
 
 }  // namespace
