@@ -73,6 +73,33 @@ TEST(RowsCommand, DocumentOfTheRear) {
     EXPECT_EQ(rows.at("rear").at("bands").size(), 122u);
 }
 
+// A series' rear column is the one instant's rear total, hour by hour.
+TEST(RowsCommand, SeriesRowsAreTheInstantsRears) {
+    const std::vector<std::string> rows = {"--single-axis", "--gcr", "0.4", "--rows", "--bifaciality", "0.8"};
+    const tool_run series = run_tool(marlux_tool, with({"--from", "2026-06-21T07:00", "--to", "2026-06-21T17:00",
+                                                        "--step", "5h"},
+                                                       rows));
+    ASSERT_EQ(series.exit_code, 0) << series.err;
+    const std::string header = series.out.substr(0, series.out.find('\n'));
+    EXPECT_NE(header.find(",rear_W_m2,bifacial_gain,effective_W_m2"), std::string::npos) << header;
+    const auto lines = csv_rows(series.out);
+    ASSERT_EQ(lines.size(), 3u);
+    int rear_at = 0;
+    for (size_t at = 0, i = 0; (at = header.find(',', at)) != std::string::npos; ++at, ++i) {
+        if (header.compare(at + 1, 10, "rear_W_m2,") == 0) rear_at = static_cast<int>(i) + 1;
+    }
+    ASSERT_GT(rear_at, 0);
+    const char* times[] = {"2026-06-21T07:00", "2026-06-21T12:00", "2026-06-21T17:00"};
+    for (int i = 0; i < 3; ++i) {
+        const tool_run one = run_tool(marlux_tool, with({"--time", times[i], "--json"}, rows));
+        ASSERT_EQ(one.exit_code, 0) << one.err;
+        const double rear = nlohmann::json::parse(one.out).at("bifacial_rows").at("rear").at("broadband_W_m2");
+        EXPECT_EQ(static_cast<float>(std::stod(lines[static_cast<size_t>(i)].at(static_cast<size_t>(rear_at)))),
+                  static_cast<float>(rear))
+            << times[i];
+    }
+}
+
 TEST(RowsCommand, SettingsThatCannotBeAreRefused) {
     const struct {
         std::vector<std::string> args;
@@ -88,7 +115,8 @@ TEST(RowsCommand, SettingsThatCannotBeAreRefused) {
         {{"--rows", "--front-ground", "sky"}, "--front-ground sky: the front's ground is 'plane' or 'rows'"},
         {{"--row-width", "2"}, "--row-width requires --rows"},
         {{"--gcr", "0.4"}, "--gcr requires --single-axis or --rows"},
-        {{"--rows", "--from", "2026-06-21T00:00", "--to", "2026-06-22T00:00"}, "--rows applies to one instant"},
+        {{"--rows", "--from", "2026-06-21T00:00", "--to", "2026-06-22T00:00", "--front-ground", "rows"},
+         "--front-ground rows applies to one instant"},
     };
     for (const auto& c : cases) {
         const bool series = c.args.size() > 1 && c.args[1] == "--from";

@@ -147,7 +147,17 @@ std::vector<std::string> finish_marlux_options(const CLI::App& app, marlux_optio
 }
 
 marlux_series_request series_request(const marlux_options& o) {
-    return {o.request, o.format, o.output_path, o.plot_path, o.bands, o.response_path, o.threads, o.reference_path};
+    return {o.request,  o.format,  o.output_path,    o.plot_path, o.bands, o.response_path,
+            o.threads,  o.reference_path, std::nullopt, std::nullopt};
+}
+
+// The rows of a series or a weather file, checked: their rear's columns.
+void series_rows(const marlux_options& o, marlux_series_request& inputs, std::vector<std::string>& errors) {
+    if (!o.rows.rows) return;
+    inputs.rows = rows_of(o.rows, o.tracker, o.request.tilt, o.request.aspect, o.request.track, errors);
+    inputs.bifaciality = o.rows.bifaciality;
+    if (o.rows.front_sees_rows) errors.push_back("--front-ground rows applies to one instant for now");
+    if (o.request.horizon) errors.push_back("--rows applies without --horizon for now");
 }
 
 // A batch: one row of output per row of --input.
@@ -183,8 +193,8 @@ int run_weather(const CLI::App& app, marlux_options& o, std::vector<std::string>
     finish_spectrum_request(o.request, errors);
     if (o.response->count() > 0 && o.response_path.empty()) errors.push_back("--response needs a file name");
     if (o.log_scale) errors.push_back("--log-scale applies to the plot of one spectrum, not to a weather file");
-    if (o.rows.rows) errors.push_back("--rows applies to one instant, not yet to a weather file");
-    const marlux_series_request inputs = series_request(o);
+    marlux_series_request inputs = series_request(o);
+    series_rows(o, inputs, errors);
     if (errors.empty()) {
         const int code = run_weather_series(app, o.series, o.weather, inputs, errors);
         if (code >= 0) return code;
@@ -217,8 +227,8 @@ void finish_instant(marlux_options& o, std::vector<std::string>& errors) {
 // A series of instants from --from to --to.
 int run_series(const CLI::App& app, marlux_options& o, std::vector<std::string>& errors) {
     if (o.log_scale) errors.push_back("--log-scale applies to the plot of one spectrum, not to a series");
-    if (o.rows.rows) errors.push_back("--rows applies to one instant, not yet to a series");
-    const marlux_series_request inputs = series_request(o);
+    marlux_series_request inputs = series_request(o);
+    series_rows(o, inputs, errors);
     if (errors.empty()) {
         const int code = run_marlux_series(app, o.series, inputs, errors);
         if (code >= 0) return code;

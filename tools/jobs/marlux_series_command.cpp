@@ -105,6 +105,8 @@ void check_series_request(const CLI::App& app, const marlux_series_options& seri
     }
     settings.request = inputs.request;
     settings.bands = inputs.bands;
+    settings.rows = inputs.rows;
+    settings.bifaciality = inputs.bifaciality;
     if (!inputs.response_path.empty()) {
         settings.response = products::read_spectral_response(inputs.response_path, why);
         if (!settings.response) errors.push_back("--response: " + why);

@@ -46,6 +46,8 @@ struct marlux_series_request {
     std::string response_path;
     unsigned threads = 0;     // 0: all cores
     std::string reference_path;  // with response_path: the mismatch factor
+    std::optional<products::bifacial_rows> rows;  // --rows: the rear's columns
+    std::optional<double> bifaciality;
 };
 
 // Every output of a series, opened before any work: two of them on one file

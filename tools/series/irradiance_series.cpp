@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "products/broadband.h"
 #include "products/capped_sun.h"
@@ -107,6 +108,30 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
         }
     }
 
+    if (settings.rows) {
+        // The rear of the rows, for the row's own site, weather and atmosphere.
+        products::spectral_inputs inputs;
+        inputs.units = MARLUX_UNITS_ENERGY;
+        inputs.position = at.library_inputs();
+        const float atmosphere[5] = {request.angstrom_exponent, request.asymmetry, request.ozone,
+                                     request.aerosol_depth, request.water_vapour};
+        std::copy(atmosphere, atmosphere + 5, inputs.atmosphere);
+        const auto both = std::make_unique<products::row_spectra>();
+        products::rows_spectra(*settings.rows, inputs, request.ground_reflectance.data(), *both);
+        if (both->status != 0) {
+            row.status = both->status;
+            return row;
+        }
+        row.rear = products::broadband_total(energy->axis, both->rear_energy, MARLUX_BANDS);
+        row.bifacial_gain = products::bifacial_gain(row.global_surface, row.rear);
+        if (settings.bifaciality) row.effective = products::effective_total(row.global_surface, row.rear, *settings.bifaciality);
+        if (settings.response && settings.reference) {
+            const auto m = model_mismatch(energy->axis, both->rear_energy, settings.reference_response,
+                                          *settings.reference);
+            row.rear_mismatch = m ? m->factor : std::nan("");
+        }
+    }
+
     const bool text = settings.spectra && spectra != nullptr;
     if (text || chosen != nullptr) {
         const int32_t units = settings.request.units;
@@ -153,6 +178,11 @@ std::string irradiance_csv_header(const irradiance_settings& settings) {
     }
     if (settings.response) header += ",global_response_weighted";
     if (settings.response && settings.reference) header += ",mismatch_factor,mismatch_from_um,mismatch_to_um";
+    if (settings.rows) {
+        header += ",rear_W_m2,bifacial_gain";
+        if (settings.bifaciality) header += ",effective_W_m2";
+        if (settings.response && settings.reference) header += ",rear_mismatch_factor";
+    }
     if (settings.request.horizon) header += ",horizon_blocked";
     return header + ",sun_far_below\n";
 }
@@ -194,6 +224,17 @@ void append_irradiance_row(std::string& out, const irradiance_settings& settings
         for (double value : {row.mismatch, row.mismatch_first, row.mismatch_last}) {
             out += ',';
             if (std::isfinite(row.mismatch)) append_double(out, value);
+        }
+    }
+    if (settings.rows) {
+        // The gain and the rear's factor empty with no light (the sun down).
+        append_total(out, row.rear);
+        out += ',';
+        if (std::isfinite(row.bifacial_gain)) append_double(out, row.bifacial_gain);
+        if (settings.bifaciality) append_total(out, row.effective);
+        if (settings.response && settings.reference) {
+            out += ',';
+            if (std::isfinite(row.rear_mismatch)) append_double(out, row.rear_mismatch);
         }
     }
     if (settings.request.horizon) out += row.horizon_blocked ? ",1" : ",0";

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "products/band_integrals.h"
+#include "products/bifacial_rows.h"
 #include "products/civil_time.h"
 #include "products/single_axis_tracker.h"
 #include "products/spectral_mismatch.h"
@@ -33,6 +34,10 @@ struct irradiance_settings {
     // Pressure, temperature, water and aerosol depth change hour by hour (a
     // weather file's): `request` holds only what stands where the file is silent.
     bool hourly_weather = false;
+    // Bifacial rows (--rows): the rear's columns after the surface's, and
+    // with a bifaciality factor the effective total.
+    std::optional<products::bifacial_rows> rows;
+    std::optional<double> bifaciality;
 };
 
 // The surface of `request` is not horizontal (tilted, sun-following or
@@ -66,6 +71,12 @@ struct irradiance_instant {
     double mismatch = 0.0;
     double mismatch_first = 0.0;
     double mismatch_last = 0.0;
+    // Bifacial rows: the rear's broadband total (W/m2), rear over the
+    // surface's global, the effective total, the rear's mismatch factor.
+    double rear = 0.0;
+    double bifacial_gain = 0.0;
+    double effective = 0.0;
+    double rear_mismatch = 0.0;
 };
 
 // Computes one instant: `request` is the row's request, its site with the
