@@ -663,6 +663,8 @@ _SPECTRUM_LONG_NAMES = {
     "diffuse": "diffuse spectral irradiance on the surface",
     "global_": "global spectral irradiance on the surface",
     "global_horizontal": "global spectral irradiance on the horizontal plane",
+    "rear": "spectral irradiance on the rows' rear side",
+    "rear_ground": "ground-reflected spectral irradiance on the rows' rear side",
 }
 
 

@@ -60,3 +60,17 @@ def test_without_rows_nothing_is_added_and_the_front_stays():
 def test_settings_are_refused_before_any_work(keywords, error, words):
     with pytest.raises(error, match=words):
         marlux.spectrum(time=HOURS, **keywords, **SITE)
+
+
+def test_dask_passes_the_rows_through():
+    da = pytest.importorskip("dask.array")
+    import marlux.dask
+
+    surface = dict(tracking="single-axis", gcr=0.4)
+    sky = marlux.spectrum(time=HOURS, rows=dict(front_ground="rows"), **surface, **SITE)
+    lazy = marlux.dask.spectrum(time=da.from_array(HOURS, chunks=3), rows=dict(front_ground="rows"),
+                                spectra=("global_", "rear", "rear_ground"), **surface, **SITE)
+    for name in ("global_", "rear", "rear_ground"):
+        assert np.array_equal(lazy[name].compute().view(np.uint32), getattr(sky, name).view(np.uint32)), name
+    with pytest.raises(ValueError, match="need rows"):
+        marlux.dask.spectrum(time=HOURS, spectra=("rear",), **SITE)
