@@ -397,7 +397,23 @@ row_section section_of_rows(const row_layout& layout, double rotation, double su
         section.shaded_fraction = 1.0;
     }
 
-    const std::vector<double> cell_sky = ground_sky_cells(rows, std::max(1, ground_cells));
+    // The ground's sky view depends on the rows alone, not on the sun: fixed
+    // rows reuse it from one instant to the next (on each thread).
+    thread_local struct {
+        row_layout layout{0.0, 0.0, 0.0};
+        double rotation = 0.0;
+        int cells = 0;
+        std::vector<double> sky;
+    } last;
+    const int cells = std::max(1, ground_cells);
+    if (!(last.cells == cells && last.rotation == rotation && last.layout.width == layout.width &&
+          last.layout.ground_coverage == layout.ground_coverage && last.layout.axis_height == layout.axis_height)) {
+        last.sky = ground_sky_cells(rows, cells);
+        last.layout = layout;
+        last.rotation = rotation;
+        last.cells = cells;
+    }
+    const std::vector<double>& cell_sky = last.sky;
     double sum = 0.0;
     for (double s : cell_sky) sum += s;
     section.ground_sky = sum / static_cast<double>(cell_sky.size());
@@ -494,7 +510,8 @@ void rows_spectra(const bifacial_rows& rows, const spectral_inputs& inputs, cons
     const plane_geometry& geometry = parts.geometry;
     double sun_across = 0.0, sun_up = 0.0;
     sun_on_section(across_aspect, geometry.zenith, geometry.azimuth, sun_across, sun_up);
-    result.section = section_of_rows(rows.layout, result.rotation, sun_across, sun_up);
+    // With the sun down neither side has light: no section is worked out.
+    if (geometry.sun_up) result.section = section_of_rows(rows.layout, result.rotation, sun_across, sun_up);
 
     const double cz = geometry.cos_sun;
     // The rear's incidence as the engine gives it for the rear plane

@@ -177,7 +177,9 @@ struct row_spectra {
 // rows' surface (bit for bit, unless front_sees_rows), the section and its
 // view factors, and the rear band by band (side_irradiance, each band
 // formed in double precision and rounded once). `inputs.surface` is not
-// read: the rows give it. After a rejected call every spectrum is 0.
+// read: the rows give it. After a rejected call every spectrum is 0; with
+// the sun down the rear is 0 and no section is worked out (`section` keeps
+// its zeros).
 void rows_spectra(const bifacial_rows& rows, const spectral_inputs& inputs, const float ground_reflectance[12],
                   row_spectra& result);
 
