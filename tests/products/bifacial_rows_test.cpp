@@ -323,16 +323,22 @@ export_plane plane_from_export(const products::spectral_inputs& in, float tilt, 
     return out;
 }
 
+// Fixed rows of the default layout at `tilt` and `aspect`, both sides.
+products::row_spectra fixed_rows(const products::spectral_inputs& in, float tilt, float aspect) {
+    products::bifacial_rows fixed;
+    fixed.tilt = tilt;
+    fixed.aspect = aspect;
+    products::row_spectra rows;
+    products::rows_spectra(fixed, in, green_ground, rows);
+    return rows;
+}
+
 // Without the rows' view of the ground, the front is the marlux export's
 // plane for the rows' surface, to the bit; for a tracker, the tracker's own
 // sequence.
 TEST(BifacialRowsTest, FrontIsTheExportsPlaneBitForBit) {
     const products::spectral_inputs in = site_inputs(40.0f, -105.0f, -7.0f, 2024, 6, 21, 9, 30, 0);
-    products::bifacial_rows fixed;
-    fixed.tilt = 25.0f;
-    fixed.aspect = 170.0f;
-    products::row_spectra rows;
-    products::rows_spectra(fixed, in, green_ground, rows);
+    products::row_spectra rows = fixed_rows(in, 25.0f, 170.0f);
     ASSERT_EQ(rows.status, 0);
     const export_plane plane = plane_from_export(in, 25.0f, 170.0f, green_ground);
     for (int b = 0; b < MARLUX_BANDS; ++b) {
@@ -437,11 +443,7 @@ TEST(BifacialRowsTest, VerticalEastFacingRowAtNoonOnTheEquatorIsSymmetric) {
         if (std::max(ci, cw) < least) least = std::max(ci, cw), best = second;
     }
     set_second(best);
-    products::bifacial_rows vertical;
-    vertical.tilt = 90.0f;
-    vertical.aspect = 90.0f;
-    products::row_spectra rows;
-    products::rows_spectra(vertical, in, green_ground, rows);
+    const products::row_spectra rows = fixed_rows(in, 90.0f, 90.0f);
     ASSERT_EQ(rows.status, 0);
     EXPECT_NEAR(rows.section.front.sky, rows.section.rear.sky, 1e-12);
     EXPECT_NEAR(rows.section.front.ground_lit, rows.section.rear.ground_lit, 1e-6);

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "band_report.h"
 #include "irradiance_series.h"
 #include "number_format.h"
 #include "products/band_integrals.h"
@@ -20,20 +21,6 @@ double json_value(double value) { return json_number(static_cast<float>(value));
 
 nlohmann::ordered_json json_or_null(double value) {
     return std::isfinite(value) ? nlohmann::ordered_json(json_value(value)) : nlohmann::ordered_json();
-}
-
-nlohmann::ordered_json bands_json(const float* axis, const float* energy,
-                                  const std::optional<products::spectral_response>& response) {
-    const products::named_bands bands = products::integrate_named_bands(axis, energy, MARLUX_BANDS);
-    nlohmann::ordered_json entry = {{"uv_W_m2", json_value(bands.ultraviolet)},
-                                    {"visible_W_m2", json_value(bands.visible)},
-                                    {"par_umol_m2_s", json_value(bands.visible_photons)},
-                                    {"near_infrared_W_m2", json_value(bands.near_infrared)}};
-    if (response) {
-        entry["response_weighted"] =
-            json_value(products::weighted_integral(axis, energy, MARLUX_BANDS, response->curve));
-    }
-    return entry;
 }
 
 nlohmann::ordered_json view_json(const products::row_side_view& view) {
@@ -123,7 +110,7 @@ nlohmann::ordered_json rows_json(const products::bifacial_rows& settings, const 
                                  const rear_outcome& outcome, const float* energy_axis,
                                  const std::optional<products::spectral_response>& response) {
     nlohmann::ordered_json rear = {{"broadband_W_m2", json_value(outcome.rear_total)},
-                                   {"band_integrals", bands_json(energy_axis, rows.rear_energy, response)}};
+                                   {"band_integrals", band_entry_json(energy_axis, rows.rear_energy, response)}};
     if (outcome.mismatch) {
         rear["spectral_mismatch"] = {{"factor", json_or_null(outcome.mismatch->factor)},
                                      {"from_um", outcome.mismatch->first},
