@@ -77,11 +77,13 @@ TEST(RowsCommand, DocumentOfTheRear) {
 TEST(RowsCommand, SeriesRowsAreTheInstantsRears) {
     const std::vector<std::string> rows = {"--single-axis", "--gcr", "0.4", "--rows", "--bifaciality", "0.8"};
     const tool_run series = run_tool(marlux_tool, with({"--from", "2026-06-21T07:00", "--to", "2026-06-21T17:00",
-                                                        "--step", "5h"},
+                                                        "--step", "5h", "--bands"},
                                                        rows));
     ASSERT_EQ(series.exit_code, 0) << series.err;
     const std::string header = series.out.substr(0, series.out.find('\n'));
-    EXPECT_NE(header.find(",rear_W_m2,bifacial_gain,effective_W_m2"), std::string::npos) << header;
+    EXPECT_NE(header.find(",rear_W_m2,bifacial_gain,effective_W_m2,rear_uv_W_m2,rear_visible_W_m2"),
+              std::string::npos)
+        << header;
     const auto lines = csv_rows(series.out);
     ASSERT_EQ(lines.size(), 3u);
     int rear_at = 0;

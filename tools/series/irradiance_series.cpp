@@ -124,6 +124,9 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
         }
         row.rear = products::broadband_total(energy->axis, both->rear_energy, MARLUX_BANDS);
         row.bifacial_gain = products::bifacial_gain(row.global_surface, row.rear);
+        if (settings.bands) {
+            row.rear_bands = products::integrate_named_bands(energy->axis, both->rear_energy, MARLUX_BANDS);
+        }
         if (settings.bifaciality) row.effective = products::effective_total(row.global_surface, row.rear, *settings.bifaciality);
         if (settings.response && settings.reference) {
             const auto m = model_mismatch(energy->axis, both->rear_energy, settings.reference_response,
@@ -181,6 +184,7 @@ std::string irradiance_csv_header(const irradiance_settings& settings) {
     if (settings.rows) {
         header += ",rear_W_m2,bifacial_gain";
         if (settings.bifaciality) header += ",effective_W_m2";
+        if (settings.bands) header += ",rear_uv_W_m2,rear_visible_W_m2,rear_par_umol_m2_s,rear_near_infrared_W_m2";
         if (settings.response && settings.reference) header += ",rear_mismatch_factor";
     }
     if (settings.request.horizon) header += ",horizon_blocked";
@@ -232,6 +236,12 @@ void append_irradiance_row(std::string& out, const irradiance_settings& settings
         out += ',';
         if (std::isfinite(row.bifacial_gain)) append_double(out, row.bifacial_gain);
         if (settings.bifaciality) append_total(out, row.effective);
+        if (settings.bands) {
+            for (double value : {row.rear_bands.ultraviolet, row.rear_bands.visible, row.rear_bands.visible_photons,
+                                 row.rear_bands.near_infrared}) {
+                append_total(out, value);
+            }
+        }
         if (settings.response && settings.reference) {
             out += ',';
             if (std::isfinite(row.rear_mismatch)) append_double(out, row.rear_mismatch);

@@ -77,6 +77,7 @@ struct irradiance_instant {
     double bifacial_gain = 0.0;
     double effective = 0.0;
     double rear_mismatch = 0.0;
+    products::named_bands rear_bands;  // with bands
 };
 
 // Computes one instant: `request` is the row's request, its site with the
