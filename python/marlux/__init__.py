@@ -35,6 +35,7 @@ from ._marlux import broadband_totals as _broadband_totals
 from ._marlux import horizon_profile as _horizon_profile
 from ._marlux import HorizonProfile as _HorizonProfile
 from ._marlux import reflectance_wavelengths as _reflectance_wavelengths
+from ._marlux import Rows as _Rows
 from ._marlux import spectra as _spectra
 from ._version import __version__
 from . import _pv
@@ -114,6 +115,8 @@ class Spectrum(NamedTuple):
     clearness: Optional[np.ndarray] = None
     sky_flags: Optional[np.ndarray] = None
     horizon_blocked: Optional[np.ndarray] = None
+    rear: Optional[np.ndarray] = None
+    rear_ground: Optional[np.ndarray] = None
 
 
 #: The docstring of each result field, with its unit.
@@ -140,6 +143,9 @@ FIELD_DOCS = {
                  "horizontal (float64; NaN with the sun down or no global); None otherwise.",
     "sky_flags": "With sky=: what the measured sky of each element has, a bit mask (uint32): 1 missing, "
                  "2 light_sun_down, 4 components_disagree, 8 derived, 16 decomposed; None otherwise.",
+    "rear": "With rows: the irradiance on the rows' rear side (beam, sky and ground), in the unit of global_ "
+            "(float32, 122 bands); None otherwise.",
+    "rear_ground": "With rows: the ground-reflected part of rear (float32, 122 bands); None otherwise.",
     "horizon_blocked": "With horizon: True where the sun was up behind the horizon profile, its beam and "
                        "circumsolar light blocked (bool); None otherwise.",
 }
@@ -229,6 +235,47 @@ def _ground(reflectance, reflectance_wavelength):
         raise ValueError("reflectance_wavelength must ascend (each of the six wavelengths above the one before), "
                          f"not {[float(w) for w in first]}")
     return np.concatenate([wavelengths, values], axis=-1)
+
+
+_ROW_DEFAULTS = {"width": 2.0, "height": 1.5, "gcr": None, "front_ground": "plane"}
+
+
+def _rows(rows, tilt, tracking, tracker, horizon):
+    """The checked rows of the ``rows`` keyword, or None: True for the
+    default layout, or a mapping of ``width``, ``height``, ``gcr`` and
+    ``front_ground``."""
+    if rows is None or rows is False:
+        return None
+    if isinstance(rows, _Rows):
+        return rows
+    settings = dict(_ROW_DEFAULTS)
+    if rows is not True:
+        if not hasattr(rows, "items"):
+            raise TypeError(f"rows takes True or a mapping of its settings, not {type(rows).__name__}")
+        unknown = sorted(set(rows) - set(_ROW_DEFAULTS))
+        if unknown:
+            raise TypeError("rows: unexpected setting(s): " + ", ".join(unknown))
+        settings.update(rows)
+    if horizon is not None:
+        raise ValueError("rows and horizon together are not computed yet")
+    single_axis = _pv.is_single_axis(tracking, tracker)
+    if settings["gcr"] is None:
+        settings["gcr"] = tracker.get("gcr") if single_axis and tracker.get("gcr") is not None else 0.4
+    for name in ("width", "height", "gcr"):
+        if not np.isscalar(settings[name]):
+            raise TypeError(f"rows: {name} must be one number for the whole batch")
+    if single_axis:
+        largest = float(tracker.get("max_angle", _pv._TRACKER_DEFAULTS["max_angle"]))
+    else:
+        if np.any(np.asarray(tracking)):
+            raise ValueError("rows stand fixed or turn with tracking='single-axis'; a sun-following surface "
+                             "has no rows")
+        tilts = np.asarray(tilt, np.float64)
+        if np.any(~((tilts >= 0.0) & (tilts <= 90.0))):
+            raise ValueError("rows: the tilt of rows lies outside 0..90 degrees")
+        largest = float(np.max(tilts)) if tilts.size else 0.0
+    return _Rows(float(settings["width"]), float(settings["gcr"]), float(settings["height"]),
+                 str(settings["front_ground"]), largest)
 
 
 def _horizon(horizon):
@@ -343,7 +390,7 @@ def _one_unit_system(codes):
 
 
 def _compute(shape, views, threads, into=None, horizontal=False, axis_per_element=False, rows=None, sky=None,
-             horizon=None):
+             horizon=None, bifacial=None):
     views = _arrays.whole(views)
     code = None if axis_per_element else _one_unit_system(views["units"])
     if into is not None:
@@ -352,6 +399,9 @@ def _compute(shape, views, threads, into=None, horizontal=False, axis_per_elemen
         out = into._asdict()
         del out["units"]
         kept_blocked = out.pop("horizon_blocked")
+        kept_rear = out.pop("rear"), out.pop("rear_ground")
+        if bifacial is not None and (kept_rear[0] is None or kept_rear[1] is None):
+            raise ValueError("out has no rear and rear_ground arrays for rows=")
         if horizon is not None and kept_blocked is None:
             raise ValueError("out has no horizon_blocked array for horizon=")
         kept_horizontal = out.pop("global_horizontal")
@@ -366,6 +416,8 @@ def _compute(shape, views, threads, into=None, horizontal=False, axis_per_elemen
             out["global_horizontal"] = kept_horizontal
         if horizon is not None:
             out["horizon_blocked"] = kept_blocked
+        if bifacial is not None:
+            out["rear"], out["rear_ground"] = kept_rear
     else:
         layout = dict(_LAYOUT)
         if code is None:
@@ -376,6 +428,9 @@ def _compute(shape, views, threads, into=None, horizontal=False, axis_per_elemen
             layout.update(sky_measured=(np.bool_, 0), clearness=(np.float64, 0), sky_flags=(np.uint32, 0))
         if horizon is not None:
             layout["horizon_blocked"] = (np.bool_, 0)
+        if bifacial is not None:
+            layout["rear"] = (np.float32, BANDS)
+            layout["rear_ground"] = (np.float32, BANDS)
         out = _results.allocate(shape, layout, _CHUNKED)
         out.setdefault("spectral_axis", None)
     if into is not None and sky is not None:
@@ -389,14 +444,15 @@ def _compute(shape, views, threads, into=None, horizontal=False, axis_per_elemen
     _spectra(shape, *inputs, v["tilt"], v["aspect"], *model, out["diffuse"], out["direct"],
              out["extraterrestrial"], out["global_"], out["spectral_axis"], out["zenith"], out["azimuth"],
              out["air_mass"], out["air_mass_pressure_corrected"], out["day_of_year"], out["status"],
-             out["sun_far_below"], rows, horizon, out.get("horizon_blocked"), threads, **measured,
+             out["sun_far_below"], rows, horizon, out.get("horizon_blocked"), bifacial, out.get("rear"),
+             out.get("rear_ground"), threads, **measured,
              **({} if sky is None else {name: out[name] for name in ("sky_measured", "clearness", "sky_flags")}))
     _arrays.mark_time_problems(out["status"], views["time_problem"])
     if horizontal:
         # The second call of each element: the same inputs on a level plane.
         level = np.broadcast_to(np.float32(0.0), shape)
         _spectra(shape, *inputs, level, v["aspect"], *model, None, None, None, out["global_horizontal"], None,
-                 None, None, None, None, None, None, None, None, horizon, None, threads, **measured)
+                 None, None, None, None, None, None, None, None, horizon, None, None, None, None, threads, **measured)
         # A rejected element (a tilt out of range, say) has no spectra at all.
         out["global_horizontal"][out["status"] != 0] = np.nan
     if out["spectral_axis"] is None:
@@ -407,8 +463,8 @@ def _compute(shape, views, threads, into=None, horizontal=False, axis_per_elemen
 def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, temperature=DEFAULT_TEMPERATURE, *,
              tilt=0.0, aspect=180.0, tracking=False, aerosol_depth=DEFAULT_AEROSOL_DEPTH, angstrom=None,
              asymmetry=None, ozone=None, water=DEFAULT_WATER, reflectance=None, reflectance_wavelength=None,
-             units="energy", horizontal_global=False, horizon=None, threads=None, out=None, sky=None, ghi=None,
-             dni=None, dhi=None, sky_precision=None, **tracker):
+             units="energy", horizontal_global=False, horizon=None, rows=None, threads=None, out=None, sky=None,
+             ghi=None, dni=None, dhi=None, sky_precision=None, **tracker):
     """Clear-sky spectra and the sun's position for every element of the broadcast inputs.
 
     Parameters
@@ -493,6 +549,16 @@ def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, te
         sky view ratio); the ground-reflected light is unchanged. A skyline
         that hides nothing gives the spectra without it, bit for bit. Adds
         ``horizon_blocked``. None (the default): a flat horizon.
+    rows : bool or mapping, optional
+        Bifacial rows (the commands' ``--rows``): True, or a mapping of
+        ``width`` (m, default 2), ``height`` (of the axis, m, default 1.5),
+        ``gcr`` (width over the distance between axes, in (0, 1); default
+        the tracker's ``gcr``, or 0.4) and ``front_ground`` ("plane", the
+        default, or "rows": the front's ground-reflected light as it sees the
+        ground between the rows). The rows stand fixed at ``tilt`` (0..90)
+        and ``aspect``, or turn with ``tracking="single-axis"``. Adds
+        ``rear`` and ``rear_ground``, bit for bit the command's; not with
+        ``horizon``.
     threads : int, optional
         Threads to compute on (1..MAX_THREADS, 4096); default all the CPUs this
         process may use, and never more than those whatever is asked. The
@@ -531,7 +597,8 @@ def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, te
         plus a last axis of 122; ``zenith``, ``azimuth``, ``air_mass``,
         ``air_mass_pressure_corrected``, ``day_of_year``, ``status``,
         ``units`` and ``sun_far_below`` (and ``horizon_blocked``) of the
-        broadcast shape.
+        broadcast shape; with ``rows``, ``rear`` and ``rear_ground`` of the
+        spectra's shape.
 
     Raises
     ------
@@ -569,6 +636,7 @@ def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, te
     >>> tracked.global_.shape
     (2, 122)
 """
+    rows_settings = rows
     threads = _arrays.thread_count(threads)
     measured = _measured(sky, ghi, dni, dhi, sky_precision)
     shape, views, rows = _tracked(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
@@ -578,7 +646,12 @@ def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, te
     if profile is not None and sky is not None:
         raise ValueError("horizon= and sky= cannot be given together yet: a measured sky under a horizon "
                          "profile is not computed")
-    result = _compute(shape, views, threads, out, bool(horizontal_global), rows=rows, sky=sky, horizon=profile)
+    bifacial = _rows(rows_settings, tilt, tracking, tracker, horizon)
+    if bifacial is not None and sky is not None:
+        raise ValueError("rows= and sky= cannot be given together yet: the rear side under a measured sky is not "
+                         "computed")
+    result = _compute(shape, views, threads, out, bool(horizontal_global), rows=rows, sky=sky, horizon=profile,
+                      bifacial=bifacial)
     return result if out is not None else Spectrum(*(_arrays.scalar_or_array(a) for a in result))
 
 
@@ -586,7 +659,8 @@ def spectrum_chunks(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESS
                     temperature=DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
                     aerosol_depth=DEFAULT_AEROSOL_DEPTH, angstrom=None, asymmetry=None, ozone=None,
                     water=DEFAULT_WATER, reflectance=None, reflectance_wavelength=None, units="energy",
-                    horizontal_global=False, horizon=None, chunk_elements=8192, threads=None, **tracker):
+                    horizontal_global=False, horizon=None, rows=None, chunk_elements=8192, threads=None,
+                    **tracker):
     """Spectra for a batch too large to hold at once, chunk by chunk.
 
     Takes the arguments of ``spectrum`` and yields ``(index, Spectrum)`` pairs
@@ -608,6 +682,7 @@ def spectrum_chunks(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESS
     >>> for index, part in spectrum_chunks(lat[:, None], lon[:, None], 1.0, hours):
     ...     store[index] = part.global_                                        # doctest: +SKIP
     """
+    rows_settings = rows
     threads = _arrays.thread_count(threads)
     limit = _arrays.chunk_size(chunk_elements)
     shape, views, rows = _tracked(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect,
@@ -615,9 +690,11 @@ def spectrum_chunks(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESS
                                   reflectance_wavelength, units)
     horizontal = bool(horizontal_global)
     profile = _horizon(horizon)
+    bifacial = _rows(rows_settings, tilt, tracking, tracker, horizon)
     return _arrays.computed_chunks(
         shape, views, limit,
-        lambda part_shape, part: _compute(part_shape, part, threads, None, horizontal, rows=rows, horizon=profile))
+        lambda part_shape, part: _compute(part_shape, part, threads, None, horizontal, rows=rows, horizon=profile,
+                                          bifacial=bifacial))
 
 
 def broadband(result):
@@ -663,6 +740,8 @@ _SPECTRUM_LONG_NAMES = {
     "diffuse": "diffuse spectral irradiance on the surface",
     "global_": "global spectral irradiance on the surface",
     "global_horizontal": "global spectral irradiance on the horizontal plane",
+    "rear": "spectral irradiance on the rows' rear side",
+    "rear_ground": "ground-reflected spectral irradiance on the rows' rear side",
 }
 
 

@@ -45,7 +45,7 @@ def __dir__():
 #: (``global_horizontal``: the global irradiance on the horizontal plane, at
 #: the cost of a second call of the export per element).
 SPECTRA = ("extraterrestrial", "direct", "diffuse", "global_")
-_ALL_SPECTRA = SPECTRA + ("global_horizontal",)
+_ALL_SPECTRA = SPECTRA + ("global_horizontal", "rear", "rear_ground")
 #: The sun's position, the status and the night flag, returned by every function here.
 POSITION = ("zenith", "azimuth", "air_mass", "air_mass_pressure_corrected", "day_of_year", "status",
             "sun_far_below")
@@ -191,7 +191,7 @@ def _array_arguments(latitude, longitude, time_zone, time, pressure, temperature
 
 def _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperature, tilt, aspect, tracking,
                         aerosol_depth, angstrom, asymmetry, ozone, water, reflectance, reflectance_wavelength,
-                        units, tracker=None, horizon=None):
+                        units, tracker=None, horizon=None, rows=None):
     more = dict(tilt=tilt, aspect=aspect, aerosol_depth=aerosol_depth, water=water)
     for name, value in (("angstrom", angstrom), ("asymmetry", asymmetry), ("ozone", ozone)):
         if value is not None:
@@ -220,6 +220,11 @@ def _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperat
         constants["horizon"] = (np.asarray(profile.azimuth), np.asarray(profile.elevation))
     if single_axis:
         constants.update(tracking=tracking, **marlux._pv.tracker_keywords(tracker))
+    if rows is not None and rows is not False:
+        # Checked here where the surface is known; each task checks its own part again.
+        if not any(isinstance(a, da.Array) for a in (tilt, tracking)):
+            marlux._rows(rows, tilt, tracking, tracker or {}, horizon)
+        constants["rows"] = rows
     return arrays, utc, constants
 
 
@@ -227,8 +232,8 @@ def spectrum(latitude, longitude, time_zone, time, pressure=marlux.DEFAULT_PRESS
              temperature=marlux.DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
              aerosol_depth=marlux.DEFAULT_AEROSOL_DEPTH, angstrom=None, asymmetry=None, ozone=None,
              water=marlux.DEFAULT_WATER, reflectance=None, reflectance_wavelength=None, units="energy",
-             spectra=SPECTRA, horizon=None, chunks=None, chunk_elements=None, threads=1, sky=None, ghi=None,
-             dni=None, dhi=None, sky_precision=None, **tracker):
+             spectra=SPECTRA, horizon=None, rows=None, chunks=None, chunk_elements=None, threads=1, sky=None,
+             ghi=None, dni=None, dhi=None, sky_precision=None, **tracker):
     """Clear-sky spectra and the sun's position as lazy Dask arrays.
 
     Takes the arguments of ``marlux.spectrum`` (``tracking="single-axis"`` with
@@ -247,7 +252,9 @@ def spectrum(latitude, longitude, time_zone, time, pressure=marlux.DEFAULT_PRESS
         Which of "extraterrestrial", "direct", "diffuse" and "global_" to
         return (all four by default), and "global_horizontal" for the global
         irradiance on the horizontal plane beside the plane's (a second call
-        of the export per element).
+        of the export per element); with ``rows``, "rear" and "rear_ground".
+    rows : bool or mapping, optional
+        Bifacial rows, as ``marlux.spectrum`` takes them (for the whole batch).
     chunks : optional
         Chunks of the batch axes, as Dask takes them; by default chunks of
         about ``chunk_elements`` elements (4096).
@@ -268,11 +275,13 @@ def spectrum(latitude, longitude, time_zone, time, pressure=marlux.DEFAULT_PRESS
     if unknown:
         hint = " (the global irradiance is global_, as in marlux.Spectrum)" if "global" in unknown else ""
         raise ValueError(f"spectra must be among {', '.join(_ALL_SPECTRA)}, not {unknown[0]!r}{hint}")
+    if (rows is None or rows is False) and ("rear" in keep or "rear_ground" in keep):
+        raise ValueError("the rear spectra need rows=")
     threads = _arrays.thread_count(threads)
     arrays, utc, constants = _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperature,
                                                  tilt, aspect, tracking, aerosol_depth, angstrom, asymmetry,
                                                  ozone, water, reflectance, reflectance_wavelength, units,
-                                                 tracker, horizon)
+                                                 tracker, horizon, rows)
     marlux._measured(sky, *(None if v is None else np.zeros(()) for v in (ghi, dni, dhi)), sky_precision)
     for name, value in (("ghi", ghi), ("dni", dni), ("dhi", dhi)):
         if value is not None:

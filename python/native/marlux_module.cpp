@@ -18,6 +18,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include "products/bifacial_rows.h"
 #include "products/broadband.h"
 #include "products/horizon_profile.h"
 #include "products/measured_sky.h"
@@ -113,6 +114,32 @@ void measured_sky(int32_t status, int32_t units, const float location[3], const 
     if (out.flags != nullptr) out.flags[i] = flags;
 }
 
+// Bifacial rows for a whole batch: their layout, checked, and the front's
+// ground term.
+struct row_settings {
+    products::row_layout layout;
+    bool front_sees_rows = false;
+};
+
+row_settings rows_of(double width, double gcr, double height, const std::string& front_ground,
+                     double largest_rotation) {
+    row_settings rows;
+    rows.layout = {width, gcr, height};
+    const products::row_names names{"row_width", "gcr", "row_height"};
+    std::vector<std::string> problems = products::row_layout_problems(rows.layout, largest_rotation, names);
+    if (front_ground == "rows") {
+        rows.front_sees_rows = true;
+    } else if (front_ground != "plane") {
+        problems.push_back("front_ground=" + front_ground + ": the front's ground is 'plane' or 'rows'");
+    }
+    if (!problems.empty()) {
+        std::string text;
+        for (const std::string& p : problems) text += (text.empty() ? "" : "; ") + p;
+        throw py::value_error(text);
+    }
+    return rows;
+}
+
 enum input_slot {
     in_units, in_latitude, in_longitude, in_time_zone, in_time, in_pressure, in_temperature, in_tilt, in_aspect,
     in_angstrom, in_asymmetry, in_ozone, in_aerosol_depth, in_water, in_ground, input_count
@@ -128,7 +155,8 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
              const py::object& zenith, const py::object& azimuth, const py::object& air_mass,
              const py::object& air_mass_pressure, const py::object& day_of_year, const py::object& status,
              const py::object& far_below, const products::tracker_frame* tracker,
-             const products::horizon_profile* horizon, const py::object& horizon_blocked, int threads,
+             const products::horizon_profile* horizon, const py::object& horizon_blocked, const row_settings* rows,
+             const py::object& rear, const py::object& rear_ground, int threads,
              const py::object& measured, const py::object& sky_measured, const py::object& clearness,
              const py::object& sky_flags, bool sky_apply) {
     using namespace batch;
@@ -171,6 +199,8 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
                               take_output<double>("clearness", clearness, shape),
                               take_output<uint32_t>("sky_flags", sky_flags, shape)};
     bool* const blocked_out = take_output<bool>("horizon_blocked", horizon_blocked, shape);
+    float* const rear_out = take_output<float>("rear", rear, shape, MARLUX_BANDS);
+    float* const rear_ground_out = take_output<float>("rear_ground", rear_ground, shape, MARLUX_BANDS);
     const strided_input* const inputs[input_count + 1] = {
         &taken[0], &taken[1], &taken[2], &taken[3], &taken[4], &taken[5],  &taken[6], &taken[7],
         &taken[8], &taken[9], &taken[10], &taken[11], &taken[12], &taken[13], &taken[14], &sky_input};
@@ -178,8 +208,8 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
     struct scratch_rows {
         float rows[5][MARLUX_BANDS];
     };
-    auto body = [out, &inputs, &when, tracker, horizon, blocked_out, with_sky, sky_apply, sky_out,
-                 scratch = scratch_rows{}, clock = civil_reader{},
+    auto body = [out, &inputs, &when, tracker, horizon, blocked_out, rows, rear_out, rear_ground_out, with_sky,
+                 sky_apply, sky_out, scratch = scratch_rows{}, clock = civil_reader{},
                  held = held_zenith{}](std::ptrdiff_t i, const std::ptrdiff_t (&at)[input_count + 1]) mutable {
         auto value = [&](int slot, int k = 0) { return read<float>(*inputs[slot], at[slot], k); };
         const int32_t unit_system = read<int32_t>(*inputs[in_units], at[in_units]);
@@ -226,6 +256,41 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
                 : marlux(unit_system, location, date, weather, surface, atmosphere, ground, spectrum_rows[0],
                          spectrum_rows[1], spectrum_rows[2], spectrum_rows[3], spectrum_rows[4], sun_angles,
                          air_masses, day_numbers, shadowband);
+        // Bifacial rows: the rear (and, asked, the front's ground as the rows
+        // see it) from the same inputs, as the marlux command computes them.
+        if (rows != nullptr && rear_out != nullptr) {
+            if (result == 0) {
+                products::bifacial_rows settings;
+                settings.layout = rows->layout;
+                settings.front_sees_rows = rows->front_sees_rows;
+                if (tracker != nullptr) {
+                    settings.tracked = true;
+                    settings.axis = tracker->axis;
+                } else {
+                    settings.tilt = value(in_tilt);
+                    settings.aspect = value(in_aspect);
+                }
+                products::spectral_inputs both;
+                both.units = unit_system;
+                std::copy(location, location + 3, both.position.location);
+                std::copy(date, date + 6, both.position.date_time);
+                std::copy(weather, weather + 2, both.position.weather);
+                std::copy(atmosphere, atmosphere + 5, both.atmosphere);
+                products::row_spectra sides;
+                products::rows_spectra(settings, both, ground, sides);
+                std::copy_n(sides.rear, MARLUX_BANDS, rear_out + row);
+                if (rear_ground_out != nullptr) std::copy_n(sides.rear_ground, MARLUX_BANDS, rear_ground_out + row);
+                if (settings.front_sees_rows) {
+                    std::copy_n(sides.front_diffuse, MARLUX_BANDS, spectrum_rows[0]);
+                    std::copy_n(sides.front_global, MARLUX_BANDS, spectrum_rows[3]);
+                }
+            } else {
+                std::fill(rear_out + row, rear_out + row + MARLUX_BANDS, not_computed);
+                if (rear_ground_out != nullptr) {
+                    std::fill(rear_ground_out + row, rear_ground_out + row + MARLUX_BANDS, not_computed);
+                }
+            }
+        }
         if (result != 0) {
             for (float* r : spectrum_rows) std::fill(r, r + MARLUX_BANDS, not_computed);
         }
@@ -314,9 +379,13 @@ PYBIND11_MODULE(_marlux, m) {
           py::arg("direct"), py::arg("extraterrestrial"), py::arg("global_"), py::arg("spectral_axis"),
           py::arg("zenith"), py::arg("azimuth"), py::arg("air_mass"), py::arg("air_mass_pressure_corrected"),
           py::arg("day_of_year"), py::arg("status"), py::arg("sun_far_below"), py::arg("tracker").none(true),
-          py::arg("horizon").none(true), py::arg("horizon_blocked").none(true), py::arg("threads"),
+          py::arg("horizon").none(true), py::arg("horizon_blocked").none(true), py::arg("rows").none(true),
+          py::arg("rear").none(true), py::arg("rear_ground").none(true), py::arg("threads"),
           py::arg("measured") = py::none(), py::arg("sky_measured") = py::none(),
           py::arg("clearness") = py::none(), py::arg("sky_flags") = py::none(), py::arg("sky_apply") = true);
+    py::class_<row_settings>(m, "Rows", "Bifacial rows' layout, checked (use rows=).")
+        .def(py::init(&rows_of), py::arg("width"), py::arg("gcr"), py::arg("height"), py::arg("front_ground"),
+             py::arg("largest_rotation"));
     py::class_<products::horizon_profile>(m, "HorizonProfile", "A horizon profile, checked (use horizon=).")
         .def_property_readonly("azimuth", [](const products::horizon_profile& p) {
             return py::array_t<double>(static_cast<py::ssize_t>(p.azimuth.size()), p.azimuth.data());

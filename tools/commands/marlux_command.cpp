@@ -7,6 +7,7 @@
 //   marlux --csv --output spectrum.csv --plot spectrum.png
 //   marlux --from 2026-06-21T00:00 --to 2026-06-22T00:00 --step 10min --daily
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -30,6 +31,8 @@
 #include "sun_report.h"
 #include "number_format.h"
 #include "tracker_options.h"
+#include "row_options.h"
+#include "rows_report.h"
 #include "weather_series.h"
 
 #include <fmt/format.h>
@@ -65,6 +68,7 @@ struct marlux_options {
     weather_options weather;
     unsigned threads = 0;
     horizon_option horizon;
+    row_options rows;
 };
 
 void add_marlux_options(CLI::App& app, marlux_options& o) {
@@ -73,6 +77,7 @@ void add_marlux_options(CLI::App& app, marlux_options& o) {
     o.time = add_site_options(app, o.numbers, o.request.site, "Site");
     add_spectrum_options(app, o.numbers, o.request);
     add_tracker_options(app, o.tracker);
+    add_row_options(app, o.rows, o.tracker);
     add_horizon_option(app, o.horizon, "Surface",
                        "the sun behind it loses its beam and circumsolar light, and the isotropic sky on the "
                        "surface is reduced by the part it hides; rows of a series say horizon_blocked, and one "
@@ -143,6 +148,7 @@ std::vector<std::string> finish_marlux_options(const CLI::App& app, marlux_optio
     o.numbers.read(errors);
     finish_site(app, o.request.site, errors);
     finish_tracker_options(o.tracker, errors);
+    finish_row_options(app, o.rows, o.tracker, errors);
     finish_horizon_option(o.horizon, errors);
     o.request.horizon = o.horizon.profile;
     o.request.single_axis = o.tracker.single_axis;
@@ -151,8 +157,18 @@ std::vector<std::string> finish_marlux_options(const CLI::App& app, marlux_optio
 }
 
 marlux_series_request series_request(const marlux_options& o) {
-    return {o.request,   o.format,         o.output_path, o.plot_path,       o.bands,
-            o.response_path, o.threads,   o.reference_path, o.photon_energy, o.photon_range_text};
+    return {o.request,       o.format,  o.output_path,    o.plot_path,     o.bands,
+            o.response_path, o.threads, o.reference_path, o.photon_energy, o.photon_range_text,
+            std::nullopt,    std::nullopt};
+}
+
+// The rows of a series or a weather file, checked: their rear's columns.
+void series_rows(const marlux_options& o, marlux_series_request& inputs, std::vector<std::string>& errors) {
+    if (!o.rows.rows) return;
+    inputs.rows = rows_of(o.rows, o.tracker, o.request.tilt, o.request.aspect, o.request.track, errors);
+    inputs.bifaciality = o.rows.bifaciality;
+    if (o.rows.front_sees_rows) errors.push_back("--front-ground rows applies to one instant for now");
+    if (o.request.horizon) errors.push_back("--rows applies without --horizon for now");
 }
 
 // A batch: one row of output per row of --input.
@@ -161,6 +177,7 @@ int run_batch(const CLI::App& app, marlux_options& o, std::vector<std::string>& 
     if (o.request.single_axis) {
         errors.push_back("--single-axis applies to one instant, a series or a weather file, not to a batch");
     }
+    if (o.rows.rows) errors.push_back("--rows applies to one instant, not to a batch");
     if (!o.reference_path.empty()) {
         errors.push_back("--reference applies to one instant, a series or a weather file, not to a batch");
     }
@@ -187,7 +204,8 @@ int run_weather(const CLI::App& app, marlux_options& o, std::vector<std::string>
     finish_spectrum_request(o.request, errors);
     if (o.response->count() > 0 && o.response_path.empty()) errors.push_back("--response needs a file name");
     if (o.log_scale) errors.push_back("--log-scale applies to the plot of one spectrum, not to a weather file");
-    const marlux_series_request inputs = series_request(o);
+    marlux_series_request inputs = series_request(o);
+    series_rows(o, inputs, errors);
     if (errors.empty()) {
         const int code = run_weather_series(app, o.series, o.weather, inputs, errors);
         if (code >= 0) return code;
@@ -220,7 +238,8 @@ void finish_instant(marlux_options& o, std::vector<std::string>& errors) {
 // A series of instants from --from to --to.
 int run_series(const CLI::App& app, marlux_options& o, std::vector<std::string>& errors) {
     if (o.log_scale) errors.push_back("--log-scale applies to the plot of one spectrum, not to a series");
-    const marlux_series_request inputs = series_request(o);
+    marlux_series_request inputs = series_request(o);
+    series_rows(o, inputs, errors);
     if (errors.empty()) {
         const int code = run_marlux_series(app, o.series, inputs, errors);
         if (code >= 0) return code;
@@ -289,6 +308,10 @@ struct computed_spectrum {
     // Under a horizon profile: the day's sunrise and sunset, astronomical and over it.
     std::optional<products::solar_day> day;
     std::optional<products::horizon_sun_times> over;
+    // Bifacial rows: the settings, both sides' spectra and the rear's outcome.
+    std::optional<products::bifacial_rows> row_settings;
+    std::shared_ptr<products::row_spectra> rows;
+    rear_outcome rear;
 };
 
 // What the horizon profile did to the spectrum, and the day over it.
@@ -343,6 +366,10 @@ std::string spectrum_document(const spectrum_request& request, const computed_sp
         }
     }
     if (computed.over) document["horizon_profile"] = horizon_json(computed);
+    if (computed.rows) {
+        document["bifacial_rows"] =
+            rows_json(*computed.row_settings, *computed.rows, computed.rear, computed.energy.axis, curves.response);
+    }
     return json_text(document);
 }
 
@@ -357,6 +384,10 @@ std::string spectrum_text(const spectrum_request& request, const computed_spectr
                     ? "Spectral mismatch factor: " + fmt::format("{:.6f}", mismatch->factor) + " (" +
                           products::mismatch_rule(*mismatch) + ")\n"
                     : "Spectral mismatch factor: none (no light on the surface)\n";
+    }
+    if (computed.rows) {
+        text += rows_summary(*computed.row_settings, *computed.rows, computed.rear, computed.energy.axis,
+                             curves.response);
     }
     return text;
 }
@@ -374,8 +405,14 @@ int run_spectrum(const CLI::App& app, marlux_options& o, std::vector<std::string
         o.output_path.clear();
         if (o.format == output_format::automatic) o.format = output_format::csv;
     }
-    const aimed_tracker tracker = aim_tracker(request);
     computed_spectrum computed;
+    if (o.rows.rows) {
+        std::vector<std::string> problems;
+        computed.row_settings = rows_of(o.rows, o.tracker, request.tilt, request.aspect, request.track, problems);
+        if (request.horizon) problems.push_back("--rows applies without --horizon for now");
+        if (!problems.empty()) return usage_errors(app, problems);
+    }
+    const aimed_tracker tracker = aim_tracker(request);
     computed.result = compute_spectrum(request, request.units);
     const spectrum_result& result = computed.result;
     std::vector<std::string> rejected = site_rejections(request.site);
@@ -393,6 +430,14 @@ int run_spectrum(const CLI::App& app, marlux_options& o, std::vector<std::string
     if (!warning.empty()) print_messages(app, {warning});
     if (request.ozone < 0.0f) request.ozone_estimated = estimated_ozone(request, result.day_numbers[0]);
     computed.energy = request.units == MARLUX_UNITS_ENERGY ? result : compute_spectrum(request, MARLUX_UNITS_ENERGY);
+    if (computed.row_settings) {
+        computed.rows = std::make_shared<products::row_spectra>(
+            compute_rows(request, *computed.row_settings, request.units));
+        if (computed.row_settings->front_sees_rows) front_of_rows(*computed.rows, computed.result, computed.energy);
+        std::optional<products::sampled_curve> reference = curves.reference;
+        computed.rear = rear_outcome_of(*computed.rows, computed.energy.axis, o.rows.bifaciality, curves.response,
+                                        reference);
+    }
     computed.totals = integrate_spectra(computed.energy);
     if (request.horizon) {
         computed.day = compute_solar_day(request.site, request.site.time);
@@ -429,13 +474,15 @@ int run_spectrum(const CLI::App& app, marlux_options& o, std::vector<std::string
         if (json_document.empty()) json_document = spectrum_document(request, computed, curves, tracker);
         return json_document;
     };
-    if (output_file != nullptr) {
-        output_file->write(has_ending(o.output_path, ".json") ? json() : spectrum_csv(result, request.units));
-    }
+    const auto csv = [&]() {
+        const std::string text = spectrum_csv(result, request.units);
+        return computed.rows ? rows_csv(text, *computed.rows) : text;
+    };
+    if (output_file != nullptr) output_file->write(has_ending(o.output_path, ".json") ? json() : csv());
     switch (resolve_format(o.format, stdout)) {
         case output_format::summary: standard_output->write(spectrum_text(request, computed, curves, tracker)); break;
         case output_format::json: standard_output->write(json()); break;
-        default: standard_output->write(spectrum_csv(result, request.units)); break;
+        default: standard_output->write(csv()); break;
     }
     if (!outputs.commit(why)) return fail(why);
     return exit_ok;

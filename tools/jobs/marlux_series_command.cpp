@@ -130,6 +130,8 @@ void check_series_request(const CLI::App& app, const marlux_series_options& seri
     } else if (inputs.photon_energy || summary) {
         settings.photon_range = products::photon_range{};
     }
+    settings.rows = inputs.rows;
+    settings.bifaciality = inputs.bifaciality;
     if (!inputs.response_path.empty()) {
         settings.response = products::read_spectral_response(inputs.response_path, why);
         if (!settings.response) errors.push_back("--response: " + why);

@@ -49,6 +49,8 @@ struct marlux_series_request {
     std::string reference_path;  // with response_path: the mismatch factor
     bool photon_energy = false;     // --ape: the average photon energy, over 0.3-4.0 um
     std::string photon_range_text;  // --ape-range A:B: over that range instead
+    std::optional<products::bifacial_rows> rows;  // --rows: the rear's columns
+    std::optional<double> bifaciality;
 };
 
 // Every output of a series, opened before any work: two of them on one file

@@ -53,23 +53,26 @@ std::string band_summary(const spectrum_result& energy, bool tilted,
     return out;
 }
 
+nlohmann::ordered_json band_entry_json(const float* axis, const float* energy_spectrum,
+                                       const std::optional<products::spectral_response>& response) {
+    const products::named_bands bands = products::integrate_named_bands(axis, energy_spectrum, MARLUX_BANDS);
+    nlohmann::ordered_json entry = {{"uv_W_m2", json_value(bands.ultraviolet)},
+                                    {"visible_W_m2", json_value(bands.visible)},
+                                    {"par_umol_m2_s", json_value(bands.visible_photons)},
+                                    {"near_infrared_W_m2", json_value(bands.near_infrared)}};
+    if (response) {
+        entry["response_weighted"] =
+            json_value(products::weighted_integral(axis, energy_spectrum, MARLUX_BANDS, response->curve));
+    }
+    return entry;
+}
+
 nlohmann::ordered_json band_json(const spectrum_result& energy,
                                  const std::optional<products::spectral_response>& response) {
     const component components[] = {
         {"direct_normal", energy.direct}, {"diffuse", energy.diffuse}, {"global", energy.global}};
     nlohmann::ordered_json document = nlohmann::ordered_json::object();
-    for (const component& c : components) {
-        const products::named_bands bands = products::integrate_named_bands(energy.axis, c.values, MARLUX_BANDS);
-        nlohmann::ordered_json entry = {{"uv_W_m2", json_value(bands.ultraviolet)},
-                                        {"visible_W_m2", json_value(bands.visible)},
-                                        {"par_umol_m2_s", json_value(bands.visible_photons)},
-                                        {"near_infrared_W_m2", json_value(bands.near_infrared)}};
-        if (response) {
-            entry["response_weighted"] =
-                json_value(products::weighted_integral(energy.axis, c.values, MARLUX_BANDS, response->curve));
-        }
-        document[c.name] = entry;
-    }
+    for (const component& c : components) document[c.name] = band_entry_json(energy.axis, c.values, response);
     return document;
 }
 

@@ -18,6 +18,10 @@ std::string band_summary(const spectrum_result& energy, bool tilted,
 
 // {"direct_normal": {"uv_W_m2": ..., "visible_W_m2": ..., "par_umol_m2_s": ...,
 // "near_infrared_W_m2": ..., "response_weighted": ...}, "diffuse": ..., "global": ...}
+// One spectrum's entry of band_json: {"uv_W_m2": ..., ..., "response_weighted": ...}.
+nlohmann::ordered_json band_entry_json(const float* axis, const float* energy_spectrum,
+                                       const std::optional<products::spectral_response>& response);
+
 nlohmann::ordered_json band_json(const spectrum_result& energy,
                                  const std::optional<products::spectral_response>& response);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "products/broadband.h"
 #include "products/capped_sun.h"
@@ -155,6 +156,33 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
         }
     }
 
+    if (settings.rows) {
+        // The rear of the rows, for the row's own site, weather and atmosphere.
+        products::spectral_inputs inputs;
+        inputs.units = MARLUX_UNITS_ENERGY;
+        inputs.position = at.library_inputs();
+        const float atmosphere[5] = {request.angstrom_exponent, request.asymmetry, request.ozone,
+                                     request.aerosol_depth, request.water_vapour};
+        std::copy(atmosphere, atmosphere + 5, inputs.atmosphere);
+        const auto both = std::make_unique<products::row_spectra>();
+        products::rows_spectra(*settings.rows, inputs, request.ground_reflectance.data(), *both);
+        if (both->status != 0) {
+            row.status = both->status;
+            return row;
+        }
+        row.rear = products::broadband_total(energy->axis, both->rear_energy, MARLUX_BANDS);
+        row.bifacial_gain = products::bifacial_gain(row.global_surface, row.rear);
+        if (settings.bands) {
+            row.rear_bands = products::integrate_named_bands(energy->axis, both->rear_energy, MARLUX_BANDS);
+        }
+        if (settings.bifaciality) row.effective = products::effective_total(row.global_surface, row.rear, *settings.bifaciality);
+        if (settings.response && settings.reference) {
+            const auto m = model_mismatch(energy->axis, both->rear_energy, settings.reference_response,
+                                          *settings.reference);
+            row.rear_mismatch = m ? m->factor : std::nan("");
+        }
+    }
+
     const bool text = settings.spectra && spectra != nullptr;
     if (text || chosen != nullptr) {
         const int32_t units = settings.request.units;
@@ -211,6 +239,12 @@ std::string irradiance_csv_header(const irradiance_settings& settings) {
     if (settings.response) header += ",global_response_weighted";
     if (settings.response && settings.reference) header += ",mismatch_factor,mismatch_from_um,mismatch_to_um";
     if (settings.photon_range) header += ",average_photon_energy_eV";
+    if (settings.rows) {
+        header += ",rear_W_m2,bifacial_gain";
+        if (settings.bifaciality) header += ",effective_W_m2";
+        if (settings.bands) header += ",rear_uv_W_m2,rear_visible_W_m2,rear_par_umol_m2_s,rear_near_infrared_W_m2";
+        if (settings.response && settings.reference) header += ",rear_mismatch_factor";
+    }
     if (settings.request.horizon) header += ",horizon_blocked";
     header += ",sun_far_below";
     if (settings.sky != irradiance_settings::sky_kind::none) header += ",sky,clearness,sky_flags";
@@ -261,6 +295,23 @@ void append_irradiance_row(std::string& out, const irradiance_settings& settings
         out += ',';
         const double ape = products::average_photon_energy(row.photons);
         if (std::isfinite(ape)) append_float(out, static_cast<float>(ape));
+    }
+    if (settings.rows) {
+        // The gain and the rear's factor empty with no light (the sun down).
+        append_total(out, row.rear);
+        out += ',';
+        if (std::isfinite(row.bifacial_gain)) append_double(out, row.bifacial_gain);
+        if (settings.bifaciality) append_total(out, row.effective);
+        if (settings.bands) {
+            for (double value : {row.rear_bands.ultraviolet, row.rear_bands.visible, row.rear_bands.visible_photons,
+                                 row.rear_bands.near_infrared}) {
+                append_total(out, value);
+            }
+        }
+        if (settings.response && settings.reference) {
+            out += ',';
+            if (std::isfinite(row.rear_mismatch)) append_double(out, row.rear_mismatch);
+        }
     }
     if (settings.request.horizon) out += row.horizon_blocked ? ",1" : ",0";
     out += row.far_below ? ",1" : ",0";

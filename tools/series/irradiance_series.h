@@ -16,6 +16,7 @@
 
 #include "products/band_integrals.h"
 #include "products/measured_sky.h"
+#include "products/bifacial_rows.h"
 #include "products/civil_time.h"
 #include "products/photon_measures.h"
 #include "products/single_axis_tracker.h"
@@ -46,6 +47,10 @@ struct irradiance_settings {
     // Given: add the average photon energy of the global spectrum on the
     // surface over this range.
     std::optional<products::photon_range> photon_range;
+    // Bifacial rows (--rows): the rear's columns after the surface's, and
+    // with a bifaciality factor the effective total.
+    std::optional<products::bifacial_rows> rows;
+    std::optional<double> bifaciality;
 };
 
 // The surface of `request` is not horizontal (tilted, sun-following or
@@ -90,6 +95,13 @@ struct irradiance_instant {
     double mismatch_spectrum = 0.0;
     double light_photons = 0.0;  // umol/m2/s, 400-700 nm, with light_integral
     products::photon_integrals photons;  // with photon_range
+    // Bifacial rows: the rear's broadband total (W/m2), rear over the
+    // surface's global, the effective total, the rear's mismatch factor.
+    double rear = 0.0;
+    double bifacial_gain = 0.0;
+    double effective = 0.0;
+    double rear_mismatch = 0.0;
+    products::named_bands rear_bands;  // with bands
 };
 
 // Computes one instant: `request` is the row's request, its site with the
