@@ -205,19 +205,26 @@ dd quotient(dd n, dd d) {
     return fast_two_sum(q, (((n.hi - p.hi) - p.lo) + n.lo - q * d.lo) / d.hi);
 }
 
+// n / d for double-doubles, fast: to about 2^-103, with one division (the
+// quotient from the reciprocal, corrected by its remainder).
+inline dd quotient_fast(dd n, dd d) {
+    const double inverse = 1.0 / d.hi;
+    const double q = n.hi * inverse;
+    const dd p = two_prod(q, d.hi);
+    return fast_two_sum(q, ((((n.hi - p.hi) - p.lo) + n.lo) - q * d.lo) * inverse);  // n.hi - p.hi is exact
+}
+
 // tan x = sin r / cos r, or -cos r / sin r in the odd quadrants.
 dd tan_of(const reduced& red, bool accurate) {
-    dd s, c;
     if (accurate) {
         const sine_cosine sc = sin_cos_reduced(red.r);
-        s = sc.s;
-        c = sc.c;
-    } else {
-        s = sin_or_cos_fast(red.r, false);
-        c = sin_or_cos_fast(red.r, true);
+        if ((red.quadrant & 1) == 0) return quotient(sc.s, sc.c);
+        return dd_neg(quotient(sc.c, sc.s));
     }
-    if ((red.quadrant & 1) == 0) return quotient(s, c);
-    return dd_neg(quotient(c, s));
+    const dd s = sin_or_cos_fast(red.r, false);
+    const dd c = sin_or_cos_fast(red.r, true);
+    if ((red.quadrant & 1) == 0) return quotient_fast(s, c);
+    return dd_neg(quotient_fast(c, s));
 }
 
 }  // namespace
