@@ -12,8 +12,8 @@
 // Without it they are the C library's double functions, called as the code
 // always called them: on the platforms checked (glibc on x86-64 and aarch64,
 // the WebAssembly build's library) the outputs are the same bits either way,
-// and the C library is about three times faster. The test suite checks the
-// own functions against an outside reference whichever is built in.
+// and the exports are about 2.3 times faster on the C library. The test suite
+// checks the own functions against an outside reference whichever is built in.
 #pragma once
 
 #if KESTRUM_OWN_ELEMENTARY

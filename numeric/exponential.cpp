@@ -1,11 +1,13 @@
 // exp, log and pow, correctly rounded to nearest.
 //
 // Each function evaluates its result as a double-double first with a relative
-// error below about 2^-62 (exp) or 2^-67 (log), and returns the double nearest
-// to it when no value within that error rounds otherwise; only when the
-// rounding is in doubt (a few calls in a thousand for exp and pow, fewer for
-// log) does it evaluate again to about 2^-100 with longer series in
-// double-double throughout.
+// error below about 2^-69 (exp, where the result is normal) or 2^-66 (log,
+// and so about 2^-65 for pow), and returns the double nearest to it when no
+// value within that error rounds otherwise; only when the rounding is in
+// doubt (about one call in 8000 for exp, one in 4000 to 10000 for log and pow)
+// does it evaluate again to about 2^-100 with longer series in double-double
+// throughout. The fast evaluations are inline and short chains of dependent
+// operations; the accurate ones, and the special cases, are out of line.
 #include <cstdint>
 #include <cstring>
 
@@ -40,23 +42,76 @@ struct scaled {
     int e;
 };
 
-// Fast: N = 256, so that |r| <= 2^-9.5 and the product 2^(j/N) r may be
-// rounded (2^-63.5 relative); e^r - 1 - r to r^5 (the next term is below
-// 2^-66); a relative error below 2^-62.5 in all.
-scaled exp_scaled_fast(dd z) {
-    const double kd = (z.hi * EXP_FAST_INV_L + ROUND_TO_INTEGER) - ROUND_TO_INTEGER;
-    const int k = static_cast<int>(kd);
-    const int j = k & 255;
-    const double r1 = z.hi - kd * EXP_FAST_L1;  // exact: kd EXP_FAST_L1 is exact and close to z.hi
-    dd r = two_sum(r1, -(kd * EXP_FAST_L2));
-    if (z.lo != 0.0) r = two_sum(r.hi, r.lo + z.lo);
+// Fast: N = 256, so that |r| <= 2^-9.5; e^r - 1 - r to r^6 (the next term is
+// below 2^-78), the product 2^(j/N) r exact, for v = hi + lo in [0.998, 2)
+// with 2^e v = e^z and an absolute error of v below 2^-68.3, for |z.hi| <= 708
+// (z.lo = 0 unless with_lo). Then 2^e v is a normal double.
+struct exp_fast_parts {
+    double hi;
+    double lo;
+    uint64_t scale;  // e as the bits of 2^e less those of 1 (e << 52, modulo 2^64)
+};
+
+// The bound of that error, with room for the rounding test's own roundings.
+constexpr double EXP_FAST_ERROR = 0x1p-67;
+
+// The table's 2^(j/N) split into a part of 26 significant bits and the rest
+// (of 26 too), at compile time: the product of the first part with the
+// 26-bit head of r is exact, as is its product with r's tail.
+struct split_pairs {
+    double v[512];
+};
+
+constexpr split_pairs split_exp_table() {
+    split_pairs s{};
+    for (int j = 0; j < 256; ++j) {
+        const double t = EXP_FAST_TABLE[2 * j];
+        const double c = 134217729.0 * t;  // 2^27 + 1
+        const double head = c - (c - t);
+        s.v[2 * j] = head;
+        s.v[2 * j + 1] = t - head;
+    }
+    return s;
+}
+
+inline constexpr split_pairs EXP_FAST_SPLIT = split_exp_table();
+
+template <bool with_lo>
+inline exp_fast_parts exp_fast(double zh, double zl) {
+    // k = round(zh N / ln2) from the low bits of the sum, which holds it as
+    // an integer (|k| < 2^31).
+    const double kt = zh * EXP_FAST_INV_L + ROUND_TO_INTEGER;
+    const double kd = kt - ROUND_TO_INTEGER;
+    const int32_t k = static_cast<int32_t>(static_cast<uint32_t>(bits_of(kt)));
+    const int32_t j = k & 255;
+    const double r1 = zh - kd * EXP_FAST_L1;  // exact: kd EXP_FAST_L1 is exact and close to zh
+    // r = r1 + zl - kd EXP_FAST_L2, the sum of the last two rounded (|zl| is
+    // below 2^-42, |kd EXP_FAST_L2| below 2^-25).
+    const dd r = two_sum(r1, with_lo ? zl - kd * EXP_FAST_L2 : -(kd * EXP_FAST_L2));
     const double x = r.hi;
-    const double q =
-        x * x *
-        (INVERSE_FACTORIAL[4] + x * (INVERSE_FACTORIAL[6] + x * (INVERSE_FACTORIAL[8] + x * INVERSE_FACTORIAL[10])));
+    const double x2 = x * x;
+    // The polynomial by powers of x2 (Estrin's scheme), for a short chain of
+    // dependent operations.
+    const double q = x2 * (INVERSE_FACTORIAL[4] + x * INVERSE_FACTORIAL[6]) +
+                     (x2 * x2) * ((INVERSE_FACTORIAL[8] + x * INVERSE_FACTORIAL[10]) + x2 * INVERSE_FACTORIAL[12]);
     const double t = EXP_FAST_TABLE[2 * j], t_lo = EXP_FAST_TABLE[2 * j + 1];
-    const dd s = fast_two_sum(t, t * x);
-    return {fast_two_sum(s.hi, s.lo + t_lo + t * (r.lo + q) + t_lo * x), (k - j) / 256};
+    const double t_head = EXP_FAST_SPLIT.v[2 * j], t_tail = EXP_FAST_SPLIT.v[2 * j + 1];
+    // t x = t_head x_head (exact, the larger) + t_head x_tail (exact) + t_tail
+    // x, with x_head x cut to 26 significant bits.
+    const double x_head = from_bits(bits_of(x) & ~uint64_t{0x7ffffff});
+    const double x_tail = x - x_head;
+    const dd s = fast_two_sum(t, t_head * x_head);
+    return {s.hi, ((s.lo + (t_head * x_tail + t_tail * x)) + (t_lo + t_lo * x)) + t * (r.lo + q),
+            static_cast<uint64_t>(static_cast<int64_t>(k - j)) << 44};
+}
+
+// The double nearest 2^e v when no value within err of v rounds otherwise
+// (*ok false when one may).
+inline double exp_fast_rounded(const exp_fast_parts& f, double err, bool* ok) {
+    const double up = f.hi + (f.lo + err);
+    const double down = f.hi + (f.lo - err);
+    *ok = up == down;
+    return from_bits(bits_of(up) + f.scale);  // 2^e up, exact: the result is normal
 }
 
 // Accurate: N = 64, e^r to r^12 in double-double, about 2^-100.
@@ -93,20 +148,25 @@ double scale_rounded(scaled s, double eps, bool* ok) {
     return (w - 1.0) * power_of_two(-1022);
 }
 
-// e^z for a double-double z, when the rounding does not depend on an error of
-// at most z_error (absolute) in z; *ok false otherwise.
-double exp_of(dd z, double z_error, bool accurate, bool* ok) {
+// e^z for a double-double z, accurate: when the rounding does not depend on
+// an error of at most z_error (absolute) in z; *ok false otherwise.
+[[gnu::noinline]] double exp_accurate(dd z, double z_error, bool* ok) {
     *ok = true;
     if (z.hi > 710.0) return from_bits(0x7ff0000000000000u);
     if (z.hi < -746.0) return 0.0;
-    if (accurate) return scale_rounded(exp_scaled_accurate(z), 0x1p-98 + z_error, ok);
-    return scale_rounded(exp_scaled_fast(z), 0x1p-62 + z_error, ok);
+    return scale_rounded(exp_scaled_accurate(z), 0x1p-98 + z_error, ok);
 }
 
 // ln x = e ln2 - ln c + ln(1 + r), r = m c - 1 exactly, for x positive and
-// finite; the fast evaluation has a relative error below 2^-67, the accurate
-// one below 2^-100.
-dd log_of(double x, bool accurate) {
+// finite: the table's cell of x, its exponent and its mantissa m.
+struct log_cell {
+    double m;
+    double c;
+    dd minus_log_c;
+    double e;
+};
+
+inline log_cell log_cell_of(double x) {
     int e = 0;
     if (x < 0x1p-1022) {
         x *= 0x1p54;
@@ -120,41 +180,48 @@ dd log_of(double x, bool accurate) {
         m *= 0.5;
         e += 1;
     }
-    const double c = LOG_INVERSE[i];
-    const dd t = {LOG_TABLE[2 * i], LOG_TABLE[2 * i + 1]};
-    const double ed = static_cast<double>(e);
-    if (!accurate) {
-        // r = m c - 1 exactly: m in a part of 29 significant bits and one of
-        // at most 24, each product with the 24-bit c exact, the first within
-        // 2^-7 of 1.
-        const double m_hi = from_bits(bits_of(m) & ~uint64_t{0xffffff});
-        const dd r = two_sum(m_hi * c - 1.0, (m - m_hi) * c);
-        const double x1 = r.hi;
-        const double x2 = x1 * x1;
-        const double tail =
-            x1 * x2 *
-            (LOG1P_SERIES[4] +
-             x1 * (LOG1P_SERIES[6] +
-                   x1 * (LOG1P_SERIES[8] +
-                         x1 * (LOG1P_SERIES[10] +
-                               x1 * (LOG1P_SERIES[12] +
-                                     x1 * (LOG1P_SERIES[14] + x1 * (LOG1P_SERIES[16] + x1 * LOG1P_SERIES[18])))))));
-        const dd halves = split(x1);
-        const dd sq = {x2, ((halves.hi * halves.hi - x2) + 2.0 * halves.hi * halves.lo) + halves.lo * halves.lo};
-        const double a = ed * LN2_1;  // exact: 42 bits times at most 11
-        const dd s1 = two_sum(a, t.hi);
-        const dd s2 = two_sum(s1.hi, x1);
-        const dd s3 = two_sum(s2.hi, -0.5 * sq.hi);
-        const double low = s1.lo + s2.lo + s3.lo + ed * LN2_2 + t.lo + r.lo - 0.5 * sq.lo - x1 * r.lo + tail;
-        return fast_two_sum(s3.hi, low);
-    }
-    const dd p = two_prod(m, c);
+    return {m, LOG_INVERSE[i], {LOG_TABLE[2 * i], LOG_TABLE[2 * i + 1]}, static_cast<double>(e)};
+}
+
+// The fast evaluation: a relative error below 2^-66 (at most about 2^-66.5,
+// next to 1 + 2^-7, where the rounding of the x1^3 terms is largest against
+// ln x).
+inline dd log_fast(double x) {
+    const log_cell l = log_cell_of(x);
+    const double m = l.m, c = l.c, ed = l.e;
+    // r = m c - 1 exactly: m in a part of 29 significant bits and one of at
+    // most 24, each product with the 24-bit c exact, the first within 2^-7 of 1.
+    const double m_hi = from_bits(bits_of(m) & ~uint64_t{0xffffff});
+    const dd r = two_sum(m_hi * c - 1.0, (m - m_hi) * c);
+    const double x1 = r.hi;
+    const double x2 = x1 * x1;
+    const double x4 = x2 * x2;
+    // x1^3 (1/3 - x1/4 + ... - x1^7/10), by powers of x2 (Estrin's scheme).
+    const double tail =
+        (x1 * x2) * (((LOG1P_SERIES[4] + x1 * LOG1P_SERIES[6]) + x2 * (LOG1P_SERIES[8] + x1 * LOG1P_SERIES[10])) +
+                     x4 * ((LOG1P_SERIES[12] + x1 * LOG1P_SERIES[14]) + x2 * (LOG1P_SERIES[16] + x1 * LOG1P_SERIES[18])));
+    const dd halves = split(x1);
+    const dd sq = {x2, ((halves.hi * halves.hi - x2) + 2.0 * halves.hi * halves.lo) + halves.lo * halves.lo};
+    const double a = ed * LN2_1;  // exact: 42 bits times at most 11
+    const dd s1 = two_sum(a, l.minus_log_c.hi);
+    const dd s2 = two_sum(s1.hi, x1);
+    const dd s3 = two_sum(s2.hi, -0.5 * sq.hi);
+    const double low = ((s1.lo + (ed * LN2_2 + l.minus_log_c.lo)) + (s2.lo + s3.lo)) +
+                       ((r.lo - x1 * r.lo) + (tail - 0.5 * sq.lo));
+    return fast_two_sum(s3.hi, low);
+}
+
+// The accurate evaluation: a relative error below 2^-100.
+[[gnu::noinline]] dd log_accurate(double x) {
+    const log_cell l = log_cell_of(x);
+    const double ed = l.e;
+    const dd p = two_prod(l.m, l.c);
     const dd r = fast_two_sum(p.hi - 1.0, p.lo);  // exact: p.hi is within 2^-7 of 1
     const dd series = dd_mul(dd_horner(LOG1P_SERIES, 16, r), r);
     const dd a2 = two_prod(ed, LN2_2);
     dd n = fast_two_sum(ed * LN2_1, a2.hi);
     n = dd_add(n, a2.lo + ed * LN2_3);
-    return dd_add(dd_add(n, t), series);
+    return dd_add(dd_add(n, l.minus_log_c), series);
 }
 
 double infinity() { return from_bits(0x7ff0000000000000u); }
@@ -198,11 +265,15 @@ namespace elementary {
 using namespace elementary_detail;
 
 double exp(double x) {
-    if (x != x) return x + x;
+    const double ax = (x < 0.0) ? -x : x;
     bool ok;
-    const double v = exp_of(dd{x, 0.0}, 0.0, false, &ok);
-    if (ok) return v;
-    return exp_of(dd{x, 0.0}, 0.0, true, &ok);
+    if (ax <= 708.0) {  // false for a NaN
+        const double v = exp_fast_rounded(exp_fast<false>(x, 0.0), EXP_FAST_ERROR, &ok);
+        if (ok) return v;
+    } else if (x != x) {
+        return x + x;
+    }
+    return exp_accurate(dd{x, 0.0}, 0.0, &ok);
 }
 
 double log(double x) {
@@ -212,38 +283,24 @@ double log(double x) {
     if (x == infinity()) return x;
     if (x == 1.0) return 0.0;
     bool ok;
-    const dd f = log_of(x, false);
-    const double v = round_checked(f, 0x1p-67 * ((f.hi < 0.0) ? -f.hi : f.hi), &ok);
+    const dd f = log_fast(x);
+    const double v = round_checked(f, 0x1p-66 * ((f.hi < 0.0) ? -f.hi : f.hi), &ok);
     if (ok) return v;
-    const dd a = log_of(x, true);
+    const dd a = log_accurate(x);
     return round_checked(a, 0.0, &ok);
 }
 
-double pow(double x, double y) {
-    if (y == 0.0 || x == 1.0) return 1.0;
-    if (x != x || y != y) return x + y;
-    if (y == 1.0) return x;
-    if (y == 2.0) return x * x;
-    const double ay = (y < 0.0) ? -y : y;
-    const bool y_integer = is_integer(y);
-    double sign = 1.0;
-    double ax = x;
-    if (x < 0.0 || (x == 0.0 && std::signbit(x))) {
-        if (!y_integer && x != 0.0 && x != -infinity()) return quiet_nan();
-        if (is_odd_integer(y)) sign = -1.0;
-        ax = -x;
-    }
-    if (ax == 0.0) return (y < 0.0) ? sign * infinity() : sign * 0.0;
-    if (ay == infinity()) {
-        if (ax == 1.0) return 1.0;
-        return ((ax > 1.0) == (y > 0.0)) ? infinity() : 0.0;
-    }
-    if (ax == infinity()) return (y < 0.0) ? sign * 0.0 : sign * infinity();
+namespace {
 
+// x^y where the rounding of the fast evaluation was in doubt, x > 0 finite
+// and not 1, y finite and neither 0, 1 nor 2: a result that may be exactly a
+// double or a midpoint of two exactly, the others to about 2^-100.
+[[gnu::noinline]] double pow_slow(double ax, double y) {
     // Where x^y may be exactly a double or a midpoint of two: y = n / 2^k
     // (k <= 5) and x the 2^k-th power of a double s. x^y is then s^n, computed
     // exactly where it can be a midpoint. (Above 2^-960 the test of each
     // square root is exact: no part of its square underflows.)
+    const double ay = (y < 0.0) ? -y : y;
     if (ay <= 64.0 && is_integer(y * 32.0) && ax >= 0x1p-960) {
         double s = ax;
         double n = y;
@@ -260,19 +317,67 @@ double pow(double x, double y) {
         if (exact && is_integer(n) && an <= 64.0) {
             const int ex = static_cast<int>(bits_of(s) >> 52) - 1023;
             const int e_times_n = ex * static_cast<int>(an);
-            if (ex > -1022 && e_times_n < 900 && e_times_n > -900)
-                return sign * integer_power(s, static_cast<int>(n));
+            if (ex > -1022 && e_times_n < 900 && e_times_n > -900) return integer_power(s, static_cast<int>(n));
         }
     }
     bool ok;
-    const dd l = log_of(ax, false);
-    dd z = dd_mul(l, y);
-    double za = (z.hi < 0.0) ? -z.hi : z.hi;
-    const double v = exp_of(z, za * 0x1p-66, false, &ok);
-    if (ok) return sign * v;
-    z = dd_mul(log_of(ax, true), y);
-    za = (z.hi < 0.0) ? -z.hi : z.hi;
-    return sign * exp_of(z, za * 0x1p-99, true, &ok);
+    const dd z = dd_mul(log_accurate(ax), y);
+    const double za = (z.hi < 0.0) ? -z.hi : z.hi;
+    return exp_accurate(z, za * 0x1p-99, &ok);
 }
+
+}  // namespace
+
+namespace {
+
+// x^y for the special values of x and y, and for x < 0.
+[[gnu::noinline]] double pow_special(double x, double y) {
+    if (y == 0.0 || x == 1.0) return 1.0;
+    if (x != x || y != y) return x + y;
+    if (y == 1.0) return x;
+    if (y == 2.0) return x * x;
+    const double ay = (y < 0.0) ? -y : y;
+    double sign = 1.0;
+    double ax = x;
+    if (x < 0.0 || (x == 0.0 && std::signbit(x))) {
+        if (!is_integer(y) && x != 0.0 && x != -infinity()) return quiet_nan();
+        if (is_odd_integer(y)) sign = -1.0;
+        ax = -x;
+    }
+    if (ax == 0.0) return (y < 0.0) ? sign * infinity() : sign * 0.0;
+    if (ay == infinity()) {
+        if (ax == 1.0) return 1.0;
+        return ((ax > 1.0) == (y > 0.0)) ? infinity() : 0.0;
+    }
+    if (ax == infinity()) return (y < 0.0) ? sign * 0.0 : sign * infinity();
+    return sign * elementary::pow(ax, y);
+}
+
+}  // namespace
+
+double pow(double x, double y) {
+    const double ay = (y < 0.0) ? -y : y;
+    // x positive and finite, y finite: every other case, and those with a
+    // result known without evaluation (x = 1, y = 0, 1 or 2), apart.
+    if (!(x > 0.0 && x < infinity() && ay < infinity()) || x == 1.0 || y == 0.0 || y == 1.0 || y == 2.0)
+        return pow_special(x, y);
+
+    // z = y ln x with an absolute error below |z| 2^-66 (the logarithm's,
+    // and the product's rounding, below 2^-100); e^z by the fast evaluation
+    // where the result is normal, its error in z doubled for one in v < 2. An exact result that is a double passes the rounding
+    // test; one that is a midpoint of two cannot, and is found by pow_slow.
+    // (z as p.hi + z_lo, not renormalized: |z_lo| < 2^-52 |z|.)
+    const dd l = log_fast(x);
+    const dd p = two_prod(l.hi, y);
+    const double z_lo = p.lo + l.lo * y;
+    const double za = (p.hi < 0.0) ? -p.hi : p.hi;
+    if (za <= 708.0) {
+        bool ok;
+        const double v = exp_fast_rounded(exp_fast<true>(p.hi, z_lo), EXP_FAST_ERROR + za * 0x1p-65, &ok);
+        if (ok) return v;
+    }
+    return pow_slow(x, y);
+}
+
 
 }  // namespace elementary

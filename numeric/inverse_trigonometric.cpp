@@ -1,12 +1,14 @@
 // asin, acos and atan2, correctly rounded to nearest.
 //
-// All three are atan of a quotient q in [0, 1] in double-double: with
+// All three are atan of a quotient q = n/d in [0, 1] in double-double: with
 // c = j/64 nearest to q from a table of atan c, atan q = atan c + atan t,
-// t = (q - c) / (1 + q c), |t| <= 1/128, and the series of atan t to about
-// 2^-100; the square root of 1 - x^2 of asin and acos, and the quotients, are
-// double-double too. A fast evaluation (relative error below about 2^-62)
-// comes first; the accurate one (about 2^-100) only when the rounding of the
-// fast one is in doubt.
+// t = (q - c) / (1 + q c) = (n - c d) / (d + c n), |t| <= 1/128, and the
+// series of atan t; the square root of 1 - x^2 of asin and acos is
+// double-double too. A fast evaluation (relative error below about 2^-66,
+// one division on its chain of dependent operations besides the square
+// root's) comes first; the accurate one (about 2^-100, the quotient and the
+// series in double-double throughout) only when the rounding of the fast one
+// is in doubt, about one call in 3000.
 #include <cstdint>
 #include <cstring>
 
@@ -33,52 +35,53 @@ dd atan_unit(dd q) {
     return dd_add(dd{ATAN_TABLE[2 * j], ATAN_TABLE[2 * j + 1]}, series);
 }
 
-// atan q for 0 <= q <= 1, fast: t to about 2^-100, its series to t^9.
-dd atan_unit_fast(dd q) {
-    const double jd = (q.hi * 64.0 + ROUND_TO_INTEGER) - ROUND_TO_INTEGER;
-    const int j = static_cast<int>(jd);
-    const double c = jd * 0.015625;
-    const dd numerator = two_sum(q.hi - c, q.lo);
-    // 1 + q c: c has at most 7 significant bits, so with q.hi in a part of 46
-    // bits and one of at most 7 both products are exact.
-    uint64_t q_bits;
-    std::memcpy(&q_bits, &q.hi, sizeof q_bits);
-    q_bits &= ~uint64_t{0x7f};
-    double q_head;
-    std::memcpy(&q_head, &q_bits, sizeof q_head);
-    const dd one_plus = fast_two_sum(1.0, q_head * c);
-    const dd denominator = fast_two_sum(one_plus.hi, one_plus.lo + ((q.hi - q_head) * c + q.lo * c));
-    const double t = numerator.hi / denominator.hi;
-    const dd td = two_prod(t, denominator.hi);
-    const double t_lo = (((numerator.hi - td.hi) - td.lo) + numerator.lo - t * denominator.lo) / denominator.hi;
-    const double t2 = t * t;
-    const double tail =
-        t * t2 * (ATAN_SERIES[2] + t2 * (ATAN_SERIES[4] + t2 * (ATAN_SERIES[6] + t2 * ATAN_SERIES[8])));
-    const dd s = two_sum(ATAN_TABLE[2 * j], t);
-    return fast_two_sum(s.hi, s.lo + ATAN_TABLE[2 * j + 1] + t_lo + tail);
+// v with its last 7 significant bits cleared: its product with a multiple
+// of 1/64 below 2 (at most 7 significant bits) is exact.
+double head_46(double v) {
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    b &= ~uint64_t{0x7f};
+    std::memcpy(&v, &b, sizeof v);
+    return v;
 }
 
-// n / d for double-doubles, to about 2^-104.
-dd quotient_fast(dd n, dd d) {
-    const double q = n.hi / d.hi;
-    const dd p = two_prod(q, d.hi);
-    return fast_two_sum(q, (((n.hi - p.hi) - p.lo) + n.lo - q * d.lo) / d.hi);
+// atan(n / d) for 0 <= n <= d, d > 0, fast, with one division on the chain
+// of dependent operations: inv_d is 1/d.hi to a relative 2^-52 (a rounded
+// division, taken where it is at hand), which picks c = j/64 next to n/d;
+// then atan(n/d) = atan c + atan t, t = (n - c d) / (d + c n), |t| <= 1/128
+// and a little, the numerator exact to 2^-106 d (n.hi - c d_head is exact by
+// Sterbenz's lemma), the denominator's error relative 2^-104, and t as
+// n.hi/d.hi times the one reciprocal, corrected by its remainder; its series
+// to t^9.
+inline dd atan_ratio_fast(dd n, dd d, double inv_d) {
+    // (Less 2^-40, so that j = 1 only where n.hi >= c d_head / 2 beyond the
+    // error of inv_d: the lemma's condition.)
+    const double jd = ((n.hi * inv_d * 64.0 - 0x1p-40) + ROUND_TO_INTEGER) - ROUND_TO_INTEGER;
+    const int j = static_cast<int>(jd);
+    const double c = jd * 0.015625;
+    const double d_head = head_46(d.hi), n_head = head_46(n.hi);
+    const dd numerator = two_sum(n.hi - c * d_head, (n.lo - c * (d.hi - d_head)) - c * d.lo);
+    const dd den_head = fast_two_sum(d.hi, c * n_head);
+    const dd den = fast_two_sum(den_head.hi, den_head.lo + ((d.lo + c * (n.hi - n_head)) + c * n.lo));
+    const double inv = 1.0 / den.hi;
+    const double t = numerator.hi * inv;
+    const dd td = two_prod(t, den.hi);
+    const double t_lo = ((((numerator.hi - td.hi) - td.lo) + numerator.lo) - t * den.lo) * inv;
+    const double t2 = t * t;
+    const double tail =
+        (t * t2) * ((ATAN_SERIES[2] + t2 * ATAN_SERIES[4]) + (t2 * t2) * (ATAN_SERIES[6] + t2 * ATAN_SERIES[8]));
+    const dd s = two_sum(ATAN_TABLE[2 * j], t);
+    return fast_two_sum(s.hi, s.lo + ((ATAN_TABLE[2 * j + 1] + (t_lo - t_lo * t2)) + tail));
 }
 
 constexpr dd PI_OVER_2 = {PI_OVER_2_HI, PI_OVER_2_LO};
 constexpr dd PI = {PI_HI, PI_LO};
 
-// atan(n / d) for 0 <= n, 0 < d (or 0 <= d when n > 0), both double-double:
-// in [0, pi/2].
-dd atan_quotient(dd n, dd d, bool accurate) {
-    if (accurate) {
-        if (n.hi <= d.hi) return atan_unit(dd_div(n, d));
-        return dd_add(PI_OVER_2, dd_neg(atan_unit(dd_div(d, n))));
-    }
-    if (n.hi <= d.hi) return atan_unit_fast(quotient_fast(n, d));
-    const dd a = atan_unit_fast(quotient_fast(d, n));
-    const dd s = two_sum(PI_OVER_2_HI, -a.hi);
-    return fast_two_sum(s.hi, s.lo + PI_OVER_2_LO - a.lo);
+// atan(n / d) for 0 <= n, 0 < d (or 0 <= d when n > 0), both double-double,
+// accurate: in [0, pi/2].
+dd atan_quotient_accurate(dd n, dd d) {
+    if (n.hi <= d.hi) return atan_unit(dd_div(n, d));
+    return dd_add(PI_OVER_2, dd_neg(atan_unit(dd_div(d, n))));
 }
 
 // pi - a, for 0 <= a <= pi/2.
@@ -87,8 +90,10 @@ dd pi_minus(dd a) {
     return fast_two_sum(s.hi, s.lo + PI_LO - a.lo);
 }
 
-// The fast evaluation's error bound.
-double fast_error(dd v) { return 0x1p-62 * magnitude(v.hi); }
+// The fast evaluation's error bound: about 2^-66.3 relative at most (the
+// roundings of the series' t^3 terms against atan t in the cell next to 0),
+// with room.
+inline double fast_error(dd v) { return 0x1p-65 * magnitude(v.hi); }
 
 // sqrt(1 - x^2) for |x| < 1.
 dd complement_root(double x) {
@@ -99,15 +104,43 @@ dd complement_root(double x) {
 
 double rounded(dd v) { return v.hi + v.lo; }
 
-// The double nearest the fast evaluation of f, or of the accurate one when
-// the rounding of the fast one is in doubt.
-template <typename F>
-double evaluated(F f) {
-    bool ok;
-    const dd v = f(false);
-    const double r = round_checked(v, fast_error(v), &ok);
-    if (ok) return r;
-    return rounded(f(true));
+// pi/2 - a, for 0 <= a <= pi/2.
+inline dd half_pi_minus(dd a) {
+    const dd s = two_sum(PI_OVER_2_HI, -a.hi);
+    return fast_two_sum(s.hi, s.lo + PI_OVER_2_LO - a.lo);
+}
+
+// sqrt(1 - x^2) for 0 <= x < 1, fast: the rounded root s of the leading
+// part, its correction to about 2^-104 relative, and 1/s rounded.
+struct complement_root_parts {
+    dd root;
+    double inverse;
+};
+
+inline complement_root_parts complement_root_fast(double x) {
+    const dd p = two_prod(x, x);
+    const dd d = two_sum(1.0, -p.hi);
+    const dd u = fast_two_sum(d.hi, d.lo - p.lo);
+    const double s = std::sqrt(u.hi);
+    const double inverse = 1.0 / s;
+    const dd sq = two_prod(s, s);
+    const double correction = ((((u.hi - sq.hi) - sq.lo) + u.lo) * 0.5) * inverse;  // u.hi - sq.hi is exact
+    return {{s, correction}, inverse};
+}
+
+// The accurate evaluations, for the calls whose fast rounding is in doubt.
+[[gnu::noinline]] double asin_accurate(double ax) {
+    return rounded(atan_quotient_accurate(dd{ax, 0.0}, complement_root(ax)));
+}
+
+[[gnu::noinline]] double acos_accurate(double x, double ax) {
+    const dd a = atan_quotient_accurate(complement_root(ax), dd{ax, 0.0});
+    return rounded((x < 0.0) ? pi_minus(a) : a);
+}
+
+[[gnu::noinline]] double atan2_accurate(double sy, double sx, bool x_negative) {
+    const dd b = atan_quotient_accurate(dd{sy, 0.0}, dd{sx, 0.0});
+    return rounded(x_negative ? pi_minus(b) : b);
 }
 
 double quiet_nan() { return 0.0 * __builtin_huge_val(); }
@@ -125,8 +158,13 @@ double asin(double x) {
     if (ax > 1.0) return quiet_nan();
     if (ax < 0x1p-26) return x;  // asin x = x + x^3/6 rounds to x
     if (ax == 1.0) return (x < 0.0) ? -PI_OVER_2_HI : PI_OVER_2_HI;
-    const dd root = complement_root(ax);
-    const double v = evaluated([&](bool accurate) { return atan_quotient(dd{ax, 0.0}, root, accurate); });
+    // atan(x / sqrt(1 - x^2)), or pi/2 less atan of the inverse ratio.
+    const complement_root_parts c = complement_root_fast(ax);
+    const dd a = (ax <= c.root.hi) ? atan_ratio_fast(dd{ax, 0.0}, c.root, c.inverse)
+                                   : half_pi_minus(atan_ratio_fast(c.root, dd{ax, 0.0}, 1.0 / ax));
+    bool ok;
+    double v = round_checked(a, fast_error(a), &ok);
+    if (!ok) v = asin_accurate(ax);
     return (x < 0.0) ? -v : v;
 }
 
@@ -136,11 +174,16 @@ double acos(double x) {
     if (ax > 1.0) return quiet_nan();
     if (x == 1.0) return 0.0;
     if (x == -1.0) return rounded(PI);
-    const dd root = complement_root(ax);
-    return evaluated([&](bool accurate) {
-        const dd a = atan_quotient(root, dd{ax, 0.0}, accurate);
-        return (x < 0.0) ? pi_minus(a) : a;
-    });
+    // atan(sqrt(1 - x^2) / |x|), or pi/2 less atan of the inverse ratio; pi
+    // less that for x < 0.
+    const complement_root_parts c = complement_root_fast(ax);
+    dd a = (ax <= c.root.hi) ? half_pi_minus(atan_ratio_fast(dd{ax, 0.0}, c.root, c.inverse))
+                             : atan_ratio_fast(c.root, dd{ax, 0.0}, 1.0 / ax);
+    if (x < 0.0) a = pi_minus(a);
+    bool ok;
+    const double v = round_checked(a, fast_error(a), &ok);
+    if (ok) return v;
+    return acos_accurate(x, ax);
 }
 
 double atan2(double y, double x) {
@@ -177,10 +220,16 @@ double atan2(double y, double x) {
             a = dd_div(dd{sy, 0.0}, dd{sx, 0.0});
             if (x_negative) a = pi_minus(a);
         } else {
-            const double v = evaluated([&](bool accurate) {
-                const dd b = atan_quotient(dd{sy, 0.0}, dd{sx, 0.0}, accurate);
-                return x_negative ? pi_minus(b) : b;
-            });
+            // atan of the lesser over the greater, from pi/2 when y is the
+            // greater; from pi for x < 0.
+            const bool y_greater = sy > sx;
+            const double n = y_greater ? sx : sy, d = y_greater ? sy : sx;
+            dd b = atan_ratio_fast(dd{n, 0.0}, dd{d, 0.0}, 1.0 / d);
+            if (y_greater) b = half_pi_minus(b);
+            if (x_negative) b = pi_minus(b);
+            bool ok;
+            double v = round_checked(b, fast_error(b), &ok);
+            if (!ok) v = atan2_accurate(sy, sx, x_negative);
             return std::signbit(y) ? -v : v;
         }
     }

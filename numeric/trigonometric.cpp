@@ -11,6 +11,9 @@
 // and sin r = sin a cos t + cos a sin t, cos r = cos a cos t - sin a sin t: a
 // fast evaluation with a relative error below about 2^-63, and, when the
 // rounding is in doubt, an accurate one to about 2^-100.
+#include <cstdint>
+#include <cstring>
+
 #include "double_double.h"
 #include "elementary_functions.h"
 #include "elementary_tables.h"
@@ -89,11 +92,45 @@ sine_cosine sin_cos_reduced(dd r) {
 
 double magnitude(double v) { return (v < 0.0) ? -v : v; }
 
+// The table's sin a and cos a split into a part of 26 significant bits and
+// the rest (of 26 too), at compile time: the product of the first part with
+// the 26-bit head of t is exact, as is its product with t's tail.
+struct split_sin_cos {
+    double v[208];
+};
+
+constexpr split_sin_cos split_sin_cos_table() {
+    split_sin_cos s{};
+    for (int j = 0; j < 52; ++j) {
+        for (int k = 0; k < 2; ++k) {
+            const double a = SIN_COS_TABLE[4 * j + 2 * k];
+            const double c = 134217729.0 * a;  // 2^27 + 1
+            const double head = c - (c - a);
+            s.v[4 * j + 2 * k] = head;
+            s.v[4 * j + 2 * k + 1] = a - head;
+        }
+    }
+    return s;
+}
+
+inline constexpr split_sin_cos SIN_COS_SPLIT = split_sin_cos_table();
+
+// v cut to 26 significant bits.
+inline double head_26(double v) {
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    b &= ~uint64_t{0x7ffffff};
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
 // sin r (cosine false) or cos r, |r| <= pi/4, the fast evaluation alone:
 // with t = |r.hi| - a exact, sin t - t and cos t - 1 as polynomials in double
 // (to t^7 and t^6: the next terms are below 2^-80 and 2^-71), the products
-// with the table's leading parts exact, r.lo taken in to first order.
-dd sin_or_cos_fast(dd r, bool cosine) {
+// with the table's leading parts exact (from the split table and t cut in
+// two), r.lo taken in to first order; the sums as trees, for short chains of
+// dependent operations.
+inline dd sin_or_cos_fast(dd r, bool cosine) {
     const bool negative = r.hi < 0.0;
     double ar = negative ? -r.hi : r.hi;
     double rl = negative ? -r.lo : r.lo;
@@ -102,9 +139,9 @@ dd sin_or_cos_fast(dd r, bool cosine) {
     const int j = static_cast<int>(jd);
     const double t = ar - jd * 0.015625;  // exact
     const double t2 = t * t;
-    const double sm1 = t * t2 * (SIN_SERIES[2] + t2 * (SIN_SERIES[4] + t2 * SIN_SERIES[6]));
+    const double sm1 = (t * t2) * ((SIN_SERIES[2] + t2 * SIN_SERIES[4]) + (t2 * t2) * SIN_SERIES[6]);
     // cos(t + rl) - 1, to first order in rl.
-    const double cm1 = t2 * (COS_SERIES[2] + t2 * (COS_SERIES[4] + t2 * COS_SERIES[6])) - t * rl;
+    const double cm1 = t2 * ((COS_SERIES[2] + t2 * COS_SERIES[4]) + (t2 * t2) * COS_SERIES[6]) - t * rl;
     if (j == 0) {
         if (cosine) return fast_two_sum(1.0, cm1);
         const dd v = fast_two_sum(t, rl + sm1);
@@ -112,16 +149,19 @@ dd sin_or_cos_fast(dd r, bool cosine) {
     }
     const double sa = SIN_COS_TABLE[4 * j], sa_lo = SIN_COS_TABLE[4 * j + 1];
     const double ca = SIN_COS_TABLE[4 * j + 2], ca_lo = SIN_COS_TABLE[4 * j + 3];
+    const double t_head = head_26(t), t_tail = t - t_head;
     if (cosine) {
         // cos a - sin a t: |cos a| > 0.69 > |sin a t|
-        const dd q = two_prod(sa, t);
-        const dd c = fast_two_sum(ca, -q.hi);
-        return fast_two_sum(c.hi, c.lo - q.lo + ca_lo - sa_lo * t - sa * rl + ca * cm1 - sa * sm1);
+        const double sa_head = SIN_COS_SPLIT.v[4 * j], sa_tail = SIN_COS_SPLIT.v[4 * j + 1];
+        const dd c = fast_two_sum(ca, -(sa_head * t_head));
+        const double rest = sa_head * t_tail + sa_tail * t;
+        return fast_two_sum(c.hi, ((c.lo - rest) + (ca_lo - sa_lo * t)) + ((ca * cm1 - sa * sm1) - sa * rl));
     }
     // sin a + cos a t: |sin a| >= sin(1/64) > 1/128 >= |cos a t|
-    const dd p = two_prod(ca, t);
-    const dd s = fast_two_sum(sa, p.hi);
-    const dd v = fast_two_sum(s.hi, s.lo + p.lo + sa_lo + ca_lo * t + ca * rl + sa * cm1 + ca * sm1);
+    const double ca_head = SIN_COS_SPLIT.v[4 * j + 2], ca_tail = SIN_COS_SPLIT.v[4 * j + 3];
+    const dd s = fast_two_sum(sa, ca_head * t_head);
+    const double rest = ca_head * t_tail + ca_tail * t;
+    const dd v = fast_two_sum(s.hi, ((s.lo + rest) + (sa_lo + ca_lo * t)) + ((sa * cm1 + ca * sm1) + ca * rl));
     return negative ? dd_neg(v) : v;
 }
 
@@ -165,19 +205,26 @@ dd quotient(dd n, dd d) {
     return fast_two_sum(q, (((n.hi - p.hi) - p.lo) + n.lo - q * d.lo) / d.hi);
 }
 
+// n / d for double-doubles, fast: to about 2^-103, with one division (the
+// quotient from the reciprocal, corrected by its remainder).
+inline dd quotient_fast(dd n, dd d) {
+    const double inverse = 1.0 / d.hi;
+    const double q = n.hi * inverse;
+    const dd p = two_prod(q, d.hi);
+    return fast_two_sum(q, ((((n.hi - p.hi) - p.lo) + n.lo) - q * d.lo) * inverse);  // n.hi - p.hi is exact
+}
+
 // tan x = sin r / cos r, or -cos r / sin r in the odd quadrants.
 dd tan_of(const reduced& red, bool accurate) {
-    dd s, c;
     if (accurate) {
         const sine_cosine sc = sin_cos_reduced(red.r);
-        s = sc.s;
-        c = sc.c;
-    } else {
-        s = sin_or_cos_fast(red.r, false);
-        c = sin_or_cos_fast(red.r, true);
+        if ((red.quadrant & 1) == 0) return quotient(sc.s, sc.c);
+        return dd_neg(quotient(sc.c, sc.s));
     }
-    if ((red.quadrant & 1) == 0) return quotient(s, c);
-    return dd_neg(quotient(c, s));
+    const dd s = sin_or_cos_fast(red.r, false);
+    const dd c = sin_or_cos_fast(red.r, true);
+    if ((red.quadrant & 1) == 0) return quotient_fast(s, c);
+    return dd_neg(quotient_fast(c, s));
 }
 
 }  // namespace

@@ -86,6 +86,23 @@ for m in (3, 5, 255, 4095, 65535, 262143, 262141, 131071, 199999):
 for x, y in ((4.0, 0.5), (0.25, 1.5), (2.0, 0.5), (10.0, 2.0), (10.0, 4.0), (1e-3, 5.0), (2.0, 1023.0),
              (2.0, 1024.0), (2.0, -1074.0), (2.0, -1075.0), (0.5, 1074.5), (1.5, -1.6364), (96.07995, -1.6364)):
     lines.append(f'pow {hx(x)} {hx(y)}')
+# The ends of the fast evaluations: exp at +-708 and pow where y ln x is
+# there; atan2's quotient next to the first cell's edge 1/128 and at 1; asin
+# and acos next to 1/sqrt(2), where the ratio is turned over.
+for x in neighbours(708, 2):
+    lines.append(f'exp {hx(x)}')
+    lines.append(f'exp {hx(-x)}')
+for y in neighbours(708 / mp.log(2), 2):
+    lines.append(f'pow 0x1p+1 {hx(y)}')
+    lines.append(f'pow 0x1p+1 {hx(-y)}')
+for q in (mp.mpf(1) / 128, mp.mpf(3) / 256, mp.mpf(1)):
+    for y in neighbours(q, 2):
+        for x in (1.0, -1.0, 0.75):
+            lines.append(f'atan2 {hx(y * x if x > 0 else y)} {hx(x)}')
+for x in neighbours(1 / mp.sqrt(2), 2):
+    for name in ('asin', 'acos'):
+        lines.append(f'{name} {hx(x)}')
+        lines.append(f'{name} {hx(-x)}')
 # Special values.
 inf, nan = float('inf'), float('nan')
 specials = [0.0, -0.0, 1.0, -1.0, 0.5, -0.5, 2.0, -2.0, 3.0, -3.0, inf, -inf, nan]
