@@ -8,7 +8,7 @@ import numpy as np
 
 from ._marlux import period as _period
 from ._marlux import photons as _photons
-from ._pv import _curve
+from ._pv import _curve, _energy_global
 
 __all__ = ["average_photon_energy", "period_measures", "PeriodMeasures"]
 
@@ -17,19 +17,6 @@ PHOTON_RANGE = (0.3, 4.0)
 
 _ELEMENTARY_CHARGE = 1.602176634e-19  # C (exact, SI)
 _AVOGADRO = 6.02214076e23             # per mol (exact, SI)
-
-
-def _global_spectrum(spectrum):
-    if hasattr(spectrum, "global_"):
-        if np.any(np.asarray(spectrum.units) != 1):
-            raise ValueError("the photon measures take spectra in energy units (units='energy')")
-        axis, values = spectrum.spectral_axis, spectrum.global_
-    else:
-        axis, values = spectrum
-    axis = np.ascontiguousarray(axis, np.float32)
-    values = np.ascontiguousarray(values, np.float32)
-    axis, values = np.broadcast_arrays(axis, values)
-    return np.ascontiguousarray(axis), np.ascontiguousarray(values)
 
 
 def _range(photon_range):
@@ -51,7 +38,7 @@ def average_photon_energy(spectrum, photon_range=PHOTON_RANGE):
     float32). NaN for a spectrum with no light. The range lies within 0.3-4.0
     um (ValueError otherwise).
     """
-    axis, values = _global_spectrum(spectrum)
+    axis, values = _energy_global(spectrum, "the photon measures take")
     energy, photons, _ = _photons(axis, values, *_range(photon_range))
     with np.errstate(invalid="ignore", divide="ignore"):
         ape = np.where(photons > 0, energy / (photons * 1e-6 * _AVOGADRO) / _ELEMENTARY_CHARGE, np.nan)
@@ -92,7 +79,7 @@ def period_measures(spectrum, seconds, photon_range=PHOTON_RANGE, response=None,
     the instants' factors weighted by their light. Only spectra that were
     computed belong in a period (a spectrum the libraries rejected is NaN).
     """
-    axis, values = _global_spectrum(spectrum)
+    axis, values = _energy_global(spectrum, "the photon measures take")
     rows = values.size // values.shape[-1] if values.ndim else 0
     weights = np.ascontiguousarray(np.broadcast_to(np.asarray(seconds, np.float64), values.shape[:-1]).reshape(rows))
     curves = None

@@ -300,6 +300,21 @@ def _curve(name, pair):
     return np.ascontiguousarray(wavelength, np.float64), np.ascontiguousarray(values, np.float64)
 
 
+def _energy_global(spectrum, what):
+    """The spectral axis and global spectra of a result in energy units (or of
+    an (axis, values) pair), as float32 arrays of one shape, contiguous."""
+    if hasattr(spectrum, "global_"):
+        if np.any(np.asarray(spectrum.units) != 1):
+            raise ValueError(f"{what} spectra in energy units (units='energy')")
+        axis, values = spectrum.spectral_axis, spectrum.global_
+    else:
+        axis, values = spectrum
+    axis = np.ascontiguousarray(axis, np.float32)
+    values = np.ascontiguousarray(values, np.float32)
+    axis, values = np.broadcast_arrays(axis, values)
+    return np.ascontiguousarray(axis), np.ascontiguousarray(values)
+
+
 def mismatch(spectrum, response, reference):
     """The spectral mismatch factor of each spectrum against a reference.
 
@@ -319,17 +334,8 @@ def mismatch(spectrum, response, reference):
     of wavelengths, the response is zero at every node of the range, or the
     reference (alone or weighted by the response) integrates to zero over it.
     """
-    if hasattr(spectrum, "global_"):
-        units = np.asarray(spectrum.units)
-        if np.any(units != 1):
-            raise ValueError("the mismatch factor takes spectra in energy units (units='energy')")
-        axis, values = spectrum.spectral_axis, spectrum.global_
-    else:
-        axis, values = spectrum
-    axis = np.ascontiguousarray(axis, np.float32)
-    values = np.ascontiguousarray(values, np.float32)
-    axis, values = np.broadcast_arrays(axis, values)
-    factor, first, last = _mismatch(np.ascontiguousarray(axis), np.ascontiguousarray(values),
+    axis, values = _energy_global(spectrum, "the mismatch factor takes")
+    factor, first, last = _mismatch(axis, values,
                                     *_curve("response", response), *_curve("reference", reference))
     unwrap = (lambda a: a[()]) if factor.ndim == 0 else (lambda a: a)
     return Mismatch(unwrap(factor), unwrap(first), unwrap(last), "trapezoid")

@@ -20,17 +20,6 @@ const std::string kestrum_tool = KESTRUM_TOOL;
 
 void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-std::vector<std::string> header_of(const std::string& csv) {
-    std::vector<std::string> names;
-    const std::string line = csv.substr(0, csv.find('\n'));
-    std::size_t start = 0;
-    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1) {
-        names.push_back(line.substr(start, comma - start));
-    }
-    names.push_back(line.substr(start));
-    return names;
-}
-
 std::size_t index_of(const std::vector<std::string>& header, const std::string& name) {
     for (std::size_t i = 0; i < header.size(); ++i) {
         if (header[i] == name) return i;

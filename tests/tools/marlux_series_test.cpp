@@ -63,17 +63,6 @@ void read_instant(const std::string& text, int32_t out[6]) {
     std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d", &out[0], &out[1], &out[2], &out[3], &out[4], &out[5]);
 }
 
-std::vector<std::string> header_of(const std::string& csv) {
-    std::vector<std::string> names;
-    const std::string line = csv.substr(0, csv.find('\n'));
-    std::size_t start = 0;
-    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1) {
-        names.push_back(line.substr(start, comma - start));
-    }
-    names.push_back(line.substr(start));
-    return names;
-}
-
 float field(const std::vector<std::string>& row, const std::vector<std::string>& header, const std::string& name) {
     for (std::size_t i = 0; i < header.size(); ++i) {
         if (header[i] == name) return std::strtof(row.at(i).c_str(), nullptr);

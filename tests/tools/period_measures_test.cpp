@@ -14,17 +14,6 @@
 
 namespace {
 
-std::vector<std::string> header_of(const std::string& csv) {
-    std::vector<std::string> names;
-    const std::string line = csv.substr(0, csv.find('\n'));
-    std::size_t start = 0;
-    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1) {
-        names.push_back(line.substr(start, comma - start));
-    }
-    names.push_back(line.substr(start));
-    return names;
-}
-
 // Each row's fields by column name.
 std::vector<std::map<std::string, std::string>> named_rows(const std::string& csv) {
     const std::vector<std::string> header = header_of(csv);

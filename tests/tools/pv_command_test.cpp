@@ -23,17 +23,6 @@ void write_file(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::vector<std::string> header_of(const std::string& csv) {
-    std::vector<std::string> names;
-    std::string line = csv.substr(0, csv.find('\n'));
-    std::size_t start = 0;
-    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1) {
-        names.push_back(line.substr(start, comma - start));
-    }
-    names.push_back(line.substr(start));
-    return names;
-}
-
 std::string column(const std::vector<std::string>& row, const std::vector<std::string>& header,
                    const std::string& name) {
     for (std::size_t i = 0; i < header.size() && i < row.size(); ++i) {

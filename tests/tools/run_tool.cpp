@@ -70,6 +70,17 @@ tool_run run_tool(const std::string& program, const std::vector<std::string>& ar
     return run;
 }
 
+std::vector<std::string> header_of(const std::string& csv) {
+    std::vector<std::string> names;
+    const std::string line = csv.substr(0, csv.find('\n'));
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1) {
+        names.push_back(line.substr(start, comma - start));
+    }
+    names.push_back(line.substr(start));
+    return names;
+}
+
 std::vector<std::vector<std::string>> csv_rows(const std::string& text) {
     std::vector<std::vector<std::string>> rows;
     std::istringstream lines(text);

@@ -18,6 +18,9 @@ tool_run run_tool(const std::string& program, const std::vector<std::string>& ar
 // The names in `directory`, sorted, without . and ..
 std::vector<std::string> directory_entries(const std::string& directory);
 
+// The column names of CSV text: the fields of its first line.
+std::vector<std::string> header_of(const std::string& csv);
+
 // Splits CSV text into rows of fields, dropping the header line.
 std::vector<std::vector<std::string>> csv_rows(const std::string& text);
 
