@@ -62,8 +62,13 @@ double nearest_row(const scene& s, double px, double py, double dx, double dy, i
         x1 = std::max(px + ta * dx, px + tb * dx);
     }
     // The rows in the order the ray meets them; the first one hit is the nearest.
-    const int k0 = static_cast<int>(std::floor((x0 - s.width) / s.pitch));
-    const int k1 = static_cast<int>(std::ceil((x1 + s.width) / s.pitch));
+    // A ray that grazes the rows' band meets it far away: at most a million
+    // rows either side of the point are looked at (and the row numbers stay
+    // well inside an int).
+    const double here = std::floor(px / s.pitch);
+    const auto row_number = [&](double k) { return static_cast<int>(std::clamp(k, here - 1e6, here + 1e6)); };
+    const int k0 = row_number(std::floor((x0 - s.width) / s.pitch));
+    const int k1 = row_number(std::ceil((x1 + s.width) / s.pitch));
     const int step = dx >= 0.0 ? 1 : -1;
     double best = INFINITY;
     for (int k = step > 0 ? k0 : k1, n = 0; k >= k0 && k <= k1 && n < 1000000; k += step, ++n) {
