@@ -573,9 +573,6 @@ def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, te
                                   tracking, tracker, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
                                   reflectance_wavelength, units, measured)
     profile = _horizon(horizon)
-    if profile is not None and sky is not None:
-        raise ValueError("horizon= and sky= cannot be given together yet: a measured sky under a horizon "
-                         "profile is not computed")
     result = _compute(shape, views, threads, out, bool(horizontal_global), rows=rows, sky=sky, horizon=profile)
     return result if out is not None else Spectrum(*(_arrays.scalar_or_array(a) for a in result))
 

@@ -53,14 +53,16 @@ struct sky_outputs {
 // The element's spectra under its measured sky, as the marlux command makes
 // them for an hour of a weather file: the horizontal clear sky in energy
 // units, the file's components on it (products::measure_hour) on the
-// element's plane (`surface`; single-axis rows turned toward the sun), then
-// the unit system's factors; without `apply` only the clearness of the
-// clear sky. Where the clear sky stands (a fault flagged, or
-// a rejected element) the rows are left as the export wrote them.
+// element's plane (`surface`; single-axis rows turned toward the sun), under
+// the skyline of `horizon` when there is one, then the unit system's
+// factors; without `apply` only the clearness of the clear sky. Where the
+// clear sky stands (a fault flagged, or a rejected element) the rows are
+// left as the export (or the call under the skyline) wrote them.
 void measured_sky(int32_t status, int32_t units, const float location[3], const int32_t date[6],
                   const float weather[2], const float surface[2], const products::tracker_frame* tracker,
-                  const float atmosphere[5], const float ground[12], const products::measured_irradiance& file,
-                  bool apply, float* const rows[5], const sky_outputs& out, std::ptrdiff_t i) {
+                  const products::horizon_profile* horizon, const float atmosphere[5], const float ground[12],
+                  const products::measured_irradiance& file, bool apply, float* const rows[5],
+                  const sky_outputs& out, std::ptrdiff_t i) {
     bool used = false;
     double clearness = std::numeric_limits<double>::quiet_NaN();
     uint32_t flags = 0;
@@ -94,8 +96,8 @@ void measured_sky(int32_t status, int32_t units, const float location[3], const 
                 return;
             }
             products::measured_hour hour;
-            products::measure_hour(inputs, ground, {axis, direct, diffuse, global, extraterrestrial},
-                                   horizontal, file, hour);
+            products::measure_hour(inputs, ground, {axis, direct, diffuse, global, extraterrestrial, sun_angles},
+                                   horizontal, file, hour, horizon);
             used = hour.used;
             clearness = hour.sky.clearness;
             flags = hour.sky.flags;
@@ -236,7 +238,7 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
             const float level[2] = {0.0f, 180.0f};
             const float plane[2] = {value(in_tilt), value(in_aspect)};
             measured_sky(result, unit_system, location, date, weather, tracker != nullptr ? level : plane, tracker,
-                         atmosphere, ground, file, sky_apply, spectrum_rows, sky_out, i);
+                         horizon, atmosphere, ground, file, sky_apply, spectrum_rows, sky_out, i);
         }
         if (blocked_out != nullptr) blocked_out[i] = result == 0 && outcome.blocked;
         out.sun.store(i, result, sun_angles, air_masses, day_numbers,

@@ -94,17 +94,29 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
         energy = &on_surface;
     }
     // The file's measured sky in place of the clear one, on the horizontal
-    // and on the surface.
+    // and on the surface. Under a horizon profile the measured sky reshapes
+    // the clear sky of the open site, and the skyline then acts on the
+    // measured sky's parts (measure_hour); an hour whose clear sky stands
+    // keeps the clear sky under the skyline.
     spectrum_result measured_flat;
     if (measured != nullptr && settings.sky == irradiance_settings::sky_kind::measured) {
+        spectrum_result open_flat;
+        const spectrum_result* open = &flat;
+        if (request.horizon) {
+            spectrum_request open_site = horizontal;
+            open_site.horizon.reset();
+            open_flat = compute_spectrum(open_site, MARLUX_UNITS_ENERGY);
+            open = &open_flat;
+        }
         products::measured_hour hour;
         products::spectral_inputs inputs;
         inputs.position = at.library_inputs();
         inputs.surface[0] = surface.tilt;
         inputs.surface[1] = surface.aspect;
-        const products::clear_hour clear{flat.axis, flat.direct, flat.diffuse, flat.global, flat.extraterrestrial};
+        const products::clear_hour clear{open->axis,   open->direct,           open->diffuse,
+                                         open->global, open->extraterrestrial, open->sun_angles};
         products::measure_hour(inputs, request.ground_reflectance.data(), clear, row.extraterrestrial_horizontal,
-                               *measured, hour);
+                               *measured, hour, request.horizon.get());
         row.clearness = hour.sky.clearness;
         row.sky_flags = hour.sky.flags;
         row.sky_measured = hour.used;
