@@ -189,17 +189,16 @@ void measure_hour(const spectral_inputs& inputs, const float ground_reflectance[
         out.horizon = horizon_on_plane(*horizon, geometry, zenith, azimuth);
         on_level = horizon_on_plane(*horizon, level, zenith, azimuth);
     }
-    const bool surface_changed = horizon_changes_parts(out.horizon);
     const bool level_changed = horizon_changes_parts(on_level);
-    if (!geometry.tilted && !surface_changed) {
+    if (!geometry.tilted && !level_changed) {
         std::copy(out.diffuse_horizontal, out.diffuse_horizontal + MARLUX_BANDS, out.diffuse_surface);
         std::copy(out.global_horizontal, out.global_horizontal + MARLUX_BANDS, out.global_surface);
         return;
     }
 
-    // The measured horizontal direct and diffuse split on each plane once,
-    // with the skyline's changes; the ground part reflects the measured
-    // global of the open site.
+    // The measured horizontal direct and diffuse split on a plane once, with
+    // the skyline's changes; the ground part reflects the measured global of
+    // the open site. A horizontal surface is the level plane.
     float reflectance[MARLUX_BANDS];
     band_reflectance(ground_reflectance, reflectance);
     const horizontal_spectra horizontal{clear.direct, clear.diffuse, clear.global, clear.extraterrestrial};
@@ -212,13 +211,17 @@ void measure_hour(const spectral_inputs& inputs, const float ground_reflectance[
         split_on_plane(plane, horizontal, reflectance, changes, parts);
         sum_on_plane(parts, MARLUX_UNITS_ENERGY, diffuse, global);
     };
-    sum_parts(geometry, out.horizon, out.diffuse_surface, out.global_surface);
-    out.horizon.recomposed = surface_changed;
+    if (geometry.tilted) sum_parts(geometry, out.horizon, out.diffuse_surface, out.global_surface);
+    out.horizon.recomposed = horizon_changes_parts(out.horizon);
     if (level_changed) {
         float diffuse[MARLUX_BANDS], global[MARLUX_BANDS];
         sum_parts(level, on_level, diffuse, global);
         std::copy(diffuse, diffuse + MARLUX_BANDS, out.diffuse_horizontal);
         std::copy(global, global + MARLUX_BANDS, out.global_horizontal);
+    }
+    if (!geometry.tilted) {
+        std::copy(out.diffuse_horizontal, out.diffuse_horizontal + MARLUX_BANDS, out.diffuse_surface);
+        std::copy(out.global_horizontal, out.global_horizontal + MARLUX_BANDS, out.global_surface);
     }
     if (out.horizon.blocked) std::fill(out.direct, out.direct + MARLUX_BANDS, 0.0f);
 }

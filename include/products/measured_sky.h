@@ -155,8 +155,8 @@ struct clear_hour {
 // surface's: the measured spectra are split into their parts on the plane
 // once, and the skyline changes those parts there (horizon_profile.h): with
 // the sun's centre behind it the beam and the circumsolar part are blocked
-// and the direct normal spectrum is 0; the isotropic part is times the
-// plane's sky view ratio; the ground part, reflecting the open site's
+// and the direct normal spectrum is 0; the isotropic part is multiplied
+// by the plane's sky view ratio; the ground part, reflecting the open site's
 // measured global, is unchanged. The horizontal spectra are those of a level
 // plane under the same skyline. `clear` is the clear sky of the open site
 // (without the skyline), and its `sun_angles` tell where the sun is. A
