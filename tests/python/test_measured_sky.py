@@ -22,8 +22,9 @@ HEADER = ("LOCATION,Skyville,Region,Country,Made here,000001,38.72,-9.14,0.0,77.
 def sky_file(path):
     """Two days of hours under changing clouds, with every kind of hour the
     reader and the sky meet: whole Wh/m2 in three components, a missing
-    global, direct or diffuse (9999), the global alone, light before
-    sunrise, a global that disagrees; the other quantities partly given."""
+    global, direct or diffuse (9999), the global alone, the direct alone (the
+    clear sky stands), light before sunrise, a global that disagrees; the
+    other quantities partly given."""
     lines = []
     for day in (20, 21):
         for hour in range(1, 25):
@@ -46,6 +47,8 @@ def sky_file(path):
                 values[hour - 9] = 9999  # one missing: derived from the other two
             elif hour == 12:
                 values[1:] = [9999, 9999]  # the global alone
+            elif hour == 7 and day == 21:
+                values = [9999, values[1], 9999]  # the direct alone: missing
             fields[13:16] = [str(v) for v in values]
             lines.append(",".join(fields))
     path.write_text(HEADER + "\n".join(lines) + "\n")
@@ -142,8 +145,10 @@ def test_measured_sky_under_a_skyline_is_the_commands(tmp_path, surface, more):
     assert np.array_equal(result.horizon_blocked, blocked)
     measured = np.array([row["sky"] == "measured" for row in table])
     assert np.array_equal(result.sky_measured, measured)
-    # Hours of the measured sky behind the ridge and above it, and clear ones.
-    assert (blocked & measured).sum() >= 3 and (~blocked & measured).sum() >= 10 and (~measured).sum() >= 1
+    # Hours of the measured sky behind the ridge and above it, and an hour
+    # whose clear sky stands with the sun up behind the ridge.
+    assert (blocked & measured).sum() >= 3 and (~blocked & measured).sum() >= 10
+    assert [row["sky_flags"] for row in table if row["sky"] == "clear" and row["horizon_blocked"] == "1"] == ["missing"]
     assert (result.direct[blocked] == 0).all()
     if not surface.get("units"):
         # The level plane under the ridge, as the command's horizontal columns.
