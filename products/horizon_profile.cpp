@@ -271,6 +271,27 @@ double horizon_sky_view(const horizon_profile& profile, double tilt, double aspe
     return sky_view_of(profile, tilt, aspect);
 }
 
+horizon_outcome horizon_on_plane(const horizon_profile& profile, const plane_geometry& geometry, float zenith,
+                                 float azimuth) {
+    horizon_outcome result;
+    if (geometry.status != 0 || !geometry.sun_up) return result;
+    result.blocked = sun_behind_horizon(profile, zenith, azimuth);
+    if (!hides_no_sky(profile)) {
+        result.sky_view = geometry.tilted ? cached_sky_view(profile, geometry.tilt, geometry.aspect)
+                                          : cached_sky_view(profile, 0.0f, 180.0f);
+    }
+    return result;
+}
+
+part_changes horizon_changes(const horizon_outcome& outcome) {
+    part_changes changes;
+    changes.beam_blocked = outcome.blocked;
+    changes.isotropic_factor = outcome.sky_view;
+    return changes;
+}
+
+bool horizon_changes_parts(const horizon_outcome& outcome) { return outcome.blocked || outcome.sky_view != 1.0; }
+
 int32_t spectrum_under_horizon(const horizon_profile& profile, int32_t units, const float location[3],
                                const int32_t date_time[6], const float weather[2], float surface[2],
                                const float atmosphere[5], const float ground_reflectance[12],
@@ -298,20 +319,12 @@ int32_t spectrum_under_horizon(const horizon_profile& profile, int32_t units, co
     if (!hides_sky && !behind) return status;
 
     const plane_geometry geometry = plane_geometry_of(inputs.position, inputs.surface);
-    if (geometry.status != 0 || !geometry.sun_up) return status;
-    result.blocked = behind;
-    if (hides_sky) {
-        result.sky_view = geometry.tilted ? cached_sky_view(profile, geometry.tilt, geometry.aspect)
-                                          : cached_sky_view(profile, 0.0f, 180.0f);
-    }
+    result = horizon_on_plane(profile, geometry, sun_angles[0], sun_angles[1]);
     if (outcome != nullptr) *outcome = result;
-    if (!result.blocked && result.sky_view == 1.0) return status;
+    if (!horizon_changes_parts(result)) return status;
 
-    part_changes changes;
-    changes.beam_blocked = result.blocked;
-    changes.isotropic_factor = result.sky_view;
     plane_spectra parts;
-    products::spectra_in_parts(inputs, ground_reflectance, changes, parts);
+    products::spectra_in_parts(inputs, ground_reflectance, horizon_changes(result), parts);
     if (parts.status != 0) return status;
     sum_on_plane(parts.parts, units, diffuse, global);
     if (result.blocked) std::fill(direct, direct + MARLUX_BANDS, 0.0f);

@@ -141,10 +141,28 @@ void scale_diffuse(const sky_scaling& scaling, const float* clear_diffuse, const
 
 namespace products {
 
+namespace {
+
+// The level plane of the same instant, as plane_geometry_of makes it for a
+// horizontal surface: the beam's incidence is the sun's own cosine, no tilt.
+plane_geometry level_of(const plane_geometry& geometry) {
+    plane_geometry level = geometry;
+    level.tilt = 0.0f;
+    level.aspect = 180.0f;
+    level.cos_incidence = geometry.cos_sun;
+    level.cos_tilt = 1.0f;
+    level.tilted = false;
+    return level;
+}
+
+}  // namespace
+
 void measure_hour(const spectral_inputs& inputs, const float ground_reflectance[12], const clear_hour& clear,
-                  double extraterrestrial_horizontal, const measured_irradiance& file, measured_hour& out) {
+                  double extraterrestrial_horizontal, const measured_irradiance& file, measured_hour& out,
+                  const horizon_profile* horizon) {
     const plane_geometry geometry = plane_geometry_of(inputs.position, inputs.surface);
     out.used = false;
+    out.horizon = horizon_outcome{};
     out.sky = complete_sky(file, static_cast<double>(geometry.cos_sun), extraterrestrial_horizontal);
     const clear_broadband totals{broadband_total(clear.axis, clear.direct, MARLUX_BANDS),
                                  broadband_total(clear.axis, clear.diffuse, MARLUX_BANDS),
@@ -161,20 +179,51 @@ void measure_hour(const spectral_inputs& inputs, const float ground_reflectance[
     scale_diffuse(out.scaling, clear.diffuse, clear.global, MARLUX_BANDS, out.diffuse_horizontal);
     const float cz = geometry.cos_sun;
     for (int i = 0; i < MARLUX_BANDS; ++i) out.global_horizontal[i] = (out.direct[i] * cz) + out.diffuse_horizontal[i];
-    if (!geometry.tilted) {
+
+    // What a skyline does on the surface's plane and on the level one.
+    const plane_geometry level = level_of(geometry);
+    horizon_outcome on_level;
+    if (horizon != nullptr) {
+        const float zenith = clear.sun_angles != nullptr ? clear.sun_angles[0] : geometry.zenith;
+        const float azimuth = clear.sun_angles != nullptr ? clear.sun_angles[1] : geometry.azimuth;
+        out.horizon = horizon_on_plane(*horizon, geometry, zenith, azimuth);
+        on_level = horizon_on_plane(*horizon, level, zenith, azimuth);
+    }
+    const bool level_changed = horizon_changes_parts(on_level);
+    if (!geometry.tilted && !level_changed) {
         std::copy(out.diffuse_horizontal, out.diffuse_horizontal + MARLUX_BANDS, out.diffuse_surface);
         std::copy(out.global_horizontal, out.global_horizontal + MARLUX_BANDS, out.global_surface);
         return;
     }
+
+    // The measured horizontal direct and diffuse split on a plane once, with
+    // the skyline's changes; the ground part reflects the measured global of
+    // the open site. A horizontal surface is the level plane.
     float reflectance[MARLUX_BANDS];
     band_reflectance(ground_reflectance, reflectance);
-    part_changes changes;
-    changes.direct = out.direct;
-    changes.diffuse = out.diffuse_horizontal;
     const horizontal_spectra horizontal{clear.direct, clear.diffuse, clear.global, clear.extraterrestrial};
-    plane_parts parts;
-    split_on_plane(geometry, horizontal, reflectance, changes, parts);
-    sum_on_plane(parts, MARLUX_UNITS_ENERGY, out.diffuse_surface, out.global_surface);
+    const auto sum_parts = [&](const plane_geometry& plane, const horizon_outcome& outcome, float* diffuse,
+                               float* global) {
+        part_changes changes = horizon_changes(outcome);
+        changes.direct = out.direct;
+        changes.diffuse = out.diffuse_horizontal;
+        plane_parts parts;
+        split_on_plane(plane, horizontal, reflectance, changes, parts);
+        sum_on_plane(parts, MARLUX_UNITS_ENERGY, diffuse, global);
+    };
+    if (geometry.tilted) sum_parts(geometry, out.horizon, out.diffuse_surface, out.global_surface);
+    out.horizon.recomposed = horizon_changes_parts(out.horizon);
+    if (level_changed) {
+        float diffuse[MARLUX_BANDS], global[MARLUX_BANDS];
+        sum_parts(level, on_level, diffuse, global);
+        std::copy(diffuse, diffuse + MARLUX_BANDS, out.diffuse_horizontal);
+        std::copy(global, global + MARLUX_BANDS, out.global_horizontal);
+    }
+    if (!geometry.tilted) {
+        std::copy(out.diffuse_horizontal, out.diffuse_horizontal + MARLUX_BANDS, out.diffuse_surface);
+        std::copy(out.global_horizontal, out.global_horizontal + MARLUX_BANDS, out.global_surface);
+    }
+    if (out.horizon.blocked) std::fill(out.direct, out.direct + MARLUX_BANDS, 0.0f);
 }
 
 }  // namespace products

@@ -23,6 +23,7 @@
 
 #include "marlux.h"
 #include "products/library_inputs.h"
+#include "products/plane_parts.h"
 
 namespace products {
 
@@ -81,6 +82,24 @@ struct horizon_outcome {
     double sky_view = 1.0;   // the ratio the isotropic sky on the plane was multiplied by
     bool recomposed = false; // the spectra were summed from their parts (otherwise the export's own)
 };
+
+// What the skyline does to the parts of a spectrum on the plane of
+// `geometry` (plane_geometry_of), with the sun at `zenith` and `azimuth`
+// (degrees) as the exports return them: nothing with the sun down or a
+// rejected geometry; otherwise the sun behind the skyline, and the sky view
+// ratio of the plane the model uses (a sun-following one tilted by the
+// zenith angle toward the sun, a horizontal one level), kept for the next
+// calls on the same thread. `recomposed` is left false.
+horizon_outcome horizon_on_plane(const horizon_profile& profile, const plane_geometry& geometry, float zenith,
+                                 float azimuth);
+
+// The changes of `outcome` to the parts on a plane (plane_parts.h): the beam
+// and circumsolar part blocked behind the skyline, the isotropic part times
+// the sky view ratio.
+part_changes horizon_changes(const horizon_outcome& outcome);
+
+// Whether `outcome` changes any part.
+bool horizon_changes_parts(const horizon_outcome& outcome);
 
 // The marlux export's call, arguments as it takes them, under the skyline of
 // `profile`: the same status and outputs, but for the direct, diffuse and

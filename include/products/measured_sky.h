@@ -107,6 +107,7 @@ void scale_diffuse(const sky_scaling& scaling, const float* clear_diffuse, const
 }  // namespace products
 
 #include "marlux.h"
+#include "products/horizon_profile.h"
 #include "products/library_inputs.h"
 
 namespace products {
@@ -115,13 +116,17 @@ namespace products {
 struct measured_hour {
     sky_components sky;
     sky_scaling scaling;
+    // Under a horizon profile, what its skyline did on the surface's plane
+    // (blocked is also what it did on the horizontal).
+    horizon_outcome horizon;
     // The sky the spectra below carry: false when the clear sky stands
     // (sky.measured false, or measured light the clear sky has no spectrum
     // for, then flagged light_sun_down), and the arrays are unset.
     bool used = false;
-    float direct[MARLUX_BANDS] = {};               // direct normal
+    float direct[MARLUX_BANDS] = {};               // direct normal (0 behind a skyline)
     float diffuse_horizontal[MARLUX_BANDS] = {};
-    float global_horizontal[MARLUX_BANDS] = {};    // (direct x cz) + diffuse, as the model forms it
+    float global_horizontal[MARLUX_BANDS] = {};    // (direct x cz) + diffuse, as the model forms it, or under
+                                                   // a skyline the level plane's parts summed
     float diffuse_surface[MARLUX_BANDS] = {};      // on the plane of the inputs' surface
     float global_surface[MARLUX_BANDS] = {};
 };
@@ -134,6 +139,8 @@ struct clear_hour {
     const float* diffuse = nullptr;
     const float* global = nullptr;
     const float* extraterrestrial = nullptr;
+    const float* sun_angles = nullptr;  // [2] the refracted zenith and the azimuth, degrees, as the export returns
+                                        // them (needed under a horizon profile)
 };
 
 // The measured sky of one hour: the components completed (complete_sky)
@@ -142,7 +149,20 @@ struct clear_hour {
 // diffuse by the model's own surface rule on the plane of `inputs.surface`
 // (plane_parts.h). `ground_reflectance` as the export takes it;
 // `extraterrestrial_horizontal` (W/m2) gives the clearness.
+//
+// Under `horizon` the file's sky is taken as measured in the open (a
+// station's instruments see the whole sky) and the skyline is the
+// surface's: the measured spectra are split into their parts on the plane
+// once, and the skyline changes those parts there (horizon_profile.h): with
+// the sun's centre behind it the beam and the circumsolar part are blocked
+// and the direct normal spectrum is 0; the isotropic part is multiplied
+// by the plane's sky view ratio; the ground part, reflecting the open site's
+// measured global, is unchanged. The horizontal spectra are those of a level
+// plane under the same skyline. `clear` is the clear sky of the open site
+// (without the skyline), and its `sun_angles` tell where the sun is. A
+// skyline that changes nothing leaves every value as without it.
 void measure_hour(const spectral_inputs& inputs, const float ground_reflectance[12], const clear_hour& clear,
-                  double extraterrestrial_horizontal, const measured_irradiance& file, measured_hour& out);
+                  double extraterrestrial_horizontal, const measured_irradiance& file, measured_hour& out,
+                  const horizon_profile* horizon = nullptr);
 
 }  // namespace products

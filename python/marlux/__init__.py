@@ -577,7 +577,9 @@ def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, te
         the diffuse, the global recomposed on the surface by the model's own
         rule; see the weather files' page), "clear" keeps the clear sky and
         gives its clearness. Either adds ``sky_measured``, ``clearness`` and
-        ``sky_flags`` to the result.
+        ``sky_flags`` to the result. With ``horizon`` the measured sky is
+        taken as measured in the open and the skyline acts on its parts on
+        the surface as on the clear sky's (``--sky measured --horizon``).
     ghi, dni, dhi : array_like of float, optional
         With ``sky``: the measured global horizontal, direct normal and
         diffuse horizontal irradiance, W/m2 (the hour's means); NaN or None
@@ -643,9 +645,6 @@ def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, te
                                   tracking, tracker, aerosol_depth, angstrom, asymmetry, ozone, water, reflectance,
                                   reflectance_wavelength, units, measured)
     profile = _horizon(horizon)
-    if profile is not None and sky is not None:
-        raise ValueError("horizon= and sky= cannot be given together yet: a measured sky under a horizon "
-                         "profile is not computed")
     bifacial = _rows(rows_settings, tilt, tracking, tracker, horizon)
     if bifacial is not None and sky is not None:
         raise ValueError("rows= and sky= cannot be given together yet: the rear side under a measured sky is not "

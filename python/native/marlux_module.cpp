@@ -55,15 +55,19 @@ struct sky_outputs {
 // The element's spectra under its measured sky, as the marlux command makes
 // them for an hour of a weather file: the horizontal clear sky in energy
 // units, the file's components on it (products::measure_hour) on the
-// element's plane (`surface`; single-axis rows turned toward the sun), then
-// the unit system's factors; without `apply` only the clearness of the
-// clear sky. Where the clear sky stands (a fault flagged, or
-// a rejected element) the rows are left as the export wrote them.
-void measured_sky(int32_t status, int32_t units, const float location[3], const int32_t date[6],
+// element's plane (`surface`; single-axis rows turned toward the sun), under
+// the skyline of `horizon` when there is one, then the unit system's
+// factors; without `apply` only the clearness of the clear sky. Where the
+// clear sky stands (a fault flagged, or a rejected element) the rows are
+// left as the export wrote them. True where the rows carry the measured sky,
+// and `blocked` then says whether the skyline hid the sun.
+bool measured_sky(int32_t status, int32_t units, const float location[3], const int32_t date[6],
                   const float weather[2], const float surface[2], const products::tracker_frame* tracker,
-                  const float atmosphere[5], const float ground[12], const products::measured_irradiance& file,
-                  bool apply, float* const rows[5], const sky_outputs& out, std::ptrdiff_t i) {
+                  const products::horizon_profile* horizon, const float atmosphere[5], const float ground[12],
+                  const products::measured_irradiance& file, bool apply, float* const rows[5],
+                  const sky_outputs& out, std::ptrdiff_t i, bool& blocked) {
     bool used = false;
+    blocked = false;
     double clearness = std::numeric_limits<double>::quiet_NaN();
     uint32_t flags = 0;
     if (status == 0) {
@@ -93,12 +97,13 @@ void measured_sky(int32_t status, int32_t units, const float location[3], const 
                 if (out.measured != nullptr) out.measured[i] = false;
                 if (out.clearness != nullptr) out.clearness[i] = clearness;
                 if (out.flags != nullptr) out.flags[i] = 0;
-                return;
+                return false;
             }
             products::measured_hour hour;
-            products::measure_hour(inputs, ground, {axis, direct, diffuse, global, extraterrestrial},
-                                   horizontal, file, hour);
+            products::measure_hour(inputs, ground, {axis, direct, diffuse, global, extraterrestrial, sun_angles},
+                                   horizontal, file, hour, horizon);
             used = hour.used;
+            blocked = hour.horizon.blocked;
             clearness = hour.sky.clearness;
             flags = hour.sky.flags;
             if (used) {
@@ -112,6 +117,7 @@ void measured_sky(int32_t status, int32_t units, const float location[3], const 
     if (out.measured != nullptr) out.measured[i] = used;
     if (out.clearness != nullptr) out.clearness[i] = clearness;
     if (out.flags != nullptr) out.flags[i] = flags;
+    return used;
 }
 
 // Bifacial rows for a whole batch: their layout, checked, and the front's
@@ -217,7 +223,6 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
         int32_t date[6];
         read_time(when, at[in_time], clock, date);
         const float weather[2] = {value(in_pressure), value(in_temperature)};
-        float surface[2] = {value(in_tilt), value(in_aspect)};  // overwritten by the call
         const float atmosphere[5] = {value(in_angstrom), value(in_asymmetry), value(in_ozone),
                                      value(in_aerosol_depth), value(in_water)};
         float ground[12];
@@ -237,25 +242,39 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
         // as tracked_spectrum turns them (the level surface where no sun is
         // known), then the call takes the skyline into account.
         products::horizon_outcome outcome;
-        if (horizon != nullptr && tracker != nullptr) {
-            const products::tracked_sun sun = products::track_sun(*tracker, location, date, weather);
-            surface[0] = sun.status == 0 ? sun.surface.tilt : 0.0f;
-            surface[1] = sun.status == 0 ? sun.surface.aspect : 180.0f;
-        }
-        const int32_t result =
-            horizon != nullptr
-                ? products::spectrum_under_horizon(*horizon, unit_system, location, date, weather, surface,
-                                                   atmosphere, ground, spectrum_rows[0], spectrum_rows[1],
-                                                   spectrum_rows[2], spectrum_rows[3], spectrum_rows[4], sun_angles,
-                                                   air_masses, day_numbers, shadowband, &outcome)
-            // Single-axis rows: the surface from the sun's position, then the call.
-            : tracker != nullptr
-                ? products::tracked_spectrum(*tracker, unit_system, location, date, weather, atmosphere, ground,
-                                             spectrum_rows[0], spectrum_rows[1], spectrum_rows[2], spectrum_rows[3],
-                                             spectrum_rows[4], sun_angles, air_masses, day_numbers, shadowband)
-                : marlux(unit_system, location, date, weather, surface, atmosphere, ground, spectrum_rows[0],
-                         spectrum_rows[1], spectrum_rows[2], spectrum_rows[3], spectrum_rows[4], sun_angles,
-                         air_masses, day_numbers, shadowband);
+        const auto call = [&](const products::horizon_profile* skyline) {
+            float surface[2] = {value(in_tilt), value(in_aspect)};  // overwritten by the call
+            if (skyline != nullptr && tracker != nullptr) {
+                const products::tracked_sun sun = products::track_sun(*tracker, location, date, weather);
+                surface[0] = sun.status == 0 ? sun.surface.tilt : 0.0f;
+                surface[1] = sun.status == 0 ? sun.surface.aspect : 180.0f;
+            }
+            const int32_t status =
+                skyline != nullptr
+                    ? products::spectrum_under_horizon(*skyline, unit_system, location, date, weather, surface,
+                                                       atmosphere, ground, spectrum_rows[0], spectrum_rows[1],
+                                                       spectrum_rows[2], spectrum_rows[3], spectrum_rows[4],
+                                                       sun_angles, air_masses, day_numbers, shadowband, &outcome)
+                // Single-axis rows: the surface from the sun's position, then the call.
+                : tracker != nullptr
+                    ? products::tracked_spectrum(*tracker, unit_system, location, date, weather, atmosphere, ground,
+                                                 spectrum_rows[0], spectrum_rows[1], spectrum_rows[2],
+                                                 spectrum_rows[3], spectrum_rows[4], sun_angles, air_masses,
+                                                 day_numbers, shadowband)
+                    : marlux(unit_system, location, date, weather, surface, atmosphere, ground, spectrum_rows[0],
+                             spectrum_rows[1], spectrum_rows[2], spectrum_rows[3], spectrum_rows[4], sun_angles,
+                             air_masses, day_numbers, shadowband);
+            if (status != 0) {
+                for (float* r : spectrum_rows) std::fill(r, r + MARLUX_BANDS, not_computed);
+            }
+            return status;
+        };
+        // A measured sky under a skyline reshapes the clear sky of the open
+        // site, and the skyline then acts on the measured sky's parts
+        // (measured_sky): the call under the skyline is made only where the
+        // clear sky stands.
+        const bool skyline_after = horizon != nullptr && with_sky && sky_apply;
+        int32_t result = call(skyline_after ? nullptr : horizon);
         // Bifacial rows: the rear (and, asked, the front's ground as the rows
         // see it) from the same inputs, as the marlux command computes them.
         if (rows != nullptr && rear_out != nullptr) {
@@ -291,9 +310,6 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
                 }
             }
         }
-        if (result != 0) {
-            for (float* r : spectrum_rows) std::fill(r, r + MARLUX_BANDS, not_computed);
-        }
         if (with_sky) {
             products::measured_irradiance file;
             double* const fields[6] = {&file.global, &file.direct_normal, &file.diffuse, &file.global_resolution,
@@ -301,8 +317,17 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
             for (int k = 0; k < 6; ++k) *fields[k] = read<double>(*inputs[input_count], at[input_count], k);
             const float level[2] = {0.0f, 180.0f};
             const float plane[2] = {value(in_tilt), value(in_aspect)};
-            measured_sky(result, unit_system, location, date, weather, tracker != nullptr ? level : plane, tracker,
-                         atmosphere, ground, file, sky_apply, spectrum_rows, sky_out, i);
+            bool behind = false;
+            const bool used =
+                measured_sky(result, unit_system, location, date, weather, tracker != nullptr ? level : plane,
+                             tracker, horizon, atmosphere, ground, file, sky_apply, spectrum_rows, sky_out, i, behind);
+            if (skyline_after && result == 0) {
+                if (used) {
+                    outcome.blocked = behind;
+                } else {
+                    result = call(horizon);
+                }
+            }
         }
         if (blocked_out != nullptr) blocked_out[i] = result == 0 && outcome.blocked;
         out.sun.store(i, result, sun_angles, air_masses, day_numbers,

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "marlux.h"
+#include "products/horizon_profile.h"
 #include "products/measured_sky.h"
 
 namespace {
@@ -212,6 +213,134 @@ TEST(MeasuredSky, SpectraCarryTheMeasuredComponentsWithTheDocumentedShape) {
                                    std::cos(static_cast<double>(flat.sun_angles[0]) * M_PI / 180.0) +
                                trapezoid(flat.axis, m.diffuse_horizontal)),
                   1e-5);
+    }
+}
+
+// Under a skyline of constant elevation h the measured sky of an hour keeps
+// its components as measured in the open and the skyline changes their parts
+// on each plane. The expectation is worked out here from the same hour's
+// measured horizontal spectra without the skyline and the model's rule for
+// the parts, k = direct / extraterrestrial per band:
+//   beam = direct ci, circumsolar = diffuse k ci / cz (both 0 with the sun
+//   behind the skyline), isotropic = (1 - k) diffuse (1 + cos t) / 2 x the
+//   plane's sky view ratio, ground = global x 0.2 x (1 - cos t) / 2,
+// with the ratio of a constant skyline from its closed form: cos^2 h on the
+// horizontal, 1 - (2h + sin 2h) / pi on a vertical plane.
+TEST(MeasuredSky, UnderASkylineItsPartsOnThePlaneChange) {
+    const double h = 30.0 * M_PI / 180.0;
+    const double level_ratio = std::cos(h) * std::cos(h);
+    const double vertical_ratio = 1.0 - (2.0 * h + std::sin(2.0 * h)) / M_PI;
+    const double elevation = 30.0, azimuth = 0.0;
+    std::string why;
+    const auto skyline = products::horizon_from_points(&azimuth, &elevation, 1, "skyline", why);
+    ASSERT_TRUE(skyline) << why;
+    const struct {
+        const char* name;
+        int hour;  // at half past: the sun some 15 degrees up in the morning, some 69 at noon
+        float tilt, aspect;
+        bool blocked;
+        double ratio;
+    } cases[] = {
+        {"horizontal, the sun behind the skyline", 6, 0.0f, 180.0f, true, level_ratio},
+        {"horizontal, the sun above it", 12, 0.0f, 180.0f, false, level_ratio},
+        {"vertical, the sun behind the skyline", 6, 90.0f, 120.0f, true, vertical_ratio},
+        {"vertical, facing the sun above it", 12, 90.0f, 180.0f, false, vertical_ratio},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const export_call flat = call(MARLUX_UNITS_ENERGY, c.hour, 0.0f, 180.0f, built_in_ground);
+        ASSERT_EQ(flat.status, 0);
+        // Broken clouds: less beam and more diffuse than the clear sky's, the global derived.
+        products::measured_irradiance file;
+        file.direct_normal = 0.6 * trapezoid(flat.axis, flat.direct);
+        file.diffuse = 1.5 * trapezoid(flat.axis, flat.diffuse);
+        const products::measured_hour open = measure(c.hour, c.tilt, c.aspect, file);
+        ASSERT_TRUE(open.used);
+        EXPECT_FALSE(open.horizon.blocked);
+        EXPECT_EQ(open.horizon.sky_view, 1.0);
+
+        const double zenith = static_cast<double>(flat.sun_angles[0]) * M_PI / 180.0;
+        const double sun_azimuth = static_cast<double>(flat.sun_angles[1]) * M_PI / 180.0;
+        const double cz = std::cos(zenith);
+        const double normal = trapezoid(flat.axis, flat.extraterrestrial);
+        products::measured_hour under;
+        products::measure_hour(inputs_of(c.hour, c.tilt, c.aspect), built_in_ground,
+                               {flat.axis, flat.direct, flat.diffuse, flat.global, flat.extraterrestrial,
+                                flat.sun_angles},
+                               normal * cz, file, under, &*skyline);
+        ASSERT_TRUE(under.used);
+        ASSERT_EQ(90.0 - flat.sun_angles[0] < 30.0, c.blocked) << "the case's sun is not where it means it";
+        EXPECT_EQ(under.horizon.blocked, c.blocked);
+        EXPECT_NEAR(under.horizon.sky_view, c.ratio, 1e-7);  // the midpoint rule in azimuth
+        EXPECT_EQ(under.sky.flags, open.sky.flags);
+
+        const double t = static_cast<double>(c.tilt) * M_PI / 180.0;
+        const double a = static_cast<double>(c.aspect) * M_PI / 180.0;
+        const double ci = c.tilt == 0.0f ? cz
+                                         : std::max(0.0, cz * std::cos(t) + std::sin(zenith) * std::sin(t) *
+                                                                                std::cos(sun_azimuth - a));
+        for (int i = 0; i < MARLUX_BANDS; ++i) {
+            SCOPED_TRACE(i);
+            const double direct = open.direct[i];
+            const double diffuse = open.diffuse_horizontal[i];
+            const double global = open.global_horizontal[i];
+            const double k = direct / flat.extraterrestrial[i];
+            const double lit = c.blocked ? 0.0 : 1.0;
+            if (c.blocked) {
+                EXPECT_EQ(under.direct[i], 0.0f);
+            } else {
+                EXPECT_EQ(under.direct[i], open.direct[i]);
+            }
+            // The level plane under the skyline.
+            const double level_diffuse = lit * diffuse * k + (1.0 - k) * diffuse * level_ratio;
+            const double level_global = level_diffuse + lit * direct * cz;
+            EXPECT_NEAR(under.diffuse_horizontal[i], level_diffuse, 1e-6 * level_diffuse + 1e-30);
+            EXPECT_NEAR(under.global_horizontal[i], level_global, 1e-6 * level_global + 1e-30);
+            // The plane's parts, recomposed.
+            const double circumsolar = lit * diffuse * k * ci / cz;
+            const double isotropic = (1.0 - k) * diffuse * (1.0 + std::cos(t)) / 2.0 * c.ratio;
+            const double ground = global * 0.2 * (1.0 - std::cos(t)) / 2.0;
+            const double plane_diffuse = circumsolar + isotropic + ground;
+            const double plane_global = plane_diffuse + lit * direct * ci;
+            EXPECT_NEAR(under.diffuse_surface[i], plane_diffuse, 1e-6 * plane_diffuse + 1e-30);
+            EXPECT_NEAR(under.global_surface[i], plane_global, 1e-6 * plane_global + 1e-30);
+        }
+    }
+}
+
+// A skyline that hides nothing (none of it above 0 degrees) leaves every
+// value of the measured sky as it is without one, on any plane.
+TEST(MeasuredSky, ASkylineThatHidesNothingLeavesItsBits) {
+    const double azimuths[3] = {0.0, 120.0, 240.0}, elevations[3] = {0.0, -2.0, 0.0};
+    std::string why;
+    const auto skyline = products::horizon_from_points(azimuths, elevations, 3, "skyline", why);
+    ASSERT_TRUE(skyline) << why;
+    for (int hour : {5, 9, 14, 19}) {
+        const export_call flat = call(MARLUX_UNITS_ENERGY, hour, 0.0f, 180.0f, built_in_ground);
+        products::measured_irradiance file;
+        file.direct_normal = 0.3 * trapezoid(flat.axis, flat.direct);
+        file.diffuse = 2.0 * trapezoid(flat.axis, flat.diffuse);
+        const double cz = std::cos(static_cast<double>(flat.sun_angles[0]) * M_PI / 180.0);
+        const double normal = trapezoid(flat.axis, flat.extraterrestrial);
+        for (const auto& [tilt, aspect] : {std::pair{0.0f, 180.0f}, {35.0f, 160.0f}, {-1.0f, 0.0f}}) {
+            SCOPED_TRACE(std::to_string(hour) + " " + std::to_string(tilt));
+            const products::measured_hour open = measure(hour, tilt, aspect, file);
+            products::measured_hour under;
+            products::measure_hour(inputs_of(hour, tilt, aspect), built_in_ground,
+                                   {flat.axis, flat.direct, flat.diffuse, flat.global, flat.extraterrestrial,
+                                    flat.sun_angles},
+                                   cz > 0.0 ? normal * cz : 0.0, file, under, &*skyline);
+            EXPECT_EQ(under.used, open.used);
+            EXPECT_FALSE(under.horizon.blocked);
+            EXPECT_FALSE(under.horizon.recomposed);
+            for (const auto& [a, b] : {std::pair{under.direct, open.direct},
+                                       {under.diffuse_horizontal, open.diffuse_horizontal},
+                                       {under.global_horizontal, open.global_horizontal},
+                                       {under.diffuse_surface, open.diffuse_surface},
+                                       {under.global_surface, open.global_surface}}) {
+                EXPECT_TRUE(same_bits(a, b));
+            }
+        }
     }
 }
 

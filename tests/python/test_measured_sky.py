@@ -22,8 +22,9 @@ HEADER = ("LOCATION,Skyville,Region,Country,Made here,000001,38.72,-9.14,0.0,77.
 def sky_file(path):
     """Two days of hours under changing clouds, with every kind of hour the
     reader and the sky meet: whole Wh/m2 in three components, a missing
-    global, direct or diffuse (9999), the global alone, light before
-    sunrise, a global that disagrees; the other quantities partly given."""
+    global, direct or diffuse (9999), the global alone, the direct alone (the
+    clear sky stands), light before sunrise, a global that disagrees; the
+    other quantities partly given."""
     lines = []
     for day in (20, 21):
         for hour in range(1, 25):
@@ -46,6 +47,8 @@ def sky_file(path):
                 values[hour - 9] = 9999  # one missing: derived from the other two
             elif hour == 12:
                 values[1:] = [9999, 9999]  # the global alone
+            elif hour == 7 and day == 21:
+                values = [9999, values[1], 9999]  # the direct alone: missing
             fields[13:16] = [str(v) for v in values]
             lines.append(",".join(fields))
     path.write_text(HEADER + "\n".join(lines) + "\n")
@@ -118,3 +121,52 @@ def test_measured_sky_from_arrays_and_through_dask():
                                 dni=da.from_array(measured["dni"], chunks=5), dhi=measured["dhi"])
     assert np.array_equal(lazy["global_"].compute(), serial.global_)
     assert np.array_equal(lazy["diffuse"].compute(), serial.diffuse)
+
+
+RIDGE = ([40.0, 100.0, 180.0, 260.0, 300.0], [3.0, 25.0, 8.0, 30.0, 2.0])
+
+
+@pytest.mark.parametrize("surface, more", [
+    ({}, []),
+    ({"tilt": 30.0, "aspect": 160.0, "units": "photons"}, ["--tilt", "30", "--aspect", "160", "--units", "photons"]),
+    ({"tracking": True}, ["--track"]),
+    ({"tracking": "single-axis", "gcr": 0.4}, ["--single-axis", "--gcr", "0.4"]),
+])
+def test_measured_sky_under_a_skyline_is_the_commands(tmp_path, surface, more):
+    path = tmp_path / "sky.epw"
+    sky_file(path)
+    ridge = tmp_path / "ridge.csv"
+    ridge.write_text("azimuth,elevation\n" + "".join(f"{a},{e}\n" for a, e in zip(*RIDGE)))
+    table, columns = command_run(path, tmp_path, more + ["--horizon", str(ridge)])
+    result = marlux.read_weather(path).spectrum("measured", horizon=RIDGE, horizontal_global=True, **surface)
+    for name, values in columns.items():
+        assert np.array_equal(getattr(result, name).view(np.uint32), values.view(np.uint32)), name
+    blocked = np.array([row["horizon_blocked"] == "1" for row in table])
+    assert np.array_equal(result.horizon_blocked, blocked)
+    measured = np.array([row["sky"] == "measured" for row in table])
+    assert np.array_equal(result.sky_measured, measured)
+    # Hours of the measured sky behind the ridge and above it, and an hour
+    # whose clear sky stands with the sun up behind the ridge.
+    assert (blocked & measured).sum() >= 3 and (~blocked & measured).sum() >= 10
+    assert [row["sky_flags"] for row in table if row["sky"] == "clear" and row["horizon_blocked"] == "1"] == ["missing"]
+    assert (result.direct[blocked] == 0).all()
+    if not surface.get("units"):
+        # The level plane under the ridge, as the command's horizontal columns.
+        totals = marlux.broadband(result)
+        expected = np.array([np.float32(row["global_horizontal_W_m2"]) for row in table])
+        assert np.array_equal(totals.global_horizontal.astype(np.float32), expected)
+
+
+def test_dask_takes_a_measured_sky_and_a_skyline_together():
+    dask_module = pytest.importorskip("marlux.dask")
+    da = pytest.importorskip("dask.array")
+    hours = np.arange("2026-06-21T04:30", "2026-06-21T21:00", 60, dtype="datetime64[m]")
+    site = dict(latitude=43.61, longitude=3.88, time_zone=1.0, tilt=25.0)
+    totals = marlux.broadband(marlux.spectrum(time=hours, **site))
+    measured = dict(dni=totals.direct * 0.7, dhi=totals.diffuse * 1.4)
+    serial = marlux.spectrum(time=hours, sky="measured", horizon=RIDGE, **site, **measured)
+    assert serial.horizon_blocked.any() and serial.sky_measured.all()
+    lazy = dask_module.spectrum(time=hours, sky="measured", horizon=RIDGE, chunks=(4,), **site,
+                                dni=da.from_array(measured["dni"], chunks=4), dhi=measured["dhi"])
+    for name in ("direct", "diffuse", "global_"):
+        assert np.array_equal(lazy[name].compute(), getattr(serial, name)), name

@@ -180,7 +180,7 @@ TEST(WeatherSeries, EveryOutputIsTheSameOnOneThreadAndOnSeveral) {
 // diffuse and global values of each band, as the long CSV of --spectra has
 // them (extraterrestrial in column 2).
 struct hour_spectra {
-    std::vector<double> axis, direct, diffuse, global;
+    std::vector<double> axis, extraterrestrial, direct, diffuse, global;
 };
 std::vector<hour_spectra> spectra_by_row(const std::string& text) {
     std::vector<hour_spectra> hours;
@@ -190,6 +190,7 @@ std::vector<hour_spectra> spectra_by_row(const std::string& text) {
         hour_spectra& h = hours.back();
         // Each value is a float written as its shortest decimal.
         h.axis.push_back(std::strtof(rows[k].at(1).c_str(), nullptr));
+        h.extraterrestrial.push_back(std::strtof(rows[k].at(2).c_str(), nullptr));
         h.direct.push_back(std::strtof(rows[k].at(3).c_str(), nullptr));
         h.diffuse.push_back(std::strtof(rows[k].at(4).c_str(), nullptr));
         h.global.push_back(std::strtof(rows[k].at(5).c_str(), nullptr));
@@ -463,6 +464,126 @@ TEST(WeatherSeries, MeasuredSkyFaultsAreFlaggedAndCounted) {
     const tool_run wrong = run_tool(MARLUX_TOOL, {"--weather", dir.path + "faults.epw", "--sky", "cloudy"});
     EXPECT_EQ(wrong.exit_code, 2);
     EXPECT_NE(wrong.err.find("--sky: 'cloudy' is neither clear nor measured"), std::string::npos) << wrong.err;
+}
+
+// A measured sky under a horizon profile. A skyline that hides nothing
+// leaves every row (but for its horizon_blocked column) and every spectrum as
+// without it, on any surface. Under a wall of 30 degrees all around, the
+// file's sky is taken as measured in the open: with the sun below the wall
+// the direct is 0 and the horizontal plane keeps cos^2 30 of the isotropic
+// part of the measured diffuse, with the sun above it the beam and the
+// circumsolar part too, all worked out here from the spectra of the run
+// without the wall (per band, k = direct / extraterrestrial, circumsolar
+// k diffuse, isotropic (1 - k) diffuse). An hour whose clear sky stands
+// keeps the clear sky under the same wall.
+TEST(WeatherSeries, MeasuredSkyUnderAHorizonProfile) {
+    const scratch_directory dir;
+    const std::vector<std::pair<int, int>> days = {{6, 20}, {12, 21}};
+    std::string blank = sky_epw_header;
+    for (const auto& [month, day] : days) {
+        for (int hour = 1; hour <= 24; ++hour) blank += epw_sky_hour(month, day, hour, "9999", "9999", "9999");
+    }
+    std::ofstream(dir.path + "blank.epw") << blank;
+    const tool_run clear = run_tool(MARLUX_TOOL, {"--weather", dir.path + "blank.epw"});
+    ASSERT_EQ(clear.exit_code, 0) << clear.err;
+    const auto clear_rows = named_rows(clear.out);
+    ASSERT_EQ(clear_rows.size(), 48u);
+    // Passing clouds from the clear sky's values, the global left to be
+    // derived; at one noon the direct alone, which leaves the clear sky.
+    const double direct_share[] = {1.0, 0.0, 0.4, 0.8}, diffuse_share[] = {1.0, 2.5, 1.7, 1.2};
+    const std::size_t lone_direct = 11;
+    std::string measured = sky_epw_header;
+    for (std::size_t k = 0; k < clear_rows.size(); ++k) {
+        const bool up = std::stod(clear_rows[k].at("zenith_deg")) < 90.0;
+        const double dni = up ? direct_share[k % 4] * std::stod(clear_rows[k].at("direct_normal_W_m2")) : 0.0;
+        const double dhi = up ? diffuse_share[k % 4] * std::stod(clear_rows[k].at("diffuse_horizontal_W_m2")) : 0.0;
+        measured += epw_sky_hour(days[k / 24].first, days[k / 24].second, static_cast<int>(k % 24) + 1, "9999",
+                                 whole(dni), k == lone_direct ? "9999" : whole(dhi));
+    }
+    const std::string file = dir.path + "measured.epw", flat = dir.path + "flat.csv", wall = dir.path + "wall.csv";
+    std::ofstream(file) << measured;
+    std::ofstream(flat) << "azimuth,elevation\n0,0\n90,-3\n200,0\n";
+    std::ofstream(wall) << "0,30\n";
+    int run_number = 0;
+    const auto run = [&](std::vector<std::string> more) {
+        const std::string tag = dir.path + std::to_string(run_number++);
+        std::vector<std::string> args = {"--weather", file, "--output", tag + ".csv", "--spectra", tag + "_s.csv"};
+        args.insert(args.end(), more.begin(), more.end());
+        const tool_run result = run_tool(MARLUX_TOOL, args);
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        return std::pair{read_file(tag + ".csv"), read_file(tag + "_s.csv")};
+    };
+
+    for (const std::vector<std::string>& surface :
+         {std::vector<std::string>{}, {"--tilt", "30", "--aspect", "160", "--units", "photons"}, {"--track"},
+          {"--single-axis", "--gcr", "0.4"}}) {
+        SCOPED_TRACE(surface.empty() ? "horizontal" : surface.front());
+        std::vector<std::string> args = {"--sky", "measured"};
+        args.insert(args.end(), surface.begin(), surface.end());
+        const auto [open_rows, open_spectra] = run(args);
+        args.insert(args.end(), {"--horizon", flat});
+        const auto [rows, spectra] = run(args);
+        EXPECT_TRUE(spectra == open_spectra);
+        const auto open_named = named_rows(open_rows), named = named_rows(rows);
+        ASSERT_EQ(named.size(), open_named.size());
+        for (std::size_t r = 0; r < named.size(); ++r) {
+            auto row = named[r];
+            EXPECT_EQ(row.at("horizon_blocked"), "0");
+            row.erase("horizon_blocked");
+            EXPECT_EQ(row, open_named[r]) << r;
+        }
+    }
+
+    const auto [open_rows, open_spectra] = run({"--sky", "measured"});
+    const auto [rows, spectra] = run({"--sky", "measured", "--horizon", wall});
+    const auto [clear_walled, clear_walled_spectra] = run({"--sky", "clear", "--horizon", wall});
+    const auto open_named = named_rows(open_rows), named = named_rows(rows), clear_named = named_rows(clear_walled);
+    const auto open_by_row = spectra_by_row(open_spectra), by_row = spectra_by_row(spectra),
+               clear_by_row = spectra_by_row(clear_walled_spectra);
+    ASSERT_EQ(named.size(), 48u);
+    ASSERT_EQ(by_row.size(), 48u);
+    const double kept = std::cos(30.0 * M_PI / 180.0) * std::cos(30.0 * M_PI / 180.0);
+    int behind = 0, above = 0;
+    for (std::size_t r = 0; r < named.size(); ++r) {
+        const auto& row = named[r];
+        SCOPED_TRACE(row.at("local_standard_time"));
+        const double zenith = std::stod(row.at("zenith_deg"));
+        const bool up = zenith < 90.0, blocked = up && 90.0 - zenith < 30.0;
+        EXPECT_EQ(row.at("horizon_blocked"), blocked ? "1" : "0");
+        if (r == lone_direct) {
+            // The clear sky stands, under the wall as without --sky measured.
+            EXPECT_EQ(row.at("sky"), "clear");
+            EXPECT_EQ(row.at("sky_flags"), "missing");
+            for (const char* column : {"direct_normal_W_m2", "diffuse_horizontal_W_m2", "global_horizontal_W_m2"}) {
+                EXPECT_EQ(row.at(column), clear_named[r].at(column)) << column;
+            }
+            EXPECT_EQ(by_row[r].global, clear_by_row[r].global);
+            continue;
+        }
+        EXPECT_EQ(row.at("sky"), "measured");
+        if (!up) continue;
+        behind += blocked;
+        above += !blocked;
+        const hour_spectra& o = open_by_row[r];
+        std::vector<double> diffuse(o.axis.size()), global(o.axis.size());
+        for (std::size_t i = 0; i < o.axis.size(); ++i) {
+            const double k = o.direct[i] / o.extraterrestrial[i];
+            diffuse[i] = (blocked ? 0.0 : k * o.diffuse[i]) + (1.0 - k) * o.diffuse[i] * kept;
+            global[i] = diffuse[i] + (blocked ? 0.0 : o.direct[i] * std::cos(zenith * M_PI / 180.0));
+            EXPECT_EQ(by_row[r].direct[i], blocked ? 0.0 : o.direct[i]) << i;
+            EXPECT_NEAR(by_row[r].diffuse[i], diffuse[i], 1e-6 * diffuse[i] + 1e-30) << i;
+        }
+        if (blocked) {
+            EXPECT_EQ(row.at("direct_normal_W_m2"), "0");
+        } else {
+            EXPECT_EQ(row.at("direct_normal_W_m2"), open_named[r].at("direct_normal_W_m2"));
+        }
+        const double expected_diffuse = trapezoid(o.axis, diffuse), expected_global = trapezoid(o.axis, global);
+        EXPECT_NEAR(std::stod(row.at("diffuse_horizontal_W_m2")), expected_diffuse, 1e-6 * expected_diffuse);
+        EXPECT_NEAR(std::stod(row.at("global_horizontal_W_m2")), expected_global, 1e-6 * expected_global);
+    }
+    EXPECT_GT(behind, 10);
+    EXPECT_GT(above, 5);
 }
 
 }  // namespace

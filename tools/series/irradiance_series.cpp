@@ -50,6 +50,7 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
     row.time = at.time;
     row.offset_minutes = offset_minutes;
     const bool tilted = surface_is_tilted(settings.request);
+    const bool measured_sky = measured != nullptr && settings.sky == irradiance_settings::sky_kind::measured;
     // A horizontal surface is computed as given, so the library checks its
     // aspect as it does for one instant.
     spectrum_request horizontal = request;
@@ -58,6 +59,11 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
         horizontal.aspect = 180.0f;
         horizontal.track = false;
     }
+    // Under a horizon profile a measured sky reshapes the clear sky of the
+    // open site, and the skyline then acts on the measured sky's parts
+    // (measure_hour): the clear spectra are taken without it.
+    const bool skyline_after = measured_sky && request.horizon != nullptr;
+    if (skyline_after) horizontal.horizon.reset();
     const spectrum_result flat = compute_spectrum(horizontal, MARLUX_UNITS_ENERGY);
     row.zenith = flat.sun_angles[0];
     row.azimuth = flat.sun_angles[1];
@@ -78,6 +84,7 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
     }
 
     spectrum_request surface = request;
+    if (skyline_after) surface.horizon.reset();
     if (settings.request.single_axis) {
         const auto aimed = aim_tracker(settings.request.tracker, flat.sun_angles[0], flat.sun_angles[1],
                                        surface.tilt, surface.aspect);
@@ -98,15 +105,29 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
     // The file's measured sky in place of the clear one, on the horizontal
     // and on the surface.
     spectrum_result measured_flat;
-    if (measured != nullptr && settings.sky == irradiance_settings::sky_kind::measured) {
+    if (measured_sky) {
         products::measured_hour hour;
         products::spectral_inputs inputs;
         inputs.position = at.library_inputs();
         inputs.surface[0] = surface.tilt;
         inputs.surface[1] = surface.aspect;
-        const products::clear_hour clear{flat.axis, flat.direct, flat.diffuse, flat.global, flat.extraterrestrial};
+        const products::clear_hour clear{flat.axis,   flat.direct,           flat.diffuse,
+                                         flat.global, flat.extraterrestrial, flat.sun_angles};
         products::measure_hour(inputs, request.ground_reflectance.data(), clear, row.extraterrestrial_horizontal,
-                               *measured, hour);
+                               *measured, hour, request.horizon.get());
+        if (skyline_after && !hour.used) {
+            // The clear sky stands: the clear sky under the skyline, as
+            // without the measured sky, with this sky's flags.
+            irradiance_settings clear_settings = settings;
+            clear_settings.sky = irradiance_settings::sky_kind::clear;
+            irradiance_instant clear_row =
+                compute_irradiance(clear_settings, request, offset_minutes, spectra, surface_global, chosen, measured);
+            clear_row.clearness = hour.sky.clearness;
+            clear_row.sky_flags = hour.sky.flags;
+            clear_row.sky_measured = false;
+            return clear_row;
+        }
+        if (skyline_after) row.horizon_blocked = hour.horizon.blocked;
         row.clearness = hour.sky.clearness;
         row.sky_flags = hour.sky.flags;
         row.sky_measured = hour.used;

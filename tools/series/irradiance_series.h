@@ -113,7 +113,8 @@ struct irradiance_instant {
 // the surface (W/m2/um) into its 122 values; when `chosen` is given, puts the
 // spectra on the surface in the request's unit system there. `measured`, when
 // given, is the hour's measured sky: with settings.sky `measured` every
-// spectrum and total of the row carries it.
+// spectrum and total of the row carries it (under the request's horizon
+// profile, the measured sky of the open site with the skyline's changes).
 irradiance_instant compute_irradiance(const irradiance_settings& settings, const spectrum_request& request,
                                       int offset_minutes, std::string* spectra, float* surface_global = nullptr,
                                       spectrum_result* chosen = nullptr,
