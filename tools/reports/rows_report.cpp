@@ -49,7 +49,9 @@ products::row_spectra compute_rows(const spectrum_request& request, const produc
                                  request.aerosol_depth, request.water_vapour};
     std::copy(std::begin(atmosphere), std::end(atmosphere), std::begin(inputs.atmosphere));
     products::row_spectra result;
-    products::rows_spectra(rows, inputs, request.ground_reflectance.data(), result);
+    products::row_sky sky;
+    sky.horizon = request.horizon.get();
+    products::rows_spectra(rows, inputs, request.ground_reflectance.data(), result, sky);
     return result;
 }
 

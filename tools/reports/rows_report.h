@@ -16,7 +16,7 @@
 namespace tools {
 
 // The rows' spectra for the request's site, instant, weather and
-// atmosphere (the surface comes from the rows).
+// atmosphere (the surface comes from the rows), under its horizon profile.
 products::row_spectra compute_rows(const spectrum_request& request, const products::bifacial_rows& rows,
                                    int32_t units);
 
