@@ -62,7 +62,9 @@ struct sky_outputs {
 void measured_sky(int32_t status, int32_t units, const float location[3], const int32_t date[6],
                   const float weather[2], const float surface[2], const products::tracker_frame* tracker,
                   const float atmosphere[5], const float ground[12], const products::measured_irradiance& file,
-                  bool apply, float* const rows[5], const sky_outputs& out, std::ptrdiff_t i) {
+                  bool apply, float* const rows[5], const sky_outputs& out, std::ptrdiff_t i,
+                  products::measured_hour* kept = nullptr) {
+    if (kept != nullptr) kept->used = false;
     bool used = false;
     double clearness = std::numeric_limits<double>::quiet_NaN();
     uint32_t flags = 0;
@@ -95,7 +97,8 @@ void measured_sky(int32_t status, int32_t units, const float location[3], const 
                 if (out.flags != nullptr) out.flags[i] = 0;
                 return;
             }
-            products::measured_hour hour;
+            products::measured_hour own;
+            products::measured_hour& hour = kept != nullptr ? *kept : own;
             products::measure_hour(inputs, ground, {axis, direct, diffuse, global, extraterrestrial},
                                    horizontal, file, hour);
             used = hour.used;
@@ -256,8 +259,25 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
                 : marlux(unit_system, location, date, weather, surface, atmosphere, ground, spectrum_rows[0],
                          spectrum_rows[1], spectrum_rows[2], spectrum_rows[3], spectrum_rows[4], sun_angles,
                          air_masses, day_numbers, shadowband);
+        if (result != 0) {
+            for (float* r : spectrum_rows) std::fill(r, r + MARLUX_BANDS, not_computed);
+        }
+        // The element's measured sky, kept for its rows.
+        products::measured_hour hour;
+        if (with_sky) {
+            products::measured_irradiance file;
+            double* const fields[6] = {&file.global, &file.direct_normal, &file.diffuse, &file.global_resolution,
+                                       &file.direct_resolution, &file.diffuse_resolution};
+            for (int k = 0; k < 6; ++k) *fields[k] = read<double>(*inputs[input_count], at[input_count], k);
+            const float level[2] = {0.0f, 180.0f};
+            const float plane[2] = {value(in_tilt), value(in_aspect)};
+            measured_sky(result, unit_system, location, date, weather, tracker != nullptr ? level : plane, tracker,
+                         atmosphere, ground, file, sky_apply, spectrum_rows, sky_out, i,
+                         rows != nullptr ? &hour : nullptr);
+        }
         // Bifacial rows: the rear (and, asked, the front's ground as the rows
-        // see it) from the same inputs, as the marlux command computes them.
+        // see it) from the same inputs and under the same sky (the measured
+        // one where it stands, the skyline), as the marlux command computes them.
         if (rows != nullptr && rear_out != nullptr) {
             if (result == 0) {
                 products::bifacial_rows settings;
@@ -276,8 +296,14 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
                 std::copy(date, date + 6, both.position.date_time);
                 std::copy(weather, weather + 2, both.position.weather);
                 std::copy(atmosphere, atmosphere + 5, both.atmosphere);
+                products::row_sky sky;
+                if (hour.used) {
+                    sky.direct = hour.direct;
+                    sky.diffuse = hour.diffuse_horizontal;
+                }
+                sky.horizon = horizon;
                 products::row_spectra sides;
-                products::rows_spectra(settings, both, ground, sides);
+                products::rows_spectra(settings, both, ground, sides, sky);
                 std::copy_n(sides.rear, MARLUX_BANDS, rear_out + row);
                 if (rear_ground_out != nullptr) std::copy_n(sides.rear_ground, MARLUX_BANDS, rear_ground_out + row);
                 if (settings.front_sees_rows) {
@@ -290,19 +316,6 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
                     std::fill(rear_ground_out + row, rear_ground_out + row + MARLUX_BANDS, not_computed);
                 }
             }
-        }
-        if (result != 0) {
-            for (float* r : spectrum_rows) std::fill(r, r + MARLUX_BANDS, not_computed);
-        }
-        if (with_sky) {
-            products::measured_irradiance file;
-            double* const fields[6] = {&file.global, &file.direct_normal, &file.diffuse, &file.global_resolution,
-                                       &file.direct_resolution, &file.diffuse_resolution};
-            for (int k = 0; k < 6; ++k) *fields[k] = read<double>(*inputs[input_count], at[input_count], k);
-            const float level[2] = {0.0f, 180.0f};
-            const float plane[2] = {value(in_tilt), value(in_aspect)};
-            measured_sky(result, unit_system, location, date, weather, tracker != nullptr ? level : plane, tracker,
-                         atmosphere, ground, file, sky_apply, spectrum_rows, sky_out, i);
         }
         if (blocked_out != nullptr) blocked_out[i] = result == 0 && outcome.blocked;
         out.sun.store(i, result, sun_angles, air_masses, day_numbers,
