@@ -322,21 +322,34 @@ std::string number_text(double value) {
 }
 
 // The sky view ratio of a plane under a skyline, kept for the next calls
-// on the same thread: fixed rows ask for the same three planes every instant.
+// on the same thread: fixed rows ask for the same three planes every
+// instant, turning rows for two new ones and the level ground's, which has
+// a place of its own.
 double rows_sky_view(const horizon_profile& profile, float tilt, float aspect) {
     struct kept {
-        std::uint64_t id;
-        float tilt, aspect;
-        double ratio;
+        std::uint64_t id = 0;
+        float tilt = 0.0f, aspect = 0.0f;
+        double ratio = 1.0;
     };
-    thread_local std::vector<kept> last;
-    for (const kept& k : last) {
-        if (k.id == profile.id && k.tilt == tilt && k.aspect == aspect) return k.ratio;
+    constexpr int planes = 4;
+    thread_local kept level, sloped[planes];
+    thread_local int next = 0;
+    const bool is_level = tilt == 0.0f && aspect == 180.0f;
+    if (profile.id != 0) {
+        if (is_level && level.id == profile.id) return level.ratio;
+        for (const kept& k : sloped) {
+            if (k.id == profile.id && k.tilt == tilt && k.aspect == aspect) return k.ratio;
+        }
     }
     const double ratio = horizon_sky_view(profile, tilt, aspect);
     if (profile.id == 0) return ratio;
-    if (last.size() >= 3) last.erase(last.begin());
-    last.push_back({profile.id, tilt, aspect, ratio});
+    const kept made{profile.id, tilt, aspect, ratio};
+    if (is_level) {
+        level = made;
+    } else {
+        sloped[next] = made;
+        next = (next + 1) % planes;
+    }
     return ratio;
 }
 
@@ -550,6 +563,7 @@ void rows_spectra(const bifacial_rows& rows, const spectral_inputs& inputs, cons
 
     // The skyline: the sun behind it, and the share of the isotropic sky it
     // leaves each side's plane and the level ground.
+    result.under_horizon = sky.horizon != nullptr;
     if (sky.horizon != nullptr && geometry.sun_up) {
         result.horizon_blocked = sun_behind_horizon(*sky.horizon, geometry.zenith, geometry.azimuth);
         if (!hides_no_sky(*sky.horizon)) {

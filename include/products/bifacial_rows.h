@@ -197,6 +197,7 @@ struct row_spectra {
     // The front as the rows see it throughout (its sky, ground and beam by
     // the view factors and shading of side_irradiance, like the rear).
     float front_rows_energy[MARLUX_BANDS] = {};
+    bool under_horizon = false;  // a skyline was given (row_sky::horizon)
     // Under a skyline (row_sky::horizon): the sun behind it, and the sky view
     // ratios taken for the front's plane, the rear's and the level ground
     // (all 1 without one, or with the sun down).

@@ -173,9 +173,12 @@ TEST(RowsCommand, SkylineThatHidesNothingLeavesTheRowsByteForByte) {
             if (std::string(format) == "--csv") {
                 EXPECT_EQ(under.out, open.out);
             } else {
-                auto document = nlohmann::json::parse(under.out);
-                EXPECT_FALSE(document.at("horizon_profile").at("sun_blocked").get<bool>());
-                EXPECT_EQ(document.at("bifacial_rows"), nlohmann::json::parse(open.out).at("bifacial_rows"));
+                auto rows = nlohmann::json::parse(under.out).at("bifacial_rows");
+                EXPECT_EQ(rows.at("horizon_profile"),
+                          nlohmann::json::parse(R"({"sun_blocked": false, "front_sky_view": 1.0,
+                                                    "rear_sky_view": 1.0, "ground_sky_view": 1.0})"));
+                rows.erase("horizon_profile");
+                EXPECT_EQ(rows, nlohmann::json::parse(open.out).at("bifacial_rows"));
             }
         }
         const auto series = with({"--from", "2026-06-21T04:00", "--to", "2026-06-21T20:00", "--step", "2h",
