@@ -119,3 +119,14 @@ def test_dask_passes_the_rows_through():
         assert np.array_equal(lazy[name].compute().view(np.uint32), getattr(sky, name).view(np.uint32)), name
     with pytest.raises(ValueError, match="need rows"):
         marlux.dask.spectrum(time=HOURS, spectra=("rear",), **SITE)
+
+    # Under a measured sky of half the clear beam and twice its diffuse.
+    totals = marlux.broadband(marlux.spectrum(time=HOURS, **SITE))
+    measured = dict(dni=totals.direct * 0.5, dhi=totals.diffuse * 2.0)
+    cloudy = marlux.spectrum(time=HOURS, rows=True, sky="measured", **measured, **surface, **SITE)
+    assert not np.array_equal(cloudy.rear, marlux.spectrum(time=HOURS, rows=True, **surface, **SITE).rear)
+    lazy = marlux.dask.spectrum(time=da.from_array(HOURS, chunks=3), rows=True, sky="measured",
+                                dni=da.from_array(measured["dni"], chunks=3), dhi=measured["dhi"],
+                                spectra=("global_", "rear"), **surface, **SITE)
+    for name in ("global_", "rear"):
+        assert np.array_equal(lazy[name].compute().view(np.uint32), getattr(cloudy, name).view(np.uint32)), name
