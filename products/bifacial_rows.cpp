@@ -321,6 +321,38 @@ std::string number_text(double value) {
     return text;
 }
 
+// The sky view ratio of a plane under a skyline, kept for the next calls
+// on the same thread: fixed rows ask for the same three planes every
+// instant, turning rows for two new ones and the level ground's, which has
+// a place of its own.
+double rows_sky_view(const horizon_profile& profile, float tilt, float aspect) {
+    struct kept {
+        std::uint64_t id = 0;
+        float tilt = 0.0f, aspect = 0.0f;
+        double ratio = 1.0;
+    };
+    constexpr int planes = 4;
+    thread_local kept level, sloped[planes];
+    thread_local int next = 0;
+    const bool is_level = tilt == 0.0f && aspect == 180.0f;
+    if (profile.id != 0) {
+        if (is_level && level.id == profile.id) return level.ratio;
+        for (const kept& k : sloped) {
+            if (k.id == profile.id && k.tilt == tilt && k.aspect == aspect) return k.ratio;
+        }
+    }
+    const double ratio = horizon_sky_view(profile, tilt, aspect);
+    if (profile.id == 0) return ratio;
+    const kept made{profile.id, tilt, aspect, ratio};
+    if (is_level) {
+        level = made;
+    } else {
+        sloped[next] = made;
+        next = (next + 1) % planes;
+    }
+    return ratio;
+}
+
 }  // namespace
 
 std::vector<std::string> row_layout_problems(const row_layout& layout, double largest_rotation,
@@ -441,12 +473,18 @@ double side_ground_irradiance(const row_side_view& view, double cos_zenith, doub
 
 double side_irradiance(const row_side_view& view, double cos_incidence, double cos_zenith, double beam_normal,
                        double circumsolar, double isotropic, double reflectance) {
+    return side_irradiance(view, cos_incidence, cos_zenith, beam_normal, circumsolar, isotropic, isotropic,
+                           reflectance);
+}
+
+double side_irradiance(const row_side_view& view, double cos_incidence, double cos_zenith, double beam_normal,
+                       double circumsolar, double side_isotropic, double ground_isotropic, double reflectance) {
     double beam = 0.0;
     if (cos_zenith > 0.0 && cos_incidence > 0.0) {
         beam = (beam_normal * cos_incidence + circumsolar * cos_incidence / cos_zenith) * view.beam_unshaded;
     }
-    return beam + isotropic * view.sky +
-           side_ground_irradiance(view, cos_zenith, beam_normal, circumsolar, isotropic, reflectance);
+    return beam + side_isotropic * view.sky +
+           side_ground_irradiance(view, cos_zenith, beam_normal, circumsolar, ground_isotropic, reflectance);
 }
 
 std::vector<std::string> bifacial_rows_problems(const bifacial_rows& rows, const row_names& names) {
@@ -472,7 +510,7 @@ std::vector<std::string> bifacial_rows_problems(const bifacial_rows& rows, const
 }
 
 void rows_spectra(const bifacial_rows& rows, const spectral_inputs& inputs, const float ground_reflectance[12],
-                  row_spectra& result) {
+                  row_spectra& result, const row_sky& sky) {
     result = row_spectra{};
     spectral_inputs front = inputs;
     // The front's surface: fixed, or the tracker's for the sun of the
@@ -495,7 +533,13 @@ void rows_spectra(const bifacial_rows& rows, const spectral_inputs& inputs, cons
     }
     result.tilt = front.surface[0];
     result.aspect = front.surface[1];
-    spectra_in_parts(front, ground_reflectance, {}, result.front_parts);
+    // The front's parts under the sky of the hour: a measured sky replaces
+    // the horizontal direct and diffuse; a skyline is applied once the
+    // geometry says where the sun is.
+    part_changes front_changes;
+    front_changes.direct = sky.direct;
+    front_changes.diffuse = sky.diffuse;
+    spectra_in_parts(front, ground_reflectance, front_changes, result.front_parts);
     result.status = result.front_parts.status;
     if (result.status != 0) return;
 
@@ -508,10 +552,28 @@ void rows_spectra(const bifacial_rows& rows, const spectral_inputs& inputs, cons
 
     const plane_spectra& parts = result.front_parts;
     const plane_geometry& geometry = parts.geometry;
+    const float* const direct = sky.direct != nullptr ? sky.direct : parts.direct;
+    const float* const diffuse_horizontal = sky.diffuse != nullptr ? sky.diffuse : parts.diffuse_horizontal;
+    std::copy(direct, direct + MARLUX_BANDS, result.direct);
+    std::copy(diffuse_horizontal, diffuse_horizontal + MARLUX_BANDS, result.diffuse_horizontal);
     double sun_across = 0.0, sun_up = 0.0;
     sun_on_section(across_aspect, geometry.zenith, geometry.azimuth, sun_across, sun_up);
     // With the sun down neither side has light: no section is worked out.
     if (geometry.sun_up) result.section = section_of_rows(rows.layout, result.rotation, sun_across, sun_up);
+
+    // The skyline: the sun behind it, and the share of the isotropic sky it
+    // leaves each side's plane and the level ground.
+    result.under_horizon = sky.horizon != nullptr;
+    if (sky.horizon != nullptr && geometry.sun_up) {
+        result.horizon_blocked = sun_behind_horizon(*sky.horizon, geometry.zenith, geometry.azimuth);
+        if (!hides_no_sky(*sky.horizon)) {
+            result.front_sky_view = rows_sky_view(*sky.horizon, geometry.tilted ? geometry.tilt : 0.0f,
+                                                  geometry.tilted ? geometry.aspect : 180.0f);
+            result.rear_sky_view = rows_sky_view(*sky.horizon, result.rear_geometry.tilt, result.rear_geometry.aspect);
+            result.ground_sky_view = rows_sky_view(*sky.horizon, 0.0f, 180.0f);
+        }
+    }
+    const bool blocked = result.horizon_blocked;
 
     const double cz = geometry.cos_sun;
     // The rear's incidence as the engine gives it for the rear plane
@@ -519,34 +581,43 @@ void rows_spectra(const bifacial_rows& rows, const spectral_inputs& inputs, cons
     const double rear_incidence = result.rear_geometry.cos_incidence;
     float front_ground[MARLUX_BANDS] = {};
     for (int b = 0; b < MARLUX_BANDS; ++b) {
-        const float direct = parts.direct[b];
-        const float diffuse = parts.diffuse_horizontal[b];
-        // k as the model forms it: the direct normal over the extraterrestrial.
-        const float k = direct / parts.extraterrestrial[b];
-        const double circumsolar = static_cast<double>(diffuse) * static_cast<double>(k);
-        const double isotropic = (1.0 - static_cast<double>(k)) * static_cast<double>(diffuse);
-        const double rho = parts.reflectance[b];
         // With the sun down there is no light on either side (as on a plane).
         if (!geometry.sun_up) break;
-        const double beam = direct;
-        const double cs = circumsolar;
-        const double iso = isotropic;
+        const float i_dir = direct[b];
+        const float i_dif = diffuse_horizontal[b];
+        // k as the model forms it: the direct normal over the extraterrestrial.
+        const float k = i_dir / parts.extraterrestrial[b];
+        const double circumsolar = static_cast<double>(i_dif) * static_cast<double>(k);
+        const double isotropic = (1.0 - static_cast<double>(k)) * static_cast<double>(i_dif);
+        const double rho = parts.reflectance[b];
+        // Behind the skyline the beam and the circumsolar light reach
+        // neither the rows nor the ground.
+        const double beam = blocked ? 0.0 : static_cast<double>(i_dir);
+        const double cs = blocked ? 0.0 : circumsolar;
+        const double ground_iso = isotropic * result.ground_sky_view;
+        const double rear_iso = isotropic * result.rear_sky_view;
+        const double front_iso = isotropic * result.front_sky_view;
         result.rear_energy[b] = static_cast<float>(
-            side_irradiance(result.section.rear, rear_incidence, cz, beam, cs, iso, rho));
+            side_irradiance(result.section.rear, rear_incidence, cz, beam, cs, rear_iso, ground_iso, rho));
         result.rear_ground[b] =
-            static_cast<float>(side_ground_irradiance(result.section.rear, cz, beam, cs, iso, rho));
-        result.front_rows_energy[b] = static_cast<float>(
-            side_irradiance(result.section.front, geometry.cos_incidence, cz, beam, cs, iso, rho));
+            static_cast<float>(side_ground_irradiance(result.section.rear, cz, beam, cs, ground_iso, rho));
+        result.front_rows_energy[b] = static_cast<float>(side_irradiance(
+            result.section.front, geometry.cos_incidence, cz, beam, cs, front_iso, ground_iso, rho));
         front_ground[b] =
-            static_cast<float>(side_ground_irradiance(result.section.front, cz, beam, cs, iso, rho));
+            static_cast<float>(side_ground_irradiance(result.section.front, cz, beam, cs, ground_iso, rho));
     }
     std::copy(std::begin(result.rear_energy), std::end(result.rear_energy), std::begin(result.rear));
     energy_to_units(inputs.units, result.rear);
     energy_to_units(inputs.units, result.rear_ground);
 
-    if (rows.front_sees_rows) {
-        part_changes changes;
-        changes.ground = front_ground;
+    // The front as a lone plane under the same sky (the model's ground part
+    // unless the rows' replaces it).
+    const bool skyline = blocked || result.front_sky_view != 1.0;
+    if (rows.front_sees_rows || skyline) {
+        part_changes changes = front_changes;
+        changes.beam_blocked = blocked;
+        changes.isotropic_factor = result.front_sky_view;
+        if (rows.front_sees_rows) changes.ground = front_ground;
         plane_parts changed;
         split_on_plane(geometry,
                        {parts.direct, parts.diffuse_horizontal, parts.global_horizontal, parts.extraterrestrial},

@@ -179,6 +179,8 @@ void measure_hour(const spectral_inputs& inputs, const float ground_reflectance[
     scale_diffuse(out.scaling, clear.diffuse, clear.global, MARLUX_BANDS, out.diffuse_horizontal);
     const float cz = geometry.cos_sun;
     for (int i = 0; i < MARLUX_BANDS; ++i) out.global_horizontal[i] = (out.direct[i] * cz) + out.diffuse_horizontal[i];
+    std::copy(out.direct, out.direct + MARLUX_BANDS, out.direct_open);
+    std::copy(out.diffuse_horizontal, out.diffuse_horizontal + MARLUX_BANDS, out.diffuse_open);
 
     // What a skyline does on the surface's plane and on the level one.
     const plane_geometry level = level_of(geometry);

@@ -34,6 +34,7 @@
 
 #include "marlux.h"
 #include "products/library_inputs.h"
+#include "products/horizon_profile.h"
 #include "products/plane_parts.h"
 #include "products/single_axis_tracker.h"
 
@@ -129,9 +130,35 @@ double side_irradiance(const row_side_view& view, double cos_incidence, double c
 double side_ground_irradiance(const row_side_view& view, double cos_zenith, double beam_normal,
                               double circumsolar, double isotropic, double reflectance);
 
+// The same under a skyline: the isotropic sky the side sees is
+// `side_isotropic` and the one the ground sees `ground_isotropic` (each the
+// horizontal's isotropic part times the share of it the skyline leaves; the
+// ground part is side_ground_irradiance with `ground_isotropic`). With both
+// equal to `isotropic` it is the function above, bit for bit.
+double side_irradiance(const row_side_view& view, double cos_incidence, double cos_zenith, double beam_normal,
+                       double circumsolar, double side_isotropic, double ground_isotropic, double reflectance);
+
 // ---------------------------------------------------------------------------
 // The spectra of both sides of a row for one instant.
 // ---------------------------------------------------------------------------
+
+// The sky over the rows when it is not the model's clear sky over a flat
+// horizon. The defaults change nothing.
+struct row_sky {
+    // [122] the horizontal direct normal and diffuse spectra (energy units)
+    // in place of the model's clear ones, a measured sky as measured_sky.h
+    // makes them: both or neither. Every side and the ground are lit by them.
+    const float* direct = nullptr;
+    const float* diffuse = nullptr;
+    // A skyline around the site. With the sun's centre behind it, neither
+    // side nor the ground receives beam or circumsolar light. The isotropic
+    // sky each side sees between the rows is its view factor to the sky
+    // times the sky view ratio of that side's own plane under the skyline
+    // (horizon_sky_view), and the ground's the same with the ratio of a
+    // level plane: the skyline is taken to hide the same share of the sky
+    // a surface sees between the rows as of the sky it would see alone.
+    const horizon_profile* horizon = nullptr;
+};
 
 // Rows fixed at a tilt and aspect, or turning about a horizontal axis.
 struct bifacial_rows {
@@ -170,6 +197,18 @@ struct row_spectra {
     // The front as the rows see it throughout (its sky, ground and beam by
     // the view factors and shading of side_irradiance, like the rear).
     float front_rows_energy[MARLUX_BANDS] = {};
+    bool under_horizon = false;  // a skyline was given (row_sky::horizon)
+    // Under a skyline (row_sky::horizon): the sun behind it, and the sky view
+    // ratios taken for the front's plane, the rear's and the level ground
+    // (all 1 without one, or with the sun down).
+    bool horizon_blocked = false;
+    double front_sky_view = 1.0;
+    double rear_sky_view = 1.0;
+    double ground_sky_view = 1.0;
+    // The horizontal spectra the sides were lit by (energy units): the
+    // model's, or the measured sky's of row_sky.
+    float direct[MARLUX_BANDS] = {};
+    float diffuse_horizontal[MARLUX_BANDS] = {};
 };
 
 // One instant for rows: the sun and, for a tracker, the rotation (the
@@ -179,9 +218,12 @@ struct row_spectra {
 // formed in double precision and rounded once). `inputs.surface` is not
 // read: the rows give it. After a rejected call every spectrum is 0; with
 // the sun down the rear is 0 and no section is worked out (`section` keeps
-// its zeros).
+// its zeros). Under `sky` the front's parts (and so its spectra, as the
+// measured sky and the skyline make a lone plane's: the replaced direct and
+// diffuse, the beam and circumsolar blocked, the isotropic sky times the
+// plane's ratio) and the rear, the ground and --front-ground rows carry it.
 void rows_spectra(const bifacial_rows& rows, const spectral_inputs& inputs, const float ground_reflectance[12],
-                  row_spectra& result);
+                  row_spectra& result, const row_sky& sky = {});
 
 // The bifacial gain, rear over front broadband (NaN with no light on the
 // front), and the effective total front + bifaciality x rear.

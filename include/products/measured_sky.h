@@ -129,6 +129,11 @@ struct measured_hour {
                                                    // a skyline the level plane's parts summed
     float diffuse_surface[MARLUX_BANDS] = {};      // on the plane of the inputs' surface
     float global_surface[MARLUX_BANDS] = {};
+    // The measured direct normal and horizontal diffuse of the open site,
+    // before any skyline: what a caller that applies the skyline itself
+    // (bifacial rows) starts from.
+    float direct_open[MARLUX_BANDS] = {};
+    float diffuse_open[MARLUX_BANDS] = {};
 };
 
 // The hour's clear-sky spectra, as the marlux export gives them for a

@@ -256,8 +256,6 @@ def _rows(rows, tilt, tracking, tracker, horizon):
         if unknown:
             raise TypeError("rows: unexpected setting(s): " + ", ".join(unknown))
         settings.update(rows)
-    if horizon is not None:
-        raise ValueError("rows and horizon together are not computed yet")
     single_axis = _pv.is_single_axis(tracking, tracker)
     if settings["gcr"] is None:
         settings["gcr"] = tracker.get("gcr") if single_axis and tracker.get("gcr") is not None else 0.4
@@ -557,8 +555,9 @@ def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, te
         default, or "rows": the front's ground-reflected light as it sees the
         ground between the rows). The rows stand fixed at ``tilt`` (0..90)
         and ``aspect``, or turn with ``tracking="single-axis"``. Adds
-        ``rear`` and ``rear_ground``, bit for bit the command's; not with
-        ``horizon``.
+        ``rear`` and ``rear_ground``, bit for bit the command's, under the
+        same sky: ``horizon`` and a measured ``sky`` light the rear, the
+        ground and the front's ground as they light the front.
     threads : int, optional
         Threads to compute on (1..MAX_THREADS, 4096); default all the CPUs this
         process may use, and never more than those whatever is asked. The
@@ -646,9 +645,6 @@ def spectrum(latitude, longitude, time_zone, time, pressure=DEFAULT_PRESSURE, te
                                   reflectance_wavelength, units, measured)
     profile = _horizon(horizon)
     bifacial = _rows(rows_settings, tilt, tracking, tracker, horizon)
-    if bifacial is not None and sky is not None:
-        raise ValueError("rows= and sky= cannot be given together yet: the rear side under a measured sky is not "
-                         "computed")
     result = _compute(shape, views, threads, out, bool(horizontal_global), rows=rows, sky=sky, horizon=profile,
                       bifacial=bifacial)
     return result if out is not None else Spectrum(*(_arrays.scalar_or_array(a) for a in result))

@@ -65,7 +65,8 @@ bool measured_sky(int32_t status, int32_t units, const float location[3], const 
                   const float weather[2], const float surface[2], const products::tracker_frame* tracker,
                   const products::horizon_profile* horizon, const float atmosphere[5], const float ground[12],
                   const products::measured_irradiance& file, bool apply, float* const rows[5],
-                  const sky_outputs& out, std::ptrdiff_t i, bool& blocked) {
+                  const sky_outputs& out, std::ptrdiff_t i, bool& blocked, products::measured_hour* kept = nullptr) {
+    if (kept != nullptr) kept->used = false;
     bool used = false;
     blocked = false;
     double clearness = std::numeric_limits<double>::quiet_NaN();
@@ -99,7 +100,8 @@ bool measured_sky(int32_t status, int32_t units, const float location[3], const 
                 if (out.flags != nullptr) out.flags[i] = 0;
                 return false;
             }
-            products::measured_hour hour;
+            products::measured_hour own;
+            products::measured_hour& hour = kept != nullptr ? *kept : own;
             products::measure_hour(inputs, ground, {axis, direct, diffuse, global, extraterrestrial, sun_angles},
                                    horizontal, file, hour, horizon);
             used = hour.used;
@@ -275,8 +277,31 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
         // clear sky stands.
         const bool skyline_after = horizon != nullptr && with_sky && sky_apply;
         int32_t result = call(skyline_after ? nullptr : horizon);
+        // The element's measured sky, kept for its rows.
+        products::measured_hour hour;
+        if (with_sky) {
+            products::measured_irradiance file;
+            double* const fields[6] = {&file.global, &file.direct_normal, &file.diffuse, &file.global_resolution,
+                                       &file.direct_resolution, &file.diffuse_resolution};
+            for (int k = 0; k < 6; ++k) *fields[k] = read<double>(*inputs[input_count], at[input_count], k);
+            const float level[2] = {0.0f, 180.0f};
+            const float plane[2] = {value(in_tilt), value(in_aspect)};
+            bool behind = false;
+            const bool used =
+                measured_sky(result, unit_system, location, date, weather, tracker != nullptr ? level : plane,
+                             tracker, horizon, atmosphere, ground, file, sky_apply, spectrum_rows, sky_out, i, behind,
+                             rows != nullptr ? &hour : nullptr);
+            if (skyline_after && result == 0) {
+                if (used) {
+                    outcome.blocked = behind;
+                } else {
+                    result = call(horizon);
+                }
+            }
+        }
         // Bifacial rows: the rear (and, asked, the front's ground as the rows
-        // see it) from the same inputs, as the marlux command computes them.
+        // see it) from the same inputs and under the same sky (the measured
+        // one where it stands, the skyline), as the marlux command computes them.
         if (rows != nullptr && rear_out != nullptr) {
             if (result == 0) {
                 products::bifacial_rows settings;
@@ -295,8 +320,15 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
                 std::copy(date, date + 6, both.position.date_time);
                 std::copy(weather, weather + 2, both.position.weather);
                 std::copy(atmosphere, atmosphere + 5, both.atmosphere);
+                products::row_sky sky;
+                if (hour.used) {
+                    // The open site's measured sky: the rows apply the skyline themselves.
+                    sky.direct = hour.direct_open;
+                    sky.diffuse = hour.diffuse_open;
+                }
+                sky.horizon = horizon;
                 products::row_spectra sides;
-                products::rows_spectra(settings, both, ground, sides);
+                products::rows_spectra(settings, both, ground, sides, sky);
                 std::copy_n(sides.rear, MARLUX_BANDS, rear_out + row);
                 if (rear_ground_out != nullptr) std::copy_n(sides.rear_ground, MARLUX_BANDS, rear_ground_out + row);
                 if (settings.front_sees_rows) {
@@ -307,25 +339,6 @@ void spectra(const py::tuple& shape_tuple, const py::array& units, const py::arr
                 std::fill(rear_out + row, rear_out + row + MARLUX_BANDS, not_computed);
                 if (rear_ground_out != nullptr) {
                     std::fill(rear_ground_out + row, rear_ground_out + row + MARLUX_BANDS, not_computed);
-                }
-            }
-        }
-        if (with_sky) {
-            products::measured_irradiance file;
-            double* const fields[6] = {&file.global, &file.direct_normal, &file.diffuse, &file.global_resolution,
-                                       &file.direct_resolution, &file.diffuse_resolution};
-            for (int k = 0; k < 6; ++k) *fields[k] = read<double>(*inputs[input_count], at[input_count], k);
-            const float level[2] = {0.0f, 180.0f};
-            const float plane[2] = {value(in_tilt), value(in_aspect)};
-            bool behind = false;
-            const bool used =
-                measured_sky(result, unit_system, location, date, weather, tracker != nullptr ? level : plane,
-                             tracker, horizon, atmosphere, ground, file, sky_apply, spectrum_rows, sky_out, i, behind);
-            if (skyline_after && result == 0) {
-                if (used) {
-                    outcome.blocked = behind;
-                } else {
-                    result = call(horizon);
                 }
             }
         }

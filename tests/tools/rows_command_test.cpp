@@ -1,6 +1,7 @@
 // Bifacial rows through the marlux command: the front untouched unless asked,
 // the rear's columns and document, and the settings refused.
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,21 @@ std::vector<std::string> leading_fields(const std::string& csv, int count) {
     }
     return out;
 }
+
+// The index of a column in a CSV header, or -1.
+int column_of(const std::string& header, const std::string& name) {
+    int index = 0;
+    for (size_t start = 0;; ++index) {
+        const size_t end = header.find(',', start);
+        if (header.compare(start, end == std::string::npos ? std::string::npos : end - start, name) == 0) {
+            return index;
+        }
+        if (end == std::string::npos) return -1;
+        start = end + 1;
+    }
+}
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 TEST(RowsCommand, FrontColumnsAreTheSurfacesOwnWithoutTheRowsGround) {
     const std::vector<std::string> surfaces[] = {
@@ -73,9 +89,14 @@ TEST(RowsCommand, DocumentOfTheRear) {
     EXPECT_EQ(rows.at("rear").at("bands").size(), 122u);
 }
 
-// A series' rear column is the one instant's rear total, hour by hour.
+// A series' rear column is the one instant's rear total, hour by hour, and
+// its front the instant's front (with --front-ground rows, as the rows see
+// the ground).
 TEST(RowsCommand, SeriesRowsAreTheInstantsRears) {
-    const std::vector<std::string> rows = {"--single-axis", "--gcr", "0.4", "--rows", "--bifaciality", "0.8"};
+  for (const char* front_ground : {"plane", "rows"}) {
+    SCOPED_TRACE(front_ground);
+    const std::vector<std::string> rows = {"--single-axis", "--gcr", "0.4", "--rows", "--bifaciality", "0.8",
+                                           "--front-ground", front_ground};
     const tool_run series = run_tool(marlux_tool, with({"--from", "2026-06-21T07:00", "--to", "2026-06-21T17:00",
                                                         "--step", "5h", "--bands"},
                                                        rows));
@@ -91,15 +112,21 @@ TEST(RowsCommand, SeriesRowsAreTheInstantsRears) {
         if (header.compare(at + 1, 10, "rear_W_m2,") == 0) rear_at = static_cast<int>(i) + 1;
     }
     ASSERT_GT(rear_at, 0);
+    const int front_at = column_of(header, "global_surface_W_m2");
     const char* times[] = {"2026-06-21T07:00", "2026-06-21T12:00", "2026-06-21T17:00"};
     for (int i = 0; i < 3; ++i) {
         const tool_run one = run_tool(marlux_tool, with({"--time", times[i], "--json"}, rows));
         ASSERT_EQ(one.exit_code, 0) << one.err;
-        const double rear = nlohmann::json::parse(one.out).at("bifacial_rows").at("rear").at("broadband_W_m2");
-        EXPECT_EQ(static_cast<float>(std::stod(lines[static_cast<size_t>(i)].at(static_cast<size_t>(rear_at)))),
-                  static_cast<float>(rear))
+        const auto document = nlohmann::json::parse(one.out).at("bifacial_rows");
+        const double rear = document.at("rear").at("broadband_W_m2");
+        const double front = document.at("front_broadband_W_m2");
+        const auto& line = lines[static_cast<size_t>(i)];
+        EXPECT_EQ(static_cast<float>(std::stod(line.at(static_cast<size_t>(rear_at)))), static_cast<float>(rear))
+            << times[i];
+        EXPECT_EQ(static_cast<float>(std::stod(line.at(static_cast<size_t>(front_at)))), static_cast<float>(front))
             << times[i];
     }
+  }
 }
 
 TEST(RowsCommand, SettingsThatCannotBeAreRefused) {
@@ -117,14 +144,160 @@ TEST(RowsCommand, SettingsThatCannotBeAreRefused) {
         {{"--rows", "--front-ground", "sky"}, "--front-ground sky: the front's ground is 'plane' or 'rows'"},
         {{"--row-width", "2"}, "--row-width requires --rows"},
         {{"--gcr", "0.4"}, "--gcr requires --single-axis or --rows"},
-        {{"--rows", "--from", "2026-06-21T00:00", "--to", "2026-06-22T00:00", "--front-ground", "rows"},
-         "--front-ground rows applies to one instant"},
     };
     for (const auto& c : cases) {
-        const bool series = c.args.size() > 1 && c.args[1] == "--from";
-        const tool_run run = run_tool(marlux_tool, series ? c.args : with({"--time", "2026-06-21T10:00"}, c.args));
+        const tool_run run = run_tool(marlux_tool, with({"--time", "2026-06-21T10:00"}, c.args));
         EXPECT_EQ(run.exit_code, 2) << label_of(c.args);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << label_of(c.args) << "\n" << run.err;
+    }
+}
+
+// A skyline that hides nothing leaves every column of the rows as it is,
+// for one instant and a series, fixed and turning rows, either front's
+// ground; the series only gains horizon_blocked.
+TEST(RowsCommand, SkylineThatHidesNothingLeavesTheRowsByteForByte) {
+    const scratch_directory dir;
+    const std::string flat = dir.path + "flat.csv";
+    std::ofstream(flat) << "azimuth,elevation\n0,0\n200,-2\n";
+    const std::vector<std::string> layouts[] = {
+        {"--tilt", "25", "--aspect", "170", "--rows"},
+        {"--single-axis", "--gcr", "0.35", "--rows", "--front-ground", "rows", "--bifaciality", "0.7"},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(label_of(layout));
+        for (const char* format : {"--csv", "--json"}) {
+            const auto base = with({"--time", "2026-06-21T10:00", format}, layout);
+            const tool_run open = run_tool(marlux_tool, base);
+            const tool_run under = run_tool(marlux_tool, with(base, {"--horizon", flat}));
+            ASSERT_EQ(under.exit_code, 0) << under.err;
+            if (std::string(format) == "--csv") {
+                EXPECT_EQ(under.out, open.out);
+            } else {
+                auto rows = nlohmann::json::parse(under.out).at("bifacial_rows");
+                EXPECT_EQ(rows.at("horizon_profile"),
+                          nlohmann::json::parse(R"({"sun_blocked": false, "front_sky_view": 1.0,
+                                                    "rear_sky_view": 1.0, "ground_sky_view": 1.0})"));
+                rows.erase("horizon_profile");
+                EXPECT_EQ(rows, nlohmann::json::parse(open.out).at("bifacial_rows"));
+            }
+        }
+        const auto series = with({"--from", "2026-06-21T04:00", "--to", "2026-06-21T20:00", "--step", "2h",
+                                  "--bands"},
+                                 layout);
+        const tool_run open = run_tool(marlux_tool, series);
+        const tool_run under = run_tool(marlux_tool, with(series, {"--horizon", flat}));
+        ASSERT_EQ(under.exit_code, 0) << under.err;
+        const auto open_rows = csv_rows(open.out);
+        const auto under_rows = csv_rows(under.out);
+        const int blocked = column_of(first_line(under.out), "horizon_blocked");
+        ASSERT_GT(blocked, 0);
+        ASSERT_EQ(under_rows.size(), open_rows.size());
+        for (size_t r = 0; r < under_rows.size(); ++r) {
+            std::vector<std::string> row = under_rows[r];
+            EXPECT_EQ(row.at(static_cast<size_t>(blocked)), "0");
+            row.erase(row.begin() + blocked);
+            EXPECT_EQ(row, open_rows[r]) << r;
+        }
+    }
+}
+
+// Behind a skyline the rows' rear loses the beam and the ground's lit part:
+// a day's series against one without it, hour by hour where the sun is up
+// and hidden.
+TEST(RowsCommand, SkylineThatHidesTheSunDarkensTheRear) {
+    const scratch_directory dir;
+    const std::string ridge = dir.path + "ridge.csv";
+    std::ofstream(ridge) << "0,40\n";
+    const std::vector<std::string> series = {"--from", "2026-06-21T05:00", "--to", "2026-06-21T19:00", "--step",
+                                             "1h", "--single-axis", "--gcr", "0.35", "--rows"};
+    const tool_run open = run_tool(marlux_tool, series);
+    const tool_run under = run_tool(marlux_tool, with(series, {"--horizon", ridge}));
+    ASSERT_EQ(under.exit_code, 0) << under.err;
+    const int rear = column_of(first_line(under.out), "rear_W_m2");
+    const int blocked = column_of(first_line(under.out), "horizon_blocked");
+    const auto open_rows = csv_rows(open.out);
+    const auto under_rows = csv_rows(under.out);
+    ASSERT_EQ(open_rows.size(), under_rows.size());
+    int hidden = 0, seen = 0;
+    for (size_t r = 0; r < under_rows.size(); ++r) {
+        const double with_ridge = std::stod(under_rows[r].at(static_cast<size_t>(rear)));
+        const double without = std::stod(open_rows[r].at(static_cast<size_t>(rear)));
+        if (without == 0.0) continue;
+        // The ridge hides part of every surface's sky, and behind it the beam.
+        EXPECT_LT(with_ridge, without) << r;
+        if (under_rows[r].at(static_cast<size_t>(blocked)) == "1") {
+            ++hidden;
+            EXPECT_LT(with_ridge, 0.6 * without) << r;
+        } else {
+            ++seen;
+        }
+    }
+    EXPECT_GT(hidden, 2);
+    EXPECT_GT(seen, 2);
+}
+
+// A weather file whose measured sky is the clear sky (the clear rows'
+// broadband components written as its ghi, dni, dhi) gives the clear rows:
+// rear, front (seeing the rows' ground) and effective within a millionth;
+// under a skyline too, where the file's sky is the open site's and the
+// skyline acts once on both.
+TEST(RowsCommand, MeasuredClearSkyGivesTheClearRows) {
+    const scratch_directory dir;
+    std::string hours = "year,month,day,hour\n";
+    for (int hour = 1; hour <= 24; ++hour) hours += "2026,6,21," + std::to_string(hour) + "\n";
+    std::ofstream(dir.path + "plain.csv") << hours;
+    std::ofstream(dir.path + "wall.csv") << "azimuth,elevation\n0,20\n90,35\n180,15\n270,30\n";
+    const std::vector<std::string> rows = {"--lat", "38.7", "--lon", "-9.1", "--tz", "0", "--single-axis", "--gcr",
+                                           "0.4", "--rows", "--front-ground", "rows", "--bifaciality", "0.75",
+                                           "--bands"};
+    const tool_run open = run_tool(marlux_tool, with({"--weather", dir.path + "plain.csv", "--sky", "clear"}, rows));
+    ASSERT_EQ(open.exit_code, 0) << open.err;
+    const auto open_rows = csv_rows(open.out);
+    ASSERT_EQ(open_rows.size(), 24u);
+    const std::string open_header = first_line(open.out);
+    std::string measured = "year,month,day,hour,ghi,dni,dhi\n";
+    for (int hour = 1; hour <= 24; ++hour) {
+        const auto& row = open_rows[static_cast<size_t>(hour - 1)];
+        const auto field = [&](const char* name) { return row.at(static_cast<size_t>(column_of(open_header, name))); };
+        measured += "2026,6,21," + std::to_string(hour) + "," + field("global_horizontal_W_m2") + "," +
+                    field("direct_normal_W_m2") + "," + field("diffuse_horizontal_W_m2") + "\n";
+    }
+    std::ofstream(dir.path + "measured.csv") << measured;
+    for (const std::vector<std::string>& skyline : {std::vector<std::string>{},
+                                                    std::vector<std::string>{"--horizon", dir.path + "wall.csv"}}) {
+        SCOPED_TRACE(skyline.empty() ? "open" : "under a skyline");
+        const std::vector<std::string> asked = with(rows, skyline);
+        const tool_run clear = run_tool(marlux_tool, with({"--weather", dir.path + "plain.csv", "--sky", "clear"}, asked));
+        ASSERT_EQ(clear.exit_code, 0) << clear.err;
+        const std::string header = first_line(clear.out);
+        const auto clear_rows = csv_rows(clear.out);
+        ASSERT_EQ(clear_rows.size(), 24u);
+        const auto field = [&](const std::vector<std::string>& row, const char* name) {
+            return row.at(static_cast<size_t>(column_of(header, name)));
+        };
+        const tool_run run =
+            run_tool(marlux_tool, with({"--weather", dir.path + "measured.csv", "--sky", "measured"}, asked));
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        ASSERT_EQ(first_line(run.out), header);
+        const auto measured_rows = csv_rows(run.out);
+        ASSERT_EQ(measured_rows.size(), clear_rows.size());
+        int lit = 0, blocked = 0;
+        for (size_t r = 0; r < measured_rows.size(); ++r) {
+            for (const char* name : {"global_surface_W_m2", "rear_W_m2", "effective_W_m2", "rear_visible_W_m2",
+                                     "rear_near_infrared_W_m2"}) {
+                const double expected = std::stod(field(clear_rows[r], name));
+                EXPECT_NEAR(std::stod(field(measured_rows[r], name)), expected, 1e-6 * expected) << r << " " << name;
+            }
+            if (std::stod(field(clear_rows[r], "rear_W_m2")) > 0.0) {
+                ++lit;
+                EXPECT_EQ(field(measured_rows[r], "sky"), "measured") << r;
+                if (!skyline.empty() && field(clear_rows[r], "horizon_blocked") == "1") ++blocked;
+            }
+        }
+        EXPECT_GT(lit, 10);
+        if (!skyline.empty()) {
+            EXPECT_GT(blocked, 1);
+        }
     }
 }
 

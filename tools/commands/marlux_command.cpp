@@ -167,8 +167,6 @@ void series_rows(const marlux_options& o, marlux_series_request& inputs, std::ve
     if (!o.rows.rows) return;
     inputs.rows = rows_of(o.rows, o.tracker, o.request.tilt, o.request.aspect, o.request.track, errors);
     inputs.bifaciality = o.rows.bifaciality;
-    if (o.rows.front_sees_rows) errors.push_back("--front-ground rows applies to one instant for now");
-    if (o.request.horizon) errors.push_back("--rows applies without --horizon for now");
 }
 
 // A batch: one row of output per row of --input.
@@ -409,7 +407,6 @@ int run_spectrum(const CLI::App& app, marlux_options& o, std::vector<std::string
     if (o.rows.rows) {
         std::vector<std::string> problems;
         computed.row_settings = rows_of(o.rows, o.tracker, request.tilt, request.aspect, request.track, problems);
-        if (request.horizon) problems.push_back("--rows applies without --horizon for now");
         if (!problems.empty()) return usage_errors(app, problems);
     }
     const aimed_tracker tracker = aim_tracker(request);

@@ -76,10 +76,6 @@ int run_weather_series(const CLI::App& app, const marlux_series_options& series,
             errors.push_back("--sky: '" + weather.sky_text + "' is neither clear nor measured");
         }
     }
-    if (job.settings.sky == irradiance_settings::sky_kind::measured && job.settings.rows) {
-        errors.push_back("--sky measured and --rows cannot be given together yet: the rear side under a measured "
-                         "sky is not computed");
-    }
     std::optional<products::weather_data> data;
     if (weather.path.empty()) {
         errors.push_back("--weather needs a file name");

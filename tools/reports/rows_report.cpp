@@ -49,7 +49,9 @@ products::row_spectra compute_rows(const spectrum_request& request, const produc
                                  request.aerosol_depth, request.water_vapour};
     std::copy(std::begin(atmosphere), std::end(atmosphere), std::begin(inputs.atmosphere));
     products::row_spectra result;
-    products::rows_spectra(rows, inputs, request.ground_reflectance.data(), result);
+    products::row_sky sky;
+    sky.horizon = request.horizon.get();
+    products::rows_spectra(rows, inputs, request.ground_reflectance.data(), result, sky);
     return result;
 }
 
@@ -134,6 +136,12 @@ nlohmann::ordered_json rows_json(const products::bifacial_rows& settings, const 
         {"rear", rear},
         {"bifacial_gain", json_or_null(outcome.gain)}};
     if (outcome.effective) document["effective_W_m2"] = json_value(*outcome.effective);
+    if (rows.under_horizon) {
+        document["horizon_profile"] = {{"sun_blocked", rows.horizon_blocked},
+                                       {"front_sky_view", rows.front_sky_view},
+                                       {"rear_sky_view", rows.rear_sky_view},
+                                       {"ground_sky_view", rows.ground_sky_view}};
+    }
     return document;
 }
 
@@ -157,6 +165,13 @@ std::string rows_summary(const products::bifacial_rows& settings, const products
         std::snprintf(line, sizeof line, "  %-6s %8.4f %11.4f %13.4f %8.4f %14.4f\n", name, view->sky,
                       view->ground_lit, view->ground_shaded, view->row, view->beam_unshaded);
         text += line;
+    }
+    if (rows.under_horizon) {
+        text += std::string("  under the horizon profile: ") +
+                (rows.horizon_blocked ? "no beam on either side or the ground" : "the sun above it") +
+                "; isotropic sky kept " + format_fixed(rows.front_sky_view, 4) + " front, " +
+                format_fixed(rows.rear_sky_view, 4) + " rear, " + format_fixed(rows.ground_sky_view, 4) +
+                " ground\n";
     }
     text += "  rear broadband " + format_fixed(outcome.rear_total, 2) + " W/m2, front " +
             format_fixed(outcome.front_total, 2) + " W/m2, bifacial gain " +

@@ -16,7 +16,7 @@
 namespace tools {
 
 // The rows' spectra for the request's site, instant, weather and
-// atmosphere (the surface comes from the rows).
+// atmosphere (the surface comes from the rows), under its horizon profile.
 products::row_spectra compute_rows(const spectrum_request& request, const products::bifacial_rows& rows,
                                    int32_t units);
 
@@ -44,7 +44,8 @@ std::string rows_csv(const std::string& spectrum_csv_text, const products::row_s
 
 // {"layout": ..., "rotation_deg": ..., "rear_surface": ..., "ground": ...,
 // "view_factors": {"front": ..., "rear": ...}, "rear": {totals, band
-// integrals, mismatch, bands}, "bifacial_gain": ..., "effective_W_m2": ...}
+// integrals, mismatch, bands}, "bifacial_gain": ..., "effective_W_m2": ...,
+// "horizon_profile": {sun_blocked, the sky view ratios} under a skyline}
 nlohmann::ordered_json rows_json(const products::bifacial_rows& settings, const products::row_spectra& rows,
                                  const rear_outcome& outcome, const float* energy_axis,
                                  const std::optional<products::spectral_response>& response);

@@ -105,8 +105,12 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
     // The file's measured sky in place of the clear one, on the horizontal
     // and on the surface.
     spectrum_result measured_flat;
+    // The open site's measured direct and diffuse, before any skyline, for
+    // the rows, which apply the skyline themselves.
+    std::unique_ptr<products::measured_hour> kept;
     if (measured_sky) {
-        products::measured_hour hour;
+        kept = std::make_unique<products::measured_hour>();
+        products::measured_hour& hour = *kept;
         products::spectral_inputs inputs;
         inputs.position = at.library_inputs();
         inputs.surface[0] = surface.tilt;
@@ -148,6 +152,37 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
             }
         }
     }
+    // Bifacial rows under the hour's sky (a measured one, a skyline): the
+    // rear, and with --front-ground rows the front, whose ground part the
+    // rows' replaces.
+    std::unique_ptr<products::row_spectra> both;
+    spectrum_result front_of_rows;
+    if (settings.rows) {
+        products::spectral_inputs inputs;
+        inputs.units = MARLUX_UNITS_ENERGY;
+        inputs.position = at.library_inputs();
+        const float atmosphere[5] = {request.angstrom_exponent, request.asymmetry, request.ozone,
+                                     request.aerosol_depth, request.water_vapour};
+        std::copy(atmosphere, atmosphere + 5, inputs.atmosphere);
+        products::row_sky sky;
+        if (row.sky_measured) {
+            sky.direct = kept->direct_open;
+            sky.diffuse = kept->diffuse_open;
+        }
+        sky.horizon = settings.request.horizon.get();
+        both = std::make_unique<products::row_spectra>();
+        products::rows_spectra(*settings.rows, inputs, request.ground_reflectance.data(), *both, sky);
+        if (both->status != 0) {
+            row.status = both->status;
+            return row;
+        }
+        if (settings.rows->front_sees_rows) {
+            front_of_rows = *energy;
+            std::copy(both->front_diffuse, both->front_diffuse + MARLUX_BANDS, front_of_rows.diffuse);
+            std::copy(both->front_energy, both->front_energy + MARLUX_BANDS, front_of_rows.global);
+            energy = &front_of_rows;
+        }
+    }
     row.diffuse_surface = products::broadband_total(energy->axis, energy->diffuse, MARLUX_BANDS);
     row.global_surface = products::broadband_total(energy->axis, energy->global, MARLUX_BANDS);
     if (surface_global != nullptr) std::copy(energy->global, energy->global + MARLUX_BANDS, surface_global);
@@ -177,20 +212,7 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
         }
     }
 
-    if (settings.rows) {
-        // The rear of the rows, for the row's own site, weather and atmosphere.
-        products::spectral_inputs inputs;
-        inputs.units = MARLUX_UNITS_ENERGY;
-        inputs.position = at.library_inputs();
-        const float atmosphere[5] = {request.angstrom_exponent, request.asymmetry, request.ozone,
-                                     request.aerosol_depth, request.water_vapour};
-        std::copy(atmosphere, atmosphere + 5, inputs.atmosphere);
-        const auto both = std::make_unique<products::row_spectra>();
-        products::rows_spectra(*settings.rows, inputs, request.ground_reflectance.data(), *both);
-        if (both->status != 0) {
-            row.status = both->status;
-            return row;
-        }
+    if (both) {
         row.rear = products::broadband_total(energy->axis, both->rear_energy, MARLUX_BANDS);
         row.bifacial_gain = products::bifacial_gain(row.global_surface, row.rear);
         if (settings.bands) {
@@ -215,8 +237,9 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
                 row.status = converted.status;
                 return row;
             }
-            if (row.sky_measured) {
-                // The measured spectra in energy units, converted as the model converts its own.
+            if (row.sky_measured || energy == &front_of_rows) {
+                // The measured spectra (or the front as the rows see its
+                // ground) in energy units, converted as the model converts its own.
                 std::copy(energy->direct, energy->direct + MARLUX_BANDS, converted.direct);
                 std::copy(energy->diffuse, energy->diffuse + MARLUX_BANDS, converted.diffuse);
                 std::copy(energy->global, energy->global + MARLUX_BANDS, converted.global);
