@@ -134,12 +134,16 @@ struct float_decimal {
     // The greatest multiple of ten units within the top of the interval.
     const auto tens = static_cast<std::uint32_t>(highest >> s) / 10u;
     const bool shorter = (static_cast<std::uint64_t>(tens) * 10 << s) >= lowest;
-    // The float rounded to whole units, half to even.
-    auto nearest = static_cast<std::uint32_t>(scaled >> s);
-    const std::uint64_t rest = scaled & ((std::uint64_t{1} << s) - 1);
+    // The float rounded to whole units, half to even: half a unit less
+    // one added, and one more where the units below are odd, carries into
+    // the units exactly when the rest is above half, or half and the units
+    // odd.
     const std::uint64_t half = std::uint64_t{1} << (s - 1);
-    nearest += (rest > half || (rest == half && (nearest & 1) != 0)) ? 1u : 0u;
-    return {shorter ? tens : nearest, shorter ? 1 - j : -j};
+    const auto nearest = static_cast<std::uint32_t>((scaled + half - 1 + ((scaled >> s) & 1)) >> s);
+    // Either one chosen by a mask, not a branch: which holds is as likely
+    // as not from one float to the next.
+    const std::uint32_t pick = 0u - static_cast<std::uint32_t>(shorter);
+    return {(tens & pick) | (nearest & ~pick), static_cast<int>(shorter) - j};
 }
 
 // The layouts other than the common one below (an integer, a value below 1,
