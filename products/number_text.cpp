@@ -101,14 +101,20 @@ struct float_decimal {
     int exponent;
 };
 
+// Out of line, so that its stack and registers are not the common path's.
+[[gnu::noinline]] float_decimal library_decimal(float value) {
+    const auto decimal = fmt::detail::dragonbox::to_decimal(value);
+    return {decimal.significand, decimal.exponent};
+}
+
 // The shortest digits of a float c x 2^q with 1 <= -q <= 30 (from 2^-7 up
 // to 2^23, every angle and air mass but the smallest) and c above 2^23, in
 // exact integers and with no branch on the digits; other floats through the
 // formatting library's search, which gives the same digits. Any decimal in
 // the float's rounding interval, its ulp wide about it, reads back as the
-// float (the interval's ends too when c is even). Counted in units of
-// 10^-j with j = ceil(-q log10 2), the interval is from 1 to 10 units wide,
-// so it holds a whole number of units, and at most one multiple of ten. If
+// float. Counted in units of 10^-j with j = ceil(-q log10 2), the interval
+// is from 1 to 10 units wide, so it holds a whole number of units, and at
+// most one multiple of ten. If
 // it holds one, that is the shortest (a shorter decimal is also a multiple
 // of ten); else the shortest have j digits after the point, and the one
 // nearest the float is the float rounded to them, the even one at a tie.
@@ -119,18 +125,17 @@ struct float_decimal {
     std::memcpy(&bits, &value, sizeof bits);
     const std::uint32_t field = bits & 0x7FFFFFu;
     const std::uint32_t biased = (bits >> 23) & 0xFFu;  // q = biased - 150
-    if (field == 0 || biased - 120u > 29u) {
-        const auto decimal = fmt::detail::dragonbox::to_decimal(value);
-        return {decimal.significand, decimal.exponent};
-    }
+    if (field == 0 || biased - 120u > 29u) return library_decimal(value);
     const std::uint64_t c = field | 0x800000u;
-    const unsigned s = 151u - biased;                     // 2 to 31
+    const unsigned s = 151u - biased;  // 2 to 31
     const int j = static_cast<int>(((s - 1) * 1233) >> 12) + 1;  // floor((s - 1) log10 2) + 1
     const std::uint64_t unit = powers_of_ten[j];
     const std::uint64_t scaled = 2 * c * unit;  // the float x 10^j x 2^s
-    const std::uint64_t odd = c & 1;
-    const std::uint64_t lowest = scaled - unit + odd;  // the interval's ends, x 10^j x 2^s
-    const std::uint64_t highest = scaled + unit - odd;
+    // The interval's ends, x 10^j x 2^s. Whether they belong to it does not
+    // matter here: an end, halfway between two floats, has 1 - q digits
+    // after the point (its last a 5), and a candidate only j < 1 - q.
+    const std::uint64_t lowest = scaled - unit;
+    const std::uint64_t highest = scaled + unit;
     // The greatest multiple of ten units within the top of the interval.
     const auto tens = static_cast<std::uint32_t>(highest >> s) / 10u;
     const bool shorter = (static_cast<std::uint64_t>(tens) * 10 << s) >= lowest;
@@ -246,8 +251,9 @@ struct float_decimal {
     return out + n + 1;
 }
 
+// Out of line: for a float, the zeros, infinities and NaNs alone come here.
 template <typename Float>
-char* write_shortest_of(char* out, Float value) {
+[[gnu::noinline]] char* write_shortest_of(char* out, Float value) {
     if (value == 0 || !std::isfinite(value)) return write_special(out, value);
     using Unsigned = std::conditional_t<std::is_same_v<Float, float>, std::uint32_t, std::uint64_t>;
     const auto decimal = fmt::detail::dragonbox::to_decimal(value);
