@@ -78,10 +78,10 @@ char* write_special(char* out, Float value) {
 }
 
 // The digits of n < 10^8 as eight values 0 to 9, the first in the lowest
-// byte (leading zeros included), or as their characters: each half of four digits split into two pairs,
-// then each pair into two digits, all lanes at once. A quotient by 100 of a
-// number below 10^4 is (x * 10486) >> 20 and by 10 of one below 100 is
-// (x * 103) >> 10, exactly.
+// byte (leading zeros included), or as their characters: each half of four
+// digits split into two pairs, then each pair into two digits, all lanes at
+// once. A quotient by 100 of a number below 10^4 is (x * 10486) >> 20 and by
+// 10 of one below 100 is (x * 103) >> 10, exactly.
 std::uint64_t eight_digit_values(std::uint32_t n) {
     const std::uint64_t halves = (n / 10000) | (static_cast<std::uint64_t>(n % 10000) << 32);
     const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Full;
@@ -114,10 +114,10 @@ struct float_decimal {
 // the float's rounding interval, its ulp wide about it, reads back as the
 // float. Counted in units of 10^-j with j = ceil(-q log10 2), the interval
 // is from 1 to 10 units wide, so it holds a whole number of units, and at
-// most one multiple of ten. If
-// it holds one, that is the shortest (a shorter decimal is also a multiple
-// of ten); else the shortest have j digits after the point, and the one
-// nearest the float is the float rounded to them, the even one at a tie.
+// most one multiple of ten. If it holds one, that is the shortest (a
+// shorter decimal is also a multiple of ten); else the shortest have j
+// digits after the point, and the one nearest the float is the float
+// rounded to them, the even one at a tie.
 // The interval's ends, the float and the candidates are multiplied by 2^s,
 // s = 1 - q: whole numbers below 2^60.
 [[gnu::always_inline]] inline float_decimal shortest_decimal(float value) {
