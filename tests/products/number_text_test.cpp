@@ -166,6 +166,30 @@ TEST(NumberText, DoubleLayoutBoundariesAreStdToChars) {
     for (const double value : cases) EXPECT_EQ(shortest(value), standard_text(value));
 }
 
+// Every float within a few thousand of each power of two from 2^-12 to
+// 2^28, both signs: where a float's interval is lopsided (its mantissa's
+// bits all zero), where the digits after the point change in number, and
+// the ends of the ranges the writer treats apart, all in one sweep.
+TEST(NumberText, FloatsAroundPowersOfTwoAreStdToChars) {
+    std::uint64_t differences = 0;
+    for (int power = -12; power <= 28; ++power) {
+        const float edge = std::ldexp(1.0f, power);
+        std::uint32_t middle;
+        std::memcpy(&middle, &edge, sizeof middle);
+        for (std::uint32_t word = middle - 3000; word <= middle + 3000; ++word) {
+            for (const std::uint32_t sign : {0u, 0x80000000u}) {
+                const std::uint32_t bits = word | sign;
+                float value;
+                std::memcpy(&value, &bits, sizeof value);
+                const std::string want = standard_text(value);
+                const std::string got = shortest(value);
+                if (want != got && ++differences <= 10) ADD_FAILURE() << "bits " << std::hex << bits << ": " << got << " for " << want;
+            }
+        }
+    }
+    EXPECT_EQ(differences, 0u);
+}
+
 // Every NUMBER_TEXT_STRIDE-th float (default 4099, about a million floats; 1
 // checks all of them, a few minutes).
 TEST(NumberText, SampledFloatsAreStdToChars) {
