@@ -52,6 +52,21 @@ POSITION = ("zenith", "azimuth", "air_mass", "air_mass_pressure_corrected", "day
 _INTEGERS = ("day_of_year", "status")
 _DTYPES = {**{name: np.float32 for name in POSITION}, **{name: np.int32 for name in _INTEGERS},
            "sun_far_below": np.bool_}
+# The fields of each element beside its spectra that a measured sky (sky=) and
+# a horizon profile (horizon=) add, as marlux.Spectrum holds them. They travel
+# in a float64 pack of their own, which holds every value of their dtypes.
+_SKY_FIELDS = ("sky_measured", "clearness", "sky_flags")
+_FLAG_DTYPES = {"sky_measured": np.bool_, "clearness": np.float64, "sky_flags": np.uint32,
+                "horizon_blocked": np.bool_}
+_FLAG_ATTRS = {
+    "sky_measured": {"long_name": "1: the spectra carry the measured sky; 0: the clear sky"},
+    "clearness": {"units": "1",
+                  "long_name": "clearness index: measured global / extraterrestrial on the horizontal"},
+    "sky_flags": {"long_name": "what the measured sky of the element has",
+                  "flag_masks": list(marlux.SKY_FLAGS.values()), "flag_meanings": " ".join(marlux.SKY_FLAGS)},
+    "horizon_blocked": {"long_name": "1: the sun up behind the horizon profile, its beam and circumsolar "
+                                     "light blocked; 0: not"},
+}
 
 #: Elements per chunk when ``chunks`` is not given.
 DEFAULT_CHUNK_ELEMENTS = {"spectrum": 4096, "broadband": 65536, "sun_position": 1 << 20}
@@ -128,14 +143,24 @@ def _block_inputs(names, blocks, scalars, utc):
     return inputs
 
 
-def _spectrum_block(*blocks, names, scalars, constants, keep, utc, threads):
+def _spectrum_block(*blocks, names, scalars, constants, keep, flags, utc, threads):
+    """The chunk's spectra and position as one float32 pack; with ``flags``,
+    the pair of it and a float64 pack of those fields."""
     inputs = _block_inputs(names, blocks, scalars, utc)
     result = marlux.spectrum(**inputs, **constants, horizontal_global="global_horizontal" in keep,
                              threads=threads)
     shape = inputs["time"].shape
     columns = [np.asarray(getattr(result, name), np.float32).reshape(shape + (-1,)) for name in keep]
     columns += [np.asarray(getattr(result, name)).astype(np.float32).reshape(shape + (1,)) for name in POSITION]
-    return np.concatenate(columns, axis=-1)
+    packed = np.concatenate(columns, axis=-1)
+    if not flags:
+        return packed
+    fields = [np.asarray(getattr(result, name)).astype(np.float64).reshape(shape + (1,)) for name in flags]
+    return packed, np.concatenate(fields, axis=-1)
+
+
+def _part(pair, index):
+    return pair[index]
 
 
 def _broadband_block(*blocks, names, scalars, constants, horizontal, utc, threads):
@@ -232,7 +257,7 @@ def spectrum(latitude, longitude, time_zone, time, pressure=marlux.DEFAULT_PRESS
              temperature=marlux.DEFAULT_TEMPERATURE, *, tilt=0.0, aspect=180.0, tracking=False,
              aerosol_depth=marlux.DEFAULT_AEROSOL_DEPTH, angstrom=None, asymmetry=None, ozone=None,
              water=marlux.DEFAULT_WATER, reflectance=None, reflectance_wavelength=None, units="energy",
-             spectra=SPECTRA, horizon=None, rows=None, chunks=None, chunk_elements=None, threads=1, sky=None,
+             spectra=None, horizon=None, rows=None, chunks=None, chunk_elements=None, threads=1, sky=None,
              ghi=None, dni=None, dhi=None, sky_precision=None, **tracker):
     """Clear-sky spectra and the sun's position as lazy Dask arrays.
 
@@ -241,18 +266,20 @@ def spectrum(latitude, longitude, time_zone, time, pressure=marlux.DEFAULT_PRESS
     surface and atmosphere arguments may be Dask arrays (time as datetime64),
     ``reflectance``, ``reflectance_wavelength``, ``units`` and ``horizon``
     hold for the whole batch (the spectra are those under the horizon
-    profile; its ``horizon_blocked`` flag is not among the results). With
-    ``sky`` the spectra are those of the measured sky of ``ghi``, ``dni`` and
-    ``dhi`` (which may be Dask arrays; ``sky_precision`` holds for the whole
-    batch), as ``marlux.spectrum`` gives them.
+    profile, and ``horizon_blocked`` is among the results). With ``sky`` the
+    spectra are those of the measured sky of ``ghi``, ``dni`` and ``dhi``
+    (which may be Dask arrays; ``sky_precision`` holds for the whole batch),
+    as ``marlux.spectrum`` gives them, and ``sky_measured``, ``clearness``
+    and ``sky_flags`` are among the results.
 
     Parameters
     ----------
     spectra : sequence of str, optional
         Which of "extraterrestrial", "direct", "diffuse" and "global_" to
-        return (all four by default), and "global_horizontal" for the global
+        return (all four by default, and with ``rows`` "rear" and
+        "rear_ground" too), and "global_horizontal" for the global
         irradiance on the horizontal plane beside the plane's (a second call
-        of the export per element); with ``rows``, "rear" and "rear_ground".
+        of the export per element).
     rows : bool or mapping, optional
         Bifacial rows, as ``marlux.spectrum`` takes them (for the whole batch).
     chunks : optional
@@ -268,14 +295,18 @@ def spectrum(latitude, longitude, time_zone, time, pressure=marlux.DEFAULT_PRESS
         The chosen spectra (batch shape plus 122 bands, float32) and
         ``zenith``, ``azimuth``, ``air_mass``, ``air_mass_pressure_corrected``
         (float32), ``day_of_year`` and ``status`` (int32) and ``sun_far_below``
-        (bool), of the batch shape.
+        (bool), of the batch shape; with ``sky``, ``sky_measured`` (bool),
+        ``clearness`` (float64) and ``sky_flags`` (uint32), and with
+        ``horizon``, ``horizon_blocked`` (bool), of the batch shape too. Every
+        element is bit for bit ``marlux.spectrum``'s.
     """
-    keep = tuple(spectra)
+    with_rows = rows is not None and rows is not False
+    keep = tuple(spectra) if spectra is not None else SPECTRA + (("rear", "rear_ground") if with_rows else ())
     unknown = [s for s in keep if s not in _ALL_SPECTRA]
     if unknown:
         hint = " (the global irradiance is global_, as in marlux.Spectrum)" if "global" in unknown else ""
         raise ValueError(f"spectra must be among {', '.join(_ALL_SPECTRA)}, not {unknown[0]!r}{hint}")
-    if (rows is None or rows is False) and ("rear" in keep or "rear_ground" in keep):
+    if not with_rows and ("rear" in keep or "rear_ground" in keep):
         raise ValueError("the rear spectra need rows=")
     threads = _arrays.thread_count(threads)
     arrays, utc, constants = _spectral_arguments(latitude, longitude, time_zone, time, pressure, temperature,
@@ -292,14 +323,27 @@ def spectrum(latitude, longitude, time_zone, time, pressure=marlux.DEFAULT_PRESS
     limit = _chunk_limit(chunk_elements, "spectrum")
     shape, chunks, laid_out, scalars = _layout(arrays, chunks, limit)
     widths = {**{name: marlux.BANDS for name in keep}, **{name: 1 for name in POSITION}}
+    flags = (_SKY_FIELDS if sky is not None else ()) + (("horizon_blocked",) if horizon is not None else ())
+    meta = np.empty((0,) * (len(shape) + 1), np.float32)
     packed = da.map_blocks(_spectrum_block, *laid_out.values(), names=tuple(laid_out), scalars=scalars,
-                           constants=constants, keep=keep, utc=utc, threads=threads, new_axis=len(shape),
-                           chunks=chunks + ((sum(widths.values()),),), dtype=np.float32,
-                           meta=np.empty((0,) * (len(shape) + 1), np.float32), name="marlux-spectrum")
+                           constants=constants, keep=keep, flags=flags, utc=utc, threads=threads,
+                           new_axis=len(shape), chunks=chunks + ((sum(widths.values()),),), dtype=np.float32,
+                           meta=meta, name="marlux-spectrum")
     spectral = marlux.SPECTRUM_UNITS[constants["units"]]
     attrs = {name: {"units": "W m-2 um-1" if name == "extraterrestrial" else spectral,
                     "long_name": marlux._SPECTRUM_LONG_NAMES[name]} for name in keep}
-    return _unpack(packed, widths, _DTYPES, {**_datasets.POSITION_ATTRS, **attrs})
+    if not flags:
+        return _unpack(packed, widths, _DTYPES, {**_datasets.POSITION_ATTRS, **attrs})
+    # Each task gives both packs; the two arrays below take their part of it,
+    # so a chunk is computed once for both.
+    both = packed
+    packed = da.map_blocks(_part, both, 0, chunks=both.chunks, dtype=np.float32, meta=meta,
+                           name="marlux-spectrum-spectra")
+    fields = da.map_blocks(_part, both, 1, chunks=chunks + ((len(flags),),), dtype=np.float64,
+                           meta=np.empty((0,) * (len(shape) + 1), np.float64), name="marlux-spectrum-flags")
+    out = _unpack(packed, widths, _DTYPES, {**_datasets.POSITION_ATTRS, **attrs})
+    out.update(_unpack(fields, {name: 1 for name in flags}, _FLAG_DTYPES, _FLAG_ATTRS))
+    return out
 
 
 def broadband(latitude, longitude, time_zone, time, pressure=marlux.DEFAULT_PRESSURE,

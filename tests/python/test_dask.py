@@ -194,6 +194,52 @@ def test_an_existing_store_is_refused_unless_replaced(tmp_path):
     assert list(xarray.open_zarr(store).data_vars) == ["zenith"]
 
 
+RIDGE = ([40.0, 100.0, 180.0, 260.0, 300.0], [3.0, 25.0, 8.0, 30.0, 2.0])
+
+
+def test_measured_sky_skyline_and_rows_on_two_workers_are_the_serial_call(client, tmp_path):
+    # A measured sky of less beam and more diffuse than the clear one, with an
+    # hour of light at night and an hour without its beam, behind a ridge,
+    # on bifacial rows: every field beside the spectra (float64, uint32 and
+    # bool) comes back with the serial call's bits.
+    clear = marlux.broadband(marlux.spectrum(LAT, LON, 1.0, HOURS, tilt=30.0))
+    dni, dhi = clear.direct * 0.6, clear.diffuse * 1.5
+    dhi[0, 0, 5] = 40.0
+    dni[1, 1, 12] = np.nan
+    settings = dict(tilt=30.0, sky="measured", dhi=dhi, horizon=RIDGE, rows=True)
+    serial = marlux.spectrum(LAT, LON, 1.0, HOURS, dni=dni, **settings)
+    flags = marlux.SKY_FLAGS
+    assert {flags["missing"], flags["light_sun_down"], flags["derived"]} <= set(np.unique(serial.sky_flags))
+    assert serial.horizon_blocked.any() and serial.sky_measured.any() and np.isnan(serial.clearness).any()
+    lazy = marlux_dask.spectrum(LAT, LON, 1.0, HOURS, dni=dask.array.from_array(dni, chunks=CHUNKS),
+                                chunks=CHUNKS, **settings)
+    assert {"rear", "rear_ground", "sky_measured", "clearness", "sky_flags", "horizon_blocked"} <= set(lazy)
+    computed = client.compute(lazy, sync=True)
+    for name, value in computed.items():
+        expected = getattr(serial, name)
+        assert value.dtype == expected.dtype and value.shape == expected.shape, name
+        assert np.array_equal(value.view(np.uint8), np.ascontiguousarray(expected).view(np.uint8)), name
+
+    # Through a store and back, with their dtypes and meanings.
+    xarray = pytest.importorskip("xarray")
+    pytest.importorskip("zarr")
+    chosen = {name: lazy[name] for name in ("global_", "rear", "sky_measured", "clearness", "sky_flags",
+                                            "horizon_blocked")}
+    marlux_dask.to_zarr(chosen, tmp_path / "sky.zarr", dims=("lat", "lon", "time"), client=client)
+    opened = xarray.open_zarr(tmp_path / "sky.zarr")
+    for name in chosen:
+        expected = np.ascontiguousarray(getattr(serial, name))
+        assert opened[name].dtype == expected.dtype, name
+        assert np.array_equal(opened[name].values.view(np.uint8), expected.view(np.uint8)), name
+    assert list(opened.sky_flags.attrs["flag_masks"]) == list(flags.values())
+    assert opened.sky_flags.attrs["flag_meanings"].split() == list(flags)
+
+
+def test_without_a_sky_or_skyline_the_results_are_as_before():
+    lazy = marlux_dask.spectrum(LAT, LON, 1.0, HOURS[:6], chunks=(5, 3, 6))
+    assert set(lazy) == set(marlux_dask.SPECTRA + marlux_dask.POSITION)
+
+
 def test_sun_positions_with_dask_inputs(client):
     da = pytest.importorskip("dask.array")
     lat = da.from_array(np.linspace(-80, 80, 9), chunks=4)[:, np.newaxis]

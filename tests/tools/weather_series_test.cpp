@@ -9,6 +9,7 @@
 #include <map>
 #include <fstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -584,6 +585,93 @@ TEST(WeatherSeries, MeasuredSkyUnderAHorizonProfile) {
     }
     EXPECT_GT(behind, 10);
     EXPECT_GT(above, 5);
+}
+
+
+// A byte or float variable of a NetCDF file, whole; empty when the file has
+// no variable of that name.
+template <typename T>
+std::vector<T> netcdf_values(int file, const char* name) {
+    int var = -1;
+    if (nc_inq_varid(file, name, &var) != NC_NOERR) return {};
+    int rank = 0, dims[2] = {-1, -1};
+    nc_inq_varndims(file, var, &rank);
+    nc_inq_vardimid(file, var, dims);
+    size_t size = 1;
+    for (int i = 0; i < rank; ++i) {
+        size_t length = 0;
+        nc_inq_dimlen(file, dims[i], &length);
+        size *= length;
+    }
+    std::vector<T> values(size);
+    if constexpr (std::is_same_v<T, signed char>) {
+        EXPECT_EQ(nc_get_var_schar(file, var, values.data()), NC_NOERR) << name;
+    } else {
+        EXPECT_EQ(nc_get_var_float(file, var, values.data()), NC_NOERR) << name;
+    }
+    return values;
+}
+
+// Under a skyline and on bifacial rows, the NetCDF spectra say for each hour
+// whether the sun was behind the skyline, as the rows do, and hold the rear
+// side's spectrum, whose integral over the bands is the rows' rear total, and
+// its ground-reflected part. Without the options the file has neither.
+TEST(WeatherSeries, NetcdfHoldsTheSkylineFlagAndTheRearSpectra) {
+    const scratch_directory dir;
+    std::ofstream(dir.path + "hours.csv") << weather_csv({{2003, 6, 20, 3}});
+    std::ofstream(dir.path + "ridge.csv") << "azimuth,elevation\n40,3\n100,25\n180,8\n260,30\n300,2\n";
+    const std::vector<std::string> base = {"--weather", dir.path + "hours.csv", "--lat", "43.6", "--lon", "3.9",
+                                           "--tz", "1", "--single-axis", "--gcr", "0.4", "--spectra",
+                                           dir.path + "s.nc", "--output", dir.path + "rows.csv"};
+    std::vector<std::string> args = base;
+    args.insert(args.end(), {"--horizon", dir.path + "ridge.csv", "--rows"});
+    const tool_run run = run_tool(MARLUX_TOOL, args);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const auto rows = named_rows(read_file(dir.path + "rows.csv"));
+    ASSERT_EQ(rows.size(), 72u);
+    int file = -1;
+    ASSERT_EQ(nc_open((dir.path + "s.nc").c_str(), NC_NOWRITE, &file), NC_NOERR);
+    const std::vector<signed char> blocked = netcdf_values<signed char>(file, "horizon_blocked");
+    const std::vector<float> axis = netcdf_values<float>(file, "wavelength");
+    const std::vector<float> rear = netcdf_values<float>(file, "rear");
+    const std::vector<float> ground = netcdf_values<float>(file, "rear_ground");
+    const std::vector<float> global = netcdf_values<float>(file, "global");
+    int var = -1;
+    char units[32] = {};
+    ASSERT_EQ(nc_inq_varid(file, "rear", &var), NC_NOERR);
+    ASSERT_EQ(nc_get_att_text(file, var, "units", units), NC_NOERR);
+    nc_close(file);
+    EXPECT_STREQ(units, "W m-2 um-1");
+    ASSERT_EQ(blocked.size(), rows.size());
+    ASSERT_EQ(rear.size(), rows.size() * 122);
+    ASSERT_EQ(ground.size(), rear.size());
+    const std::vector<double> x(axis.begin(), axis.end());
+    int behind = 0, lit = 0;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::string& when = rows[k].at("local_standard_time");
+        EXPECT_EQ(blocked[k], rows[k].at("horizon_blocked") == "1" ? 1 : 0) << when;
+        behind += blocked[k];
+        const std::vector<double> spectrum(rear.begin() + k * 122, rear.begin() + (k + 1) * 122);
+        const std::vector<double> front(global.begin() + k * 122, global.begin() + (k + 1) * 122);
+        EXPECT_EQ(static_cast<float>(trapezoid(x, spectrum)), std::strtof(rows[k].at("rear_W_m2").c_str(), nullptr))
+            << when;
+        EXPECT_EQ(static_cast<float>(trapezoid(x, front)),
+                  std::strtof(rows[k].at("global_surface_W_m2").c_str(), nullptr))
+            << when;
+        for (std::size_t b = k * 122; b < (k + 1) * 122; ++b) {
+            ASSERT_TRUE(ground[b] >= 0.0f && ground[b] <= rear[b]) << when << " band " << b % 122;
+        }
+        lit += ground[k * 122 + 40] > 0.0f ? 1 : 0;
+    }
+    EXPECT_GT(behind, 0);
+    EXPECT_GT(lit, 20);
+
+    ASSERT_EQ(run_tool(MARLUX_TOOL, base).exit_code, 0);
+    ASSERT_EQ(nc_open((dir.path + "s.nc").c_str(), NC_NOWRITE, &file), NC_NOERR);
+    for (const char* name : {"horizon_blocked", "rear", "rear_ground"}) {
+        EXPECT_NE(nc_inq_varid(file, name, &var), NC_NOERR) << name;
+    }
+    nc_close(file);
 }
 
 }  // namespace

@@ -103,8 +103,9 @@ bool spectra_netcdf::create(const std::string& path, const irradiance_settings& 
             check(nc_def_var(file_, "clearness", NC_DOUBLE, 1, &time_dim, &clearness_));
             check(nc_def_var(file_, "sky_flags", NC_UINT, 1, &time_dim, &sky_flags_));
         }
+        if (request.horizon) check(nc_def_var(file_, "horizon_blocked", NC_BYTE, 1, &time_dim, &horizon_blocked_));
         if (grows) {
-            for (int var : {time_, zenith_, azimuth_, sky_measured_, clearness_, sky_flags_}) {
+            for (int var : {time_, zenith_, azimuth_, sky_measured_, clearness_, sky_flags_, horizon_blocked_}) {
                 if (var >= 0) check(nc_def_var_chunking(file_, var, NC_CHUNKED, line_chunk));
             }
         }
@@ -118,8 +119,13 @@ bool spectra_netcdf::create(const std::string& path, const irradiance_settings& 
             {"direct_normal", &direct_, irradiance_units(request.units), "direct spectrum normal to the beam"},
             {"diffuse", &diffuse_, irradiance_units(request.units), "diffuse spectrum on the surface"},
             {"global", &global_, irradiance_units(request.units), "global spectrum on the surface"},
+            {"rear", &rear_, irradiance_units(request.units),
+             "spectrum on the rows' rear side: beam, sky and ground"},
+            {"rear_ground", &rear_ground_, irradiance_units(request.units),
+             "ground-reflected part of the spectrum on the rows' rear side"},
         };
         for (const auto& v : spectra) {
+            if ((v.id == &rear_ || v.id == &rear_ground_) && !settings.rows) continue;
             if (!check(nc_def_var(file_, v.name, NC_FLOAT, 2, dims, v.id)) ||
                 (grows && !check(nc_def_var_chunking(file_, *v.id, NC_CHUNKED, spectra_chunk))) ||
                 // The blocks come in order: a chunk is whole when the next
@@ -150,6 +156,10 @@ bool spectra_netcdf::create(const std::string& path, const irradiance_settings& 
                                        products::sky_derived, products::sky_decomposed};
             check(nc_put_att_uint(file_, sky_flags_, "flag_masks", NC_UINT, 5, masks));
             text(sky_flags_, "flag_meanings", "missing light_sun_down components_disagree derived decomposed");
+        }
+        if (horizon_blocked_ >= 0) {
+            text(horizon_blocked_, "long_name",
+                 "1: the sun up behind the horizon profile, its beam and circumsolar light blocked; 0: not");
         }
         const bool measured = settings.sky == irradiance_settings::sky_kind::measured;
         text(NC_GLOBAL, "title",
@@ -184,6 +194,13 @@ void spectra_netcdf::write(const spectra_block& block) {
         check(nc_put_vara_schar(file_, sky_measured_, start, count, block.sky_measured.data()));
         check(nc_put_vara_double(file_, clearness_, start, count, block.clearness.data()));
         check(nc_put_vara_uint(file_, sky_flags_, start, count, block.sky_flags.data()));
+    }
+    if (horizon_blocked_ >= 0 && block.horizon_blocked.size() == n) {
+        check(nc_put_vara_schar(file_, horizon_blocked_, start, count, block.horizon_blocked.data()));
+    }
+    if (rear_ >= 0 && block.rear.size() == n * MARLUX_BANDS) {
+        check(nc_put_vara_float(file_, rear_, start, count, block.rear.data()));
+        check(nc_put_vara_float(file_, rear_ground_, start, count, block.rear_ground.data()));
     }
     check(nc_put_vara_float(file_, extraterrestrial_, start, count, block.extraterrestrial.data()));
     check(nc_put_vara_float(file_, direct_, start, count, block.direct.data()));

@@ -11,6 +11,11 @@
 //   with a weather file's sky (--sky): measured_sky(time) byte (1: the
 //   spectra carry the measured sky), clearness(time) double (NaN: none),
 //   sky_flags(time) unsigned int, a bit mask with its meanings
+//   with a horizon profile (--horizon): horizon_blocked(time) byte (1: the
+//   sun up behind the profile, its beam and circumsolar light blocked)
+//   with bifacial rows (--rows): rear, rear_ground(time, wavelength) float,
+//   the rear side's spectrum (beam, sky and ground) and its ground-reflected
+//   part, in the unit system of the series
 //
 // with the site, surface, atmosphere and clock as global attributes. The
 // values are the library's floats, unchanged; the two-dimensional variables
@@ -64,6 +69,8 @@ private:
     int time_ = -1, zenith_ = -1, azimuth_ = -1;
     int extraterrestrial_ = -1, direct_ = -1, diffuse_ = -1, global_ = -1;
     int sky_measured_ = -1, clearness_ = -1, sky_flags_ = -1;  // with a weather file's sky
+    int horizon_blocked_ = -1;                                 // with a horizon profile
+    int rear_ = -1, rear_ground_ = -1;                         // with bifacial rows
     std::string path_;
 };
 

@@ -243,9 +243,11 @@ void add_daily(block_side& side, const irradiance_settings& settings, const irra
 }
 
 // What a row of the block computed adds to the course, the NetCDF spectra
-// (`chosen`, when given) and the picture (`global`, when given).
+// (`chosen`, when given, with the rear's under rows and the flag of a
+// horizon profile) and the picture (`global`, when given).
 void gather_row(block_side& side, const irradiance_job& job, const irradiance_row& row,
-                const irradiance_instant& result, const spectrum_result* chosen, const float* global) {
+                const irradiance_instant& result, const spectrum_result* chosen, const rear_spectra* rear,
+                bool horizon, const float* global) {
     side.on_plot_line.push_back(row.on_plot_line ? 1 : 0);
     if (job.course) {
         side.course.push_back({row.plot_seconds, static_cast<float>(result.extraterrestrial_horizontal),
@@ -267,6 +269,11 @@ void gather_row(block_side& side, const irradiance_job& job, const irradiance_ro
             b.sky_measured.push_back(result.sky_measured ? 1 : 0);
             b.clearness.push_back(result.clearness);
             b.sky_flags.push_back(result.sky_flags);
+        }
+        if (horizon) b.horizon_blocked.push_back(result.horizon_blocked ? 1 : 0);
+        if (rear != nullptr) {
+            b.rear.insert(b.rear.end(), rear->rear, rear->rear + MARLUX_BANDS);
+            b.rear_ground.insert(b.rear_ground.end(), rear->ground, rear->ground + MARLUX_BANDS);
         }
     }
     if (global != nullptr) {
@@ -318,6 +325,9 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
         text.clear();
         block_side side;
         spectrum_result chosen;
+        rear_spectra chosen_rear;
+        rear_spectra* const rear = job.spectra && local.rows ? &chosen_rear : nullptr;
+        const bool horizon = local.request.horizon != nullptr;
         if (job.daily && !held && !job.daylight) {
             const site_inputs& site = settings.request.site;
             side.days = site.reference.type == products::time_reference::kind::zone
@@ -341,7 +351,8 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
             const bool to_spectra = own && job.spectra;
             const irradiance_instant result =
                 compute_irradiance(local, *row.request, row.offset_minutes, own ? spectra : nullptr,
-                                   to_map ? global : nullptr, to_spectra ? &chosen : nullptr, row.measured);
+                                   to_map ? global : nullptr, to_spectra ? &chosen : nullptr, row.measured,
+                                   to_spectra ? rear : nullptr);
             if (result.status != 0) {
                 if (!own) continue;
                 if (source.rejected(row, result, out, side.notes)) {
@@ -360,7 +371,10 @@ block_outcome run_irradiance_job(const irradiance_settings& settings, const irra
                 }
             }
             if (job.daily && !(job.daylight && !held)) add_daily(side, local, row, result, own, held);
-            if (own) gather_row(side, job, row, result, to_spectra ? &chosen : nullptr, to_map ? global : nullptr);
+            if (own) {
+                gather_row(side, job, row, result, to_spectra ? &chosen : nullptr, to_spectra ? rear : nullptr,
+                           horizon, to_map ? global : nullptr);
+            }
             if (own) {
                 const unsigned faults[3] = {products::sky_missing, products::sky_light_sun_down, products::sky_disagree};
                 for (int f = 0; f < 3; ++f) side.sky_faults[f] += (result.sky_flags & faults[f]) != 0 ? 1 : 0;

@@ -46,6 +46,13 @@ struct spectra_block {
     std::vector<signed char> sky_measured;
     std::vector<double> clearness;
     std::vector<unsigned> sky_flags;
+    // Under a horizon profile (--horizon): per instant whether the sun was up
+    // behind it.
+    std::vector<signed char> horizon_blocked;
+    // Bifacial rows (--rows): MARLUX_BANDS per instant, the rear's spectrum
+    // and its ground-reflected part.
+    std::vector<float> rear;
+    std::vector<float> rear_ground;
 };
 using spectra_writer = std::function<void(const spectra_block&)>;
 

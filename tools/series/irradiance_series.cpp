@@ -44,7 +44,8 @@ bool surface_is_tilted(const spectrum_request& request) {
 
 irradiance_instant compute_irradiance(const irradiance_settings& settings, const spectrum_request& request,
                                       int offset_minutes, std::string* spectra, float* surface_global,
-                                      spectrum_result* chosen, const products::measured_irradiance* measured) {
+                                      spectrum_result* chosen, const products::measured_irradiance* measured,
+                                      rear_spectra* chosen_rear) {
     const site_inputs& at = request.site;
     irradiance_instant row;
     row.time = at.time;
@@ -125,7 +126,8 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
             irradiance_settings clear_settings = settings;
             clear_settings.sky = irradiance_settings::sky_kind::clear;
             irradiance_instant clear_row =
-                compute_irradiance(clear_settings, request, offset_minutes, spectra, surface_global, chosen, measured);
+                compute_irradiance(clear_settings, request, offset_minutes, spectra, surface_global, chosen, measured,
+                                   chosen_rear);
             clear_row.clearness = hour.sky.clearness;
             clear_row.sky_flags = hour.sky.flags;
             clear_row.sky_measured = false;
@@ -223,6 +225,13 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
             const auto m = model_mismatch(energy->axis, both->rear_energy, settings.reference_response,
                                           *settings.reference);
             row.rear_mismatch = m ? m->factor : std::nan("");
+        }
+        if (chosen_rear != nullptr) {
+            // In the request's units, converted as the rows convert them.
+            std::copy(both->rear, both->rear + MARLUX_BANDS, chosen_rear->rear);
+            std::copy(both->rear_ground, both->rear_ground + MARLUX_BANDS, chosen_rear->ground);
+            products::energy_to_units(settings.request.units, chosen_rear->rear);
+            products::energy_to_units(settings.request.units, chosen_rear->ground);
         }
     }
 

@@ -104,6 +104,13 @@ struct irradiance_instant {
     products::named_bands rear_bands;  // with bands
 };
 
+// The rows' rear side of an instant in the request's unit system: all it
+// receives, and its ground-reflected part.
+struct rear_spectra {
+    float rear[MARLUX_BANDS] = {};
+    float ground[MARLUX_BANDS] = {};
+};
+
 // Computes one instant: `request` is the row's request, its site with the
 // instant set (its time on the site's clock, what the libraries receive, and
 // the offset of a zone's wall clock in `offset_minutes`, or no_offset); the
@@ -115,10 +122,12 @@ struct irradiance_instant {
 // given, is the hour's measured sky: with settings.sky `measured` every
 // spectrum and total of the row carries it (under the request's horizon
 // profile, the measured sky of the open site with the skyline's changes).
+// `chosen_rear`, when given with settings.rows, receives the rear's spectra.
 irradiance_instant compute_irradiance(const irradiance_settings& settings, const spectrum_request& request,
                                       int offset_minutes, std::string* spectra, float* surface_global = nullptr,
                                       spectrum_result* chosen = nullptr,
-                                      const products::measured_irradiance* measured = nullptr);
+                                      const products::measured_irradiance* measured = nullptr,
+                                      rear_spectra* chosen_rear = nullptr);
 
 // The per-instant CSV: header and rows. Irradiances are rounded to single
 // precision and written as the shortest decimal that reads back as that float.
