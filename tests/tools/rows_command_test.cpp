@@ -129,6 +129,45 @@ TEST(RowsCommand, SeriesRowsAreTheInstantsRears) {
   }
 }
 
+// A series' long CSV of spectra carries the rear and its ground part of each
+// instant, band by band the text of that instant's own band CSV, in the unit
+// system asked.
+TEST(RowsCommand, SeriesSpectraFileCarriesTheInstantsRears) {
+    const scratch_directory dir;
+    const std::vector<std::string> rows = {"--single-axis", "--gcr", "0.4", "--rows", "--units", "photons"};
+    const std::string spectra = dir.path + "spectra.csv";
+    const tool_run series = run_tool(marlux_tool, with({"--from", "2026-06-21T07:00", "--to", "2026-06-21T17:00",
+                                                        "--step", "5h", "--spectra", spectra, "-o",
+                                                        dir.path + "rows.csv"},
+                                                       rows));
+    ASSERT_EQ(series.exit_code, 0) << series.err;
+    const std::string text = read_file(spectra);
+    EXPECT_EQ(first_line(text),
+              "local_standard_time,wavelength_um,extraterrestrial_W_m2_um,direct_normal_photons_cm2_s_um,"
+              "diffuse_photons_cm2_s_um,global_photons_cm2_s_um,rear_photons_cm2_s_um,"
+              "rear_ground_photons_cm2_s_um");
+    const auto lines = csv_rows(text);
+    ASSERT_EQ(lines.size(), 3u * 122u);
+    const char* times[] = {"2026-06-21T07:00", "2026-06-21T12:00", "2026-06-21T17:00"};
+    for (size_t i = 0; i < 3; ++i) {
+        const tool_run one = run_tool(marlux_tool, with({"--time", times[i], "--csv"}, rows));
+        ASSERT_EQ(one.exit_code, 0) << one.err;
+        const auto bands = csv_rows(one.out);
+        ASSERT_EQ(bands.size(), 122u);
+        for (size_t b = 0; b < 122; ++b) {
+            const auto& line = lines[i * 122 + b];
+            ASSERT_EQ(line.size(), 8u);
+            // The instant's band CSV: axis, extraterrestrial, direct, diffuse,
+            // global, rear, rear ground.
+            EXPECT_EQ(std::vector<std::string>(line.begin() + 1, line.end()), bands[b]) << times[i] << " band " << b;
+        }
+    }
+    const tool_run plain = run_tool(marlux_tool, {"--from", "2026-06-21T07:00", "--to", "2026-06-21T17:00", "--step",
+                                                  "5h", "--spectra", dir.path + "plain.csv", "-o", dir.path + "p.csv"});
+    ASSERT_EQ(plain.exit_code, 0) << plain.err;
+    EXPECT_EQ(first_line(read_file(dir.path + "plain.csv")).find("rear"), std::string::npos);
+}
+
 TEST(RowsCommand, SettingsThatCannotBeAreRefused) {
     const struct {
         std::vector<std::string> args;

@@ -234,7 +234,7 @@ int run_series_job(const CLI::App& app, const marlux_series_options& series, con
             return fail(spectra_file->named(why));
         }
     } else if (spectra_file != nullptr) {
-        spectra_file->write(spectra_csv_header(request.site, request.units));
+        spectra_file->write(spectra_csv_header(request.site, request.units, settings.rows.has_value()));
         announce_large_job("marlux", source.rows() * MARLUX_BANDS, 60.0);
     }
 

@@ -260,6 +260,15 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
         }
         if (chosen != nullptr) *chosen = *shown;
         if (!text) return row;
+        // The rows' rear and its ground part in the request's units, as the
+        // rows convert them (both empty without rows).
+        rear_spectra rear_text;
+        if (both) {
+            std::copy(both->rear, both->rear + MARLUX_BANDS, rear_text.rear);
+            std::copy(both->rear_ground, both->rear_ground + MARLUX_BANDS, rear_text.ground);
+            products::energy_to_units(units, rear_text.rear);
+            products::energy_to_units(units, rear_text.ground);
+        }
         std::string when = products::format_civil_time(at.time);
         if (offset_minutes != no_offset) {
             char offset[8];
@@ -271,6 +280,12 @@ irradiance_instant compute_irradiance(const irradiance_settings& settings, const
                                 shown->global[i]}) {
                 *spectra += ',';
                 append_float(*spectra, value);
+            }
+            if (both) {
+                for (float value : {rear_text.rear[i], rear_text.ground[i]}) {
+                    *spectra += ',';
+                    append_float(*spectra, value);
+                }
             }
             *spectra += '\n';
         }
@@ -379,11 +394,13 @@ void append_irradiance_row(std::string& out, const irradiance_settings& settings
     out += '\n';
 }
 
-std::string spectra_csv_header(const site_inputs& site, int32_t units) {
-    const char* suffix = irradiance_unit_suffix(units);
-    return std::string(time_column(site)) + "," +
-           (units == MARLUX_UNITS_PHOTON_ENERGY ? "photon_energy_eV" : "wavelength_um") +
-           ",extraterrestrial_W_m2_um,direct_normal_" + suffix + ",diffuse_" + suffix + ",global_" + suffix + "\n";
+std::string spectra_csv_header(const site_inputs& site, int32_t units, bool rows) {
+    const std::string suffix = irradiance_unit_suffix(units);
+    std::string header = std::string(time_column(site)) + "," +
+                         (units == MARLUX_UNITS_PHOTON_ENERGY ? "photon_energy_eV" : "wavelength_um") +
+                         ",extraterrestrial_W_m2_um,direct_normal_" + suffix + ",diffuse_" + suffix + ",global_" + suffix;
+    if (rows) header += ",rear_" + suffix + ",rear_ground_" + suffix;
+    return header + "\n";
 }
 
 std::vector<daily_column> daily_columns(const irradiance_settings& settings, bool kilo) {

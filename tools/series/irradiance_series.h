@@ -135,8 +135,9 @@ std::string irradiance_csv_header(const irradiance_settings& settings);
 void append_irradiance_row(std::string& out, const irradiance_settings& settings, const irradiance_instant& row);
 
 // The long CSV of spectra: one row per instant and band, the columns of the
-// one-instant band CSV after the instant.
-std::string spectra_csv_header(const site_inputs& site, int32_t units);
+// one-instant band CSV after the instant; with `rows`, the rows' rear and its
+// ground-reflected part after them.
+std::string spectra_csv_header(const site_inputs& site, int32_t units, bool rows = false);
 
 // The components that daily totals integrate, in CSV column order: the name
 // of each column of the daily table (its unit depends on `kilo`) and the
