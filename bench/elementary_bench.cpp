@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "dependent_argument.h"
 #include "elementary_functions.h"
 #include "median_reporter.h"
 
@@ -58,19 +59,6 @@ arguments make(const std::string& name) {
         a.y.push_back(y);
     }
     return a;
-}
-
-// A zero the compiler cannot see through, to make an argument wait for the
-// previous result without changing it.
-volatile uint64_t opaque_zero_source = 0;
-
-inline double after(double argument, double previous, uint64_t zero) {
-    uint64_t a, p;
-    std::memcpy(&a, &argument, sizeof a);
-    std::memcpy(&p, &previous, sizeof p);
-    a ^= p & zero;
-    std::memcpy(&argument, &a, sizeof a);
-    return argument;
 }
 
 template <bool chain, typename F>

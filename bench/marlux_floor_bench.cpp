@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "dependent_argument.h"
 #include "elementary_functions.h"
 #include "kestrum.h"
 #include "marlux.h"
@@ -169,19 +170,6 @@ void time_export(benchmark::State& state, const case_set& set, marlux_function e
         }
     }
     state.counters["cases"] = static_cast<double>(set.list.size());
-}
-
-// A zero the compiler cannot see through, to make one argument wait for the
-// previous result without changing it.
-volatile uint64_t opaque_zero_source = 0;
-
-inline double after(double argument, double previous, uint64_t zero) {
-    uint64_t a, p;
-    std::memcpy(&a, &argument, sizeof a);
-    std::memcpy(&p, &previous, sizeof p);
-    a ^= p & zero;
-    std::memcpy(&argument, &a, sizeof a);
-    return argument;
 }
 
 // The two sets of functions a floor is made of: the project's own, which the

@@ -32,6 +32,16 @@ double number(const std::map<std::string, std::string>& row, const std::string& 
     return it == row.end() ? std::nan("") : std::strtod(it->second.c_str(), nullptr);
 }
 
+// The response and reference curves both period tests read.
+void write_curves(const std::string& response, const std::string& reference) {
+    std::FILE* f = std::fopen(response.c_str(), "w");
+    std::fputs("wavelength_um,response\n0.30,0.0\n0.60,0.5\n0.90,0.9\n1.10,0.3\n1.20,0.0\n", f);
+    std::fclose(f);
+    f = std::fopen(reference.c_str(), "w");
+    std::fputs("wavelength_um,irradiance\n0.30,400\n0.50,1600\n0.80,1300\n1.20,900\n", f);
+    std::fclose(f);
+}
+
 std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -183,14 +193,7 @@ TEST(PeriodMeasures, AreRatiosOfTheHoursSums) {
     const scratch_directory dir;
     const std::string response = dir.path + "response.csv";
     const std::string reference = dir.path + "reference.csv";
-    {
-        std::FILE* f = std::fopen(response.c_str(), "w");
-        std::fputs("wavelength_um,response\n0.30,0.0\n0.60,0.5\n0.90,0.9\n1.10,0.3\n1.20,0.0\n", f);
-        std::fclose(f);
-        f = std::fopen(reference.c_str(), "w");
-        std::fputs("wavelength_um,irradiance\n0.30,400\n0.50,1600\n0.80,1300\n1.20,900\n", f);
-        std::fclose(f);
-    }
+    write_curves(response, reference);
     const curve r{{0.3, 0.6, 0.9, 1.1, 1.2}, {0.0, 0.5, 0.9, 0.3, 0.0}};
     const curve ref{{0.3, 0.5, 0.8, 1.2}, {400, 1600, 1300, 900}};
     const tool_run run = run_tool(
@@ -285,14 +288,9 @@ TEST(PeriodSummary, GivesTheWholePeriodsFigures) {
     const std::string response = dir.path + "response.csv";
     const std::string reference = dir.path + "reference.csv";
     const std::string weather = dir.path + "hours.csv";
+    write_curves(response, reference);
     {
-        std::FILE* f = std::fopen(response.c_str(), "w");
-        std::fputs("wavelength_um,response\n0.30,0.0\n0.60,0.5\n0.90,0.9\n1.10,0.3\n1.20,0.0\n", f);
-        std::fclose(f);
-        f = std::fopen(reference.c_str(), "w");
-        std::fputs("wavelength_um,irradiance\n0.30,400\n0.50,1600\n0.80,1300\n1.20,900\n", f);
-        std::fclose(f);
-        f = std::fopen(weather.c_str(), "w");
+        std::FILE* f = std::fopen(weather.c_str(), "w");
         std::fputs("year,month,day,hour,temperature,water\n", f);
         for (int d = 1; d <= 2; ++d) {
             for (int h = 1; h <= 24; ++h) std::fprintf(f, "2026,9,%d,%d,18,%.1f\n", d, h, 1.0 + 0.1 * h);

@@ -51,9 +51,13 @@ double utc_seconds(const std::string& text, int hours) {
     return static_cast<double>(timegm(&t)) - 3600.0 * hours;
 }
 
-std::vector<float> netcdf_floats(int file, const char* name) {
-    int var = -1, dims[2] = {-1, -1}, rank = 0;
-    EXPECT_EQ(nc_inq_varid(file, name, &var), NC_NOERR) << name;
+// A byte or float variable of a NetCDF file, whole; empty when the file has
+// no variable of that name.
+template <typename T>
+std::vector<T> netcdf_values(int file, const char* name) {
+    int var = -1;
+    if (nc_inq_varid(file, name, &var) != NC_NOERR) return {};
+    int rank = 0, dims[2] = {-1, -1};
     nc_inq_varndims(file, var, &rank);
     nc_inq_vardimid(file, var, dims);
     size_t size = 1;
@@ -62,8 +66,19 @@ std::vector<float> netcdf_floats(int file, const char* name) {
         nc_inq_dimlen(file, dims[i], &length);
         size *= length;
     }
-    std::vector<float> values(size);
-    EXPECT_EQ(nc_get_var_float(file, var, values.data()), NC_NOERR) << name;
+    std::vector<T> values(size);
+    if constexpr (std::is_same_v<T, signed char>) {
+        EXPECT_EQ(nc_get_var_schar(file, var, values.data()), NC_NOERR) << name;
+    } else {
+        EXPECT_EQ(nc_get_var_float(file, var, values.data()), NC_NOERR) << name;
+    }
+    return values;
+}
+
+// A float variable the file must have.
+std::vector<float> netcdf_floats(int file, const char* name) {
+    std::vector<float> values = netcdf_values<float>(file, name);
+    EXPECT_FALSE(values.empty()) << name;
     return values;
 }
 
@@ -587,30 +602,6 @@ TEST(WeatherSeries, MeasuredSkyUnderAHorizonProfile) {
     EXPECT_GT(above, 5);
 }
 
-
-// A byte or float variable of a NetCDF file, whole; empty when the file has
-// no variable of that name.
-template <typename T>
-std::vector<T> netcdf_values(int file, const char* name) {
-    int var = -1;
-    if (nc_inq_varid(file, name, &var) != NC_NOERR) return {};
-    int rank = 0, dims[2] = {-1, -1};
-    nc_inq_varndims(file, var, &rank);
-    nc_inq_vardimid(file, var, dims);
-    size_t size = 1;
-    for (int i = 0; i < rank; ++i) {
-        size_t length = 0;
-        nc_inq_dimlen(file, dims[i], &length);
-        size *= length;
-    }
-    std::vector<T> values(size);
-    if constexpr (std::is_same_v<T, signed char>) {
-        EXPECT_EQ(nc_get_var_schar(file, var, values.data()), NC_NOERR) << name;
-    } else {
-        EXPECT_EQ(nc_get_var_float(file, var, values.data()), NC_NOERR) << name;
-    }
-    return values;
-}
 
 // Under a skyline and on bifacial rows, the NetCDF spectra say for each hour
 // whether the sun was behind the skyline, as the rows do, and hold the rear
